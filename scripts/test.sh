@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Tumblewick and runs every test. Tests that need a display run under
+# an Xvfb started here (the X11 tests start private ones of their own too).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+cd build
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+  ctest --output-on-failure --timeout 600 -j"$(nproc)"

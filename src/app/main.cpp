@@ -1,0 +1,41 @@
+// Tumblewick: start-up in its fixed order, then the event loop.
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/services.h"
+#include "steps/activity.h"
+#include "steps/click_step.h"
+#include "steps/script_file.h"
+
+int main(int argc, char** argv) {
+  // 1. Global input first: the X11 backend must set Xlib up for threads before
+  // anything else opens a display. Its corner fail-safe step is kept explicit.
+  auto input = platform::make_input_backend();
+  input->disable_failsafe();
+
+  // 2. SCRIPT_FILE is the constant "my_first_script.json" (steps/script_file.h).
+  // 3. An empty step list; both activity flags false.
+  steps::replace_list(std::make_shared<steps::StepList>());
+  steps::is_recording = false;
+  steps::is_playing = false;
+  // 4. ACTION_TYPES is a constant table (steps/click_step.h).
+
+  // Run as an X11 client, also inside a Wayland session: global input needs X.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  QApplication application(argc, argv);
+  platform::QtUi ui;
+  auto random = platform::make_random();
+  auto& services = platform::services();
+  services.ui = &ui;
+  services.input = input.get();
+  services.clock = &platform::real_clock();
+  services.random = random.get();
+
+  // 5.-7. The hotkeys, then the window and its widgets.
+  return app::run_main_window(application, ui);
+}

@@ -1,0 +1,278 @@
+#include "platform/fake/fake_input.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <future>
+#include <set>
+#include <thread>
+
+namespace platform::fake {
+
+// ---- injector ---------------------------------------------------------------
+
+void FakeInjector::record(Injected op) {
+  std::lock_guard lock(mutex_);
+  if (fail_countdown_ > 0 && --fail_countdown_ == 0) {
+    throw InputError("injected failure");
+  }
+  op.time = clock_ ? clock_->now() : 0.0;
+  log_.push_back(op);
+  if (op.kind == Injected::key_down) held_.push_back(op.key);
+  if (op.kind == Injected::key_up) {
+    auto it = std::find(held_.begin(), held_.end(), op.key);
+    if (it != held_.end()) held_.erase(it);
+  }
+}
+
+void FakeInjector::click(int x, int y, MouseButton button) {
+  record(Injected{Injected::click, x, y, button, {}, 0});
+}
+void FakeInjector::key_down(ModifierKey key) { record(Injected{Injected::key_down, 0, 0, {}, key, 0}); }
+void FakeInjector::key_up(ModifierKey key) { record(Injected{Injected::key_up, 0, 0, {}, key, 0}); }
+void FakeInjector::release_held_keys() noexcept {
+  std::lock_guard lock(mutex_);
+  held_.clear();
+}
+std::vector<Injected> FakeInjector::log() {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+std::vector<ModifierKey> FakeInjector::held_keys() {
+  std::lock_guard lock(mutex_);
+  return held_;
+}
+void FakeInjector::fail_at(int n) {
+  std::lock_guard lock(mutex_);
+  fail_countdown_ = n;
+}
+
+// ---- listeners --------------------------------------------------------------
+
+namespace {
+
+enum class Kind { mouse, keys, hotkeys };
+
+// One listener: a thread that runs the callbacks of queued events in order.
+class FakeListener final : public Listener, public std::enable_shared_from_this<FakeListener> {
+public:
+  explicit FakeListener(Kind kind) : kind(kind) {}
+  ~FakeListener() override = default;
+
+  const Kind kind;
+  MouseHandlers mouse;
+  KeyHandlers keys;
+  std::vector<Hotkey> hotkeys;
+  std::set<Key> held;  // hotkeys: keys down, so a repeat does not fire again
+
+  void start() {
+    thread_ = std::thread([this] { run(); });
+  }
+
+  // Queues an event; `done` is set once it has run or been dropped.
+  void deliver(std::function<Listen(FakeListener&)> event, std::shared_ptr<std::promise<void>> done) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!ended_) {
+        queue_.emplace_back(std::move(event), std::move(done));
+        wake_.notify_all();
+        return;
+      }
+    }
+    done->set_value();
+  }
+
+  bool ended() {
+    std::lock_guard lock(mutex_);
+    return ended_;
+  }
+
+  void stop() override {
+    std::lock_guard lock(mutex_);
+    stop_requested_ = true;
+    wake_.notify_all();
+  }
+
+  void join() override {
+    std::lock_guard join_lock(join_mutex_);
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  }
+
+private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_requested_ || !queue_.empty(); });
+      if (stop_requested_) break;
+      auto [event, done] = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      const Listen answer = event(*this);
+      done->set_value();
+      lock.lock();
+      if (answer == Listen::stop) break;
+    }
+    ended_ = true;
+    for (auto& [event, done] : queue_) done->set_value();
+    queue_.clear();
+  }
+
+  std::mutex mutex_;
+  std::mutex join_mutex_;
+  std::condition_variable wake_;
+  std::deque<std::pair<std::function<Listen(FakeListener&)>, std::shared_ptr<std::promise<void>>>> queue_;
+  bool stop_requested_ = false;
+  bool ended_ = false;
+  std::thread thread_;
+};
+
+// The handle given out: stops and joins on destruction.
+class Handle final : public Listener {
+public:
+  explicit Handle(std::shared_ptr<FakeListener> listener) : listener_(std::move(listener)) {}
+  ~Handle() override {
+    listener_->stop();
+    listener_->join();
+  }
+  void stop() override { listener_->stop(); }
+  void join() override { listener_->join(); }
+
+private:
+  std::shared_ptr<FakeListener> listener_;
+};
+
+}  // namespace
+
+struct FakeInputBackend::Shared {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::shared_ptr<FakeListener>> listeners;
+
+  std::shared_ptr<FakeListener> add(std::shared_ptr<FakeListener> listener) {
+    listener->start();
+    {
+      std::lock_guard lock(mutex);
+      listeners.push_back(listener);
+    }
+    changed.notify_all();
+    return listener;
+  }
+
+  std::vector<std::shared_ptr<FakeListener>> live(Kind kind) {
+    std::lock_guard lock(mutex);
+    std::vector<std::shared_ptr<FakeListener>> out;
+    for (auto& l : listeners)
+      if (l->kind == kind && !l->ended()) out.push_back(l);
+    return out;
+  }
+
+  void broadcast(Kind kind, const std::function<Listen(FakeListener&)>& event) {
+    std::vector<std::future<void>> pending;
+    for (auto& l : live(kind)) {
+      auto done = std::make_shared<std::promise<void>>();
+      pending.push_back(done->get_future());
+      l->deliver(event, done);
+    }
+    for (auto& f : pending) f.wait();
+  }
+};
+
+FakeInputBackend::FakeInputBackend(Clock* clock)
+    : shared_(std::make_shared<Shared>()), injector_(clock) {}
+
+FakeInputBackend::~FakeInputBackend() {
+  for (auto& l : shared_->listeners) {
+    l->stop();
+    l->join();
+  }
+}
+
+std::unique_ptr<Listener> FakeInputBackend::listen_mouse(MouseHandlers handlers) {
+  if (!unavailable_.empty()) throw InputError(unavailable_);
+  auto l = std::make_shared<FakeListener>(Kind::mouse);
+  l->mouse = std::move(handlers);
+  return std::make_unique<Handle>(shared_->add(l));
+}
+
+std::unique_ptr<Listener> FakeInputBackend::listen_keys(KeyHandlers handlers) {
+  if (!unavailable_.empty()) throw InputError(unavailable_);
+  auto l = std::make_shared<FakeListener>(Kind::keys);
+  l->keys = std::move(handlers);
+  return std::make_unique<Handle>(shared_->add(l));
+}
+
+std::unique_ptr<Listener> FakeInputBackend::listen_hotkeys(std::vector<Hotkey> table) {
+  if (!unavailable_.empty()) throw InputError(unavailable_);
+  auto l = std::make_shared<FakeListener>(Kind::hotkeys);
+  l->hotkeys = std::move(table);
+  return std::make_unique<Handle>(shared_->add(l));
+}
+
+void FakeInputBackend::press(int x, int y, MouseButton button) {
+  shared_->broadcast(Kind::mouse, [=](FakeListener& l) {
+    return l.mouse.on_click ? l.mouse.on_click(x, y, button, true) : Listen::go_on;
+  });
+}
+
+void FakeInputBackend::release(int x, int y, MouseButton button) {
+  shared_->broadcast(Kind::mouse, [=](FakeListener& l) {
+    return l.mouse.on_click ? l.mouse.on_click(x, y, button, false) : Listen::go_on;
+  });
+}
+
+void FakeInputBackend::click(int x, int y, MouseButton button) {
+  press(x, y, button);
+  release(x, y, button);
+}
+
+void FakeInputBackend::move(int x, int y) {
+  shared_->broadcast(Kind::mouse, [=](FakeListener& l) {
+    return l.mouse.on_move ? l.mouse.on_move(x, y) : Listen::go_on;
+  });
+}
+
+void FakeInputBackend::key_press(Key key) {
+  shared_->broadcast(Kind::keys, [=](FakeListener& l) {
+    return l.keys.on_press ? l.keys.on_press(key) : Listen::go_on;
+  });
+  shared_->broadcast(Kind::hotkeys, [=](FakeListener& l) {
+    // A press of a key already down is the keyboard's auto-repeat.
+    if (!l.held.insert(key).second) return Listen::go_on;
+    for (auto& hotkey : l.hotkeys)
+      if (hotkey.key == key && hotkey.action) hotkey.action();
+    return Listen::go_on;
+  });
+}
+
+void FakeInputBackend::key_release(Key key) {
+  shared_->broadcast(Kind::keys, [=](FakeListener& l) {
+    return l.keys.on_release ? l.keys.on_release(key) : Listen::go_on;
+  });
+  shared_->broadcast(Kind::hotkeys, [=](FakeListener& l) {
+    l.held.erase(key);
+    return Listen::go_on;
+  });
+}
+
+namespace {
+bool wait_count(FakeInputBackend::Shared& shared, Kind kind, int count, double timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (static_cast<int>(shared.live(kind).size()) >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return static_cast<int>(shared.live(kind).size()) >= count;
+}
+}  // namespace
+
+bool FakeInputBackend::wait_for_mouse_listeners(int count, double timeout) {
+  return wait_count(*shared_, Kind::mouse, count, timeout);
+}
+bool FakeInputBackend::wait_for_key_listeners(int count, double timeout) {
+  return wait_count(*shared_, Kind::keys, count, timeout);
+}
+int FakeInputBackend::live_mouse_listeners() { return static_cast<int>(shared_->live(Kind::mouse).size()); }
+int FakeInputBackend::live_key_listeners() { return static_cast<int>(shared_->live(Kind::keys).size()); }
+
+}  // namespace platform::fake

@@ -1,0 +1,87 @@
+#pragma once
+// Global input without a display: a test makes presses, moves and key strokes,
+// and each live listener gets them on its own thread, one call at a time. The
+// injector keeps a log of what it was asked to inject.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/input.h"
+
+namespace platform::fake {
+
+struct Injected {
+  enum Kind { click, key_down, key_up } kind;
+  int x = 0;
+  int y = 0;
+  MouseButton button{};
+  ModifierKey key{};
+  double time = 0.0;  // the clock's reading when injected
+};
+
+class FakeInjector final : public Injector {
+public:
+  explicit FakeInjector(Clock* clock = nullptr) : clock_(clock) {}
+  void click(int x, int y, MouseButton button) override;
+  void key_down(ModifierKey key) override;
+  void key_up(ModifierKey key) override;
+  void release_held_keys() noexcept override;
+
+  std::vector<Injected> log();
+  std::vector<ModifierKey> held_keys();
+  // The n-th operation from now on (counting from 1) throws InputError.
+  void fail_at(int n);
+
+private:
+  void record(Injected op);
+  Clock* clock_;
+  std::mutex mutex_;
+  std::vector<Injected> log_;
+  std::vector<ModifierKey> held_;
+  int fail_countdown_ = 0;
+};
+
+class FakeInputBackend final : public InputBackend {
+public:
+  explicit FakeInputBackend(Clock* clock = nullptr);
+  ~FakeInputBackend() override;
+
+  std::string unavailable_reason() const override { return unavailable_; }
+  std::unique_ptr<Listener> listen_mouse(MouseHandlers handlers) override;
+  std::unique_ptr<Listener> listen_keys(KeyHandlers handlers) override;
+  std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey> table) override;
+  Injector& injector() override { return injector_; }
+  FakeInjector& fake_injector() { return injector_; }
+
+  // Input made by the "user". Each returns once every live listener of its
+  // kind has run its callback for it.
+  void press(int x, int y, MouseButton button = left_button);
+  void release(int x, int y, MouseButton button = left_button);
+  void click(int x, int y, MouseButton button = left_button);  // press, then release
+  void move(int x, int y);
+  void key_press(Key key);
+  void key_release(Key key);
+
+  // Waits until that many listeners of a kind are live (or the timeout in
+  // seconds of real time passes); returns whether they are.
+  bool wait_for_mouse_listeners(int count, double timeout = 5.0);
+  bool wait_for_key_listeners(int count, double timeout = 5.0);
+  int live_mouse_listeners();
+  int live_key_listeners();
+
+  // Makes every listener start fail with this reason.
+  void set_unavailable(std::string reason) { unavailable_ = std::move(reason); }
+
+  struct Shared;  // listeners and the lock they share; defined in the .cpp
+
+private:
+  std::shared_ptr<Shared> shared_;
+  FakeInjector injector_;
+  std::string unavailable_;
+};
+
+}  // namespace platform::fake

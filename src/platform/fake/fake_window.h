@@ -1,0 +1,110 @@
+#pragma once
+// A window without widgets: it keeps what the real one would show, carries out
+// each operation on the given UI thread like the real one, and lets a test
+// set the values a user would type or switch.
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+#include "platform/window.h"
+
+namespace platform::fake {
+
+class FakeWindow final : public WindowOps {
+public:
+  explicit FakeWindow(Ui& ui) : ui_(ui) {}
+
+  void set_status(const std::string& text) override;
+  std::string status_text() override;
+  void set_record_button_text(const std::string& text) override;
+  void set_play_button_text(const std::string& text) override;
+  void set_pick_button_enabled(bool enabled) override;
+  void set_pick_area_button_enabled(bool enabled) override;
+  bool deviation_var() override;
+  bool random_delay_var() override;
+  bool random_breaks_var() override;
+  std::string repeat_entry_text() override;
+  void remove_all_rows() override;
+  void append_rows(const std::vector<std::string>& rows) override;
+  int row_count() override;
+  double scroll_fraction() override;
+  void scroll_to_fraction(double fraction) override;
+  void clear_selection() override;
+  void select_row(int row) override;
+  void see_row(int row) override;
+  std::vector<int> selected_rows() override;
+  std::optional<int> nearest_row(int y) override;
+  void show_warning(const std::string& title, const std::string& message) override;
+  void show_notice(const std::string& message) override;
+  std::optional<std::string> ask_save_path(const FileDialogSpec& spec) override;
+  std::optional<std::string> ask_open_path(const FileDialogSpec& spec) override;
+  void open_edit_dialog(const EditDialogSpec& spec,
+                        std::function<bool(const EditDialogValues&)> on_save) override;
+  void open_overlay() override;
+  int overlay_add_rect(int x, int y) override;
+  void overlay_move_rect(int id, int x0, int y0, int x1, int y1) override;
+  void close_overlay() override;
+
+  // What the window shows, and what happened to it. Read these from the test
+  // thread; each takes the window's lock.
+  struct State {
+    std::string status = "Ready.";
+    std::vector<std::string> status_history;  // every text set, in order
+    std::string record_text = "Record";
+    std::string play_text = "Play";
+    bool pick_enabled = true;
+    bool pick_area_enabled = true;
+    bool deviation = false;
+    bool random_delay = false;
+    bool random_breaks = false;
+    std::string repeat_text = "1";
+    std::vector<std::string> rows;
+    std::optional<int> selected;
+    std::vector<int> selection_history;  // every row selected, in order
+    double fraction = 0.0;
+    int visible_rows = 12;               // rows in view, for scroll and nearest row
+    int row_height = 20;                 // pixels, for nearest row
+    std::vector<std::pair<std::string, std::string>> warnings;  // title, message
+    std::vector<std::string> notices;
+    std::deque<std::optional<std::string>> save_answers;  // what the save dialog returns
+    std::deque<std::optional<std::string>> open_answers;
+    std::vector<FileDialogSpec> dialogs;                  // every file dialog shown
+    bool overlay_open = false;
+    int overlay_opened = 0;
+    std::vector<std::vector<int>> overlay_rects;  // corners x0, y0, x1, y1 by id
+  };
+  State state();
+  void update(const std::function<void(State&)>& change);
+
+  struct EditDialog {
+    EditDialogSpec spec;
+    std::function<bool(const EditDialogValues&)> on_save;
+    bool open = true;
+  };
+  // The edit dialogs opened so far, in order.
+  std::size_t edit_dialog_count();
+  EditDialogSpec edit_dialog_spec(std::size_t index);
+  // Presses Save in dialog `index` on the UI thread; returns whether it closed.
+  bool press_save(std::size_t index, const EditDialogValues& values);
+
+private:
+  template <class F>
+  auto on_ui(F&& f) {
+    return ui_.read([&] {
+      std::lock_guard lock(mutex_);
+      return f();
+    });
+  }
+
+  Ui& ui_;
+  std::mutex mutex_;
+  State state_;
+  std::vector<EditDialog> dialogs_;
+};
+
+}  // namespace platform::fake

@@ -1,0 +1,116 @@
+#pragma once
+// The global input listener and the input injector.
+//
+// A listener observes input system-wide without taking it from the focused
+// application, and calls back on a thread of its own, one call at a time.
+// The injector makes synthetic clicks and modifier key strokes.
+// The backend behind these interfaces is picked in CMake; logic code sees only
+// this header.
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A mouse button by its number on the pointer device: 1 left, 2 middle,
+// 3 right, 8 and 9 the usual side buttons. Wheel steps (4 to 7) are never
+// reported as presses.
+struct MouseButton {
+  int number = 1;
+  friend bool operator==(MouseButton, MouseButton) = default;
+};
+inline constexpr MouseButton left_button{1};
+inline constexpr MouseButton middle_button{2};
+inline constexpr MouseButton right_button{3};
+
+// "Button.left", "Button.right", "Button.middle", and "Button.button8" for
+// the others: only the right button's text contains "right".
+std::string button_text(MouseButton button);
+
+// Key identities as far as the program cares. Every key that is neither a
+// modifier nor a hotkey is `other`: nothing else about it leaves the listener.
+enum class Key {
+  other,
+  shift, shift_l, shift_r,
+  ctrl, ctrl_l, ctrl_r,
+  alt, alt_l, alt_r, alt_gr,
+  f6, f9,
+};
+
+// What a callback answers its listener.
+enum class Listen { go_on, stop };
+
+struct MouseHandlers {
+  // A press (pressed true) or release of a button at whole-number root
+  // coordinates.
+  std::function<Listen(int x, int y, MouseButton button, bool pressed)> on_click;
+  // Pointer motion; when empty, motion is not reported at all.
+  std::function<Listen(int x, int y)> on_move;
+};
+
+struct KeyHandlers {
+  std::function<Listen(Key key)> on_press;
+  std::function<Listen(Key key)> on_release;
+};
+
+// A key of the hotkey table: `action` runs on the hotkey thread at each
+// press edge of the bare key (auto-repeat of a held key does not fire again).
+struct Hotkey {
+  Key key;
+  std::function<void()> action;
+};
+
+// A running listener. Ends when a callback answers Listen::stop or when stop()
+// is called from another thread; the destructor stops and waits. Never destroy
+// a listener from its own callback.
+class Listener {
+public:
+  virtual ~Listener() = default;
+  virtual void stop() = 0;  // from any thread but the listener's own; returns at once
+  virtual void join() = 0;  // waits until the listener's thread has ended
+};
+
+// Modifier keys the injector can hold: "shift", "ctrl", "alt".
+enum class ModifierKey { shift, ctrl, alt };
+const char* modifier_name(ModifierKey key);
+
+class Injector {
+public:
+  virtual ~Injector() = default;
+  // Moves the pointer to (x, y) at once, then presses and releases `button`.
+  virtual void click(int x, int y, MouseButton button) = 0;
+  virtual void key_down(ModifierKey key) = 0;
+  virtual void key_up(ModifierKey key) = 0;
+  // Releases every key that this injector pressed and has not released.
+  virtual void release_held_keys() noexcept = 0;
+};
+
+// Raised when a listener cannot start or the injector cannot inject; the
+// message says in plain words what failed and why.
+class InputError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class InputBackend {
+public:
+  virtual ~InputBackend() = default;
+  // Empty when global input works; otherwise why it cannot, in plain words.
+  virtual std::string unavailable_reason() const = 0;
+  // Each returns once the listener is live, or throws InputError.
+  virtual std::unique_ptr<Listener> listen_mouse(MouseHandlers handlers) = 0;
+  virtual std::unique_ptr<Listener> listen_keys(KeyHandlers handlers) = 0;
+  virtual std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey> table) = 0;
+  virtual Injector& injector() = 0;
+  // The injector's corner fail-safe is switched off at start-up. Backends that
+  // have no such fail-safe keep this as a no-op so that the step stays visible.
+  virtual void disable_failsafe() {}
+};
+
+// The backend that CMake selected (X11, or one that explains it is missing).
+std::unique_ptr<InputBackend> make_input_backend();
+
+}  // namespace platform

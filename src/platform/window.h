@@ -1,0 +1,96 @@
+#pragma once
+// The main window's widget operations, as the logic code sees them.
+//
+// Every operation may be called from any thread. The window carries each one
+// out on the UI thread and returns once it has been carried out (for a read,
+// with its value), in the order in which the operations were made. The one
+// exception is show_warning called off the UI thread: it is queued and the
+// caller goes on. Never call any of these while holding recorded_clicks_lock.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct FileDialogSpec {
+  std::string title;              // "Save script as", "Load script"
+  std::string type_label;         // "Marrowpace script"
+  std::string type_pattern;       // "*.json"
+  std::string default_extension;  // ".json" for the save dialog; empty for open
+};
+
+// What the step edit dialog shows when it opens.
+struct EditDialogSpec {
+  bool is_area = false;
+  std::string area_text;     // area steps: the three-line label
+  std::string x_text;        // point steps: x in its number text form
+  std::string y_text;
+  std::string delay_text;
+  std::string action_preset; // may be a name that is none of the seven
+};
+
+// What the user has typed when pressing Save.
+struct EditDialogValues {
+  std::string x_text;
+  std::string y_text;
+  std::string delay_text;
+  std::string action_text;
+};
+
+class WindowOps {
+public:
+  virtual ~WindowOps() = default;
+
+  // status_label
+  virtual void set_status(const std::string& text) = 0;
+  virtual std::string status_text() = 0;
+
+  // buttons
+  virtual void set_record_button_text(const std::string& text) = 0;
+  virtual void set_play_button_text(const std::string& text) = 0;
+  virtual void set_pick_button_enabled(bool enabled) = 0;
+  virtual void set_pick_area_button_enabled(bool enabled) = 0;
+
+  // values that live in the window
+  virtual bool deviation_var() = 0;
+  virtual bool random_delay_var() = 0;
+  virtual bool random_breaks_var() = 0;
+  virtual std::string repeat_entry_text() = 0;
+
+  // step_list, rows counted from 0
+  virtual void remove_all_rows() = 0;  // also clears the selection
+  virtual void append_rows(const std::vector<std::string>& rows) = 0;
+  virtual int row_count() = 0;
+  virtual double scroll_fraction() = 0;  // share of all rows above the top visible row
+  virtual void scroll_to_fraction(double fraction) = 0;
+  virtual void clear_selection() = 0;
+  virtual void select_row(int row) = 0;   // a row the view lacks is ignored
+  virtual void see_row(int row) = 0;      // scrolls the row into view; a missing row is ignored
+  virtual std::vector<int> selected_rows() = 0;
+  // The visible row nearest to a height in pixels from the list's top edge;
+  // nothing when the view is empty.
+  virtual std::optional<int> nearest_row(int y) = 0;
+
+  // boxes and dialogs (UI thread only, except show_warning)
+  virtual void show_warning(const std::string& title, const std::string& message) = 0;
+  // A problem the user should know of that must not get in the way (a failed
+  // autosave): shown without a modal box.
+  virtual void show_notice(const std::string& message) = 0;
+  virtual std::optional<std::string> ask_save_path(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> ask_open_path(const FileDialogSpec& spec) = 0;
+  // Opens a non-modal "Edit step" dialog. `on_save` runs on the UI thread when
+  // the user presses Save; the dialog closes when it answers true.
+  virtual void open_edit_dialog(const EditDialogSpec& spec,
+                                std::function<bool(const EditDialogValues&)> on_save) = 0;
+
+  // The area pick overlay: full screen, translucent, on top, no decorations.
+  // Coordinates are screen pixels as the input listener reports them.
+  virtual void open_overlay() = 0;
+  virtual int overlay_add_rect(int x, int y) = 0;  // a rubber band with both corners at (x, y)
+  virtual void overlay_move_rect(int id, int x0, int y0, int x1, int y1) = 0;
+  virtual void close_overlay() = 0;
+};
+
+}  // namespace platform

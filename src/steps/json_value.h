@@ -1,0 +1,90 @@
+#pragma once
+// JSON values as a script holds them: objects keep the order of their members,
+// and whole and floating-point numbers stay two kinds.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace steps {
+
+struct Value;
+struct Member;
+
+using Array = std::vector<Value>;
+
+// An ordered record of named members with unique names. Setting a member that
+// exists replaces its value in its place; a new member goes after the last.
+class Object {
+public:
+  const Value* find(std::string_view name) const;
+  Value* find(std::string_view name);
+  bool contains(std::string_view name) const { return find(name) != nullptr; }
+  void set(std::string_view name, Value value);
+  const std::vector<Member>& members() const { return members_; }
+  std::size_t size() const { return members_.size(); }
+  bool empty() const { return members_.empty(); }
+  friend bool operator==(const Object&, const Object&);
+
+private:
+  std::vector<Member> members_;
+};
+
+// A whole number beyond the signed 64-bit range, kept as its decimal text so
+// that it writes back exactly as it was read.
+struct BigInteger {
+  std::string digits;  // optional "-", then decimal digits without leading zeros
+  friend bool operator==(const BigInteger&, const BigInteger&) = default;
+};
+
+struct Value {
+  // Strings hold UTF-8; a lone surrogate read from a \u escape is kept in the
+  // same three-byte form (WTF-8) so that it is written back as it came.
+  using Data = std::variant<std::nullptr_t, bool, std::int64_t, double, std::string,
+                            Array, Object, BigInteger>;
+  Data data;
+
+  Value() : data(nullptr) {}
+  Value(std::nullptr_t) : data(nullptr) {}
+  Value(bool b) : data(b) {}
+  Value(int i) : data(std::int64_t{i}) {}
+  Value(std::int64_t i) : data(i) {}
+  Value(double d) : data(d) {}
+  Value(const char* s) : data(std::string(s)) {}
+  Value(std::string s) : data(std::move(s)) {}
+  Value(std::string_view s) : data(std::string(s)) {}
+  Value(Array a) : data(std::move(a)) {}
+  Value(Object o) : data(std::move(o)) {}
+  Value(BigInteger b) : data(std::move(b)) {}
+
+  bool is_null() const { return std::holds_alternative<std::nullptr_t>(data); }
+  bool is_bool() const { return std::holds_alternative<bool>(data); }
+  bool is_int() const { return std::holds_alternative<std::int64_t>(data); }
+  bool is_float() const { return std::holds_alternative<double>(data); }
+  bool is_big_int() const { return std::holds_alternative<BigInteger>(data); }
+  bool is_number() const { return is_int() || is_float() || is_big_int(); }
+  bool is_string() const { return std::holds_alternative<std::string>(data); }
+  bool is_array() const { return std::holds_alternative<Array>(data); }
+  bool is_object() const { return std::holds_alternative<Object>(data); }
+
+  std::int64_t as_int() const { return std::get<std::int64_t>(data); }
+  double as_float() const { return std::get<double>(data); }
+  const std::string& as_string() const { return std::get<std::string>(data); }
+  const Array& as_array() const { return std::get<Array>(data); }
+  Array& as_array() { return std::get<Array>(data); }
+  const Object& as_object() const { return std::get<Object>(data); }
+  Object& as_object() { return std::get<Object>(data); }
+
+  // Same kind and same value; floats compare by bits, so NaN equals NaN and
+  // 0.0 differs from -0.0 (two values that write differently are different).
+  friend bool operator==(const Value&, const Value&);
+};
+
+struct Member {
+  std::string name;
+  Value value;
+};
+
+}  // namespace steps

@@ -1,0 +1,24 @@
+#pragma once
+// Script files: the JSON script format, the working script file, Save Script
+// As and Load Script.
+
+#include <string>
+#include <string_view>
+
+#include "steps/click_step.h"
+
+namespace steps {
+
+// The working script file, in the current working directory. It is rewritten
+// after every change to the list and never read back.
+inline constexpr const char* SCRIPT_FILE = "my_first_script.json";
+
+// Writes the current step list to SCRIPT_FILE. A failure is shown as a notice
+// and changes nothing else.
+void save_working_script();
+
+// The handlers of "Save Script As..." and "Load Script..." (UI thread).
+void save_script_as();
+void load_script();
+
+}  // namespace steps

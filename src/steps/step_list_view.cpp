@@ -1,0 +1,70 @@
+// The text view of the step list.
+
+#include <vector>
+
+#include "platform/services.h"
+#include "steps/click_step.h"
+#include "steps/number_text.h"
+
+namespace steps {
+
+namespace {
+
+// A member that a hand-made file left out shows as "?", so a broken step
+// still gets its row and the user can see what is missing.
+constexpr const char* missing_text = "?";
+
+std::string member_text(const Object& object, std::string_view name) {
+  const Value* value = object.find(name);
+  return value ? value_text(*value) : missing_text;
+}
+
+}  // namespace
+
+std::string value_text(const Value& value) {
+  struct Visitor {
+    std::string operator()(std::nullptr_t) const { return "null"; }
+    std::string operator()(bool b) const { return b ? "true" : "false"; }
+    std::string operator()(std::int64_t i) const { return whole_number_text(i); }
+    std::string operator()(double d) const { return float_text(d); }
+    std::string operator()(const std::string& s) const { return s; }
+    std::string operator()(const Array& a) const { return a.empty() ? "[]" : "[...]"; }
+    std::string operator()(const Object& o) const { return o.empty() ? "{}" : "{...}"; }
+    std::string operator()(const BigInteger& b) const { return b.digits; }
+  };
+  return std::visit(Visitor{}, value.data);
+}
+
+std::string format_click_text(const ClickStep& step) {
+  const std::string action = action_of(step);
+  const std::string delay = member_text(step, "delay_before_this_click");
+  if (const Value* area = step.find("area")) {
+    static const Object no_corners;
+    const Object& corners = area->is_object() ? area->as_object() : no_corners;
+    return action + " in area (" + member_text(corners, "x0") + ", " + member_text(corners, "y0") +
+           ")-(" + member_text(corners, "x1") + ", " + member_text(corners, "y1") + ") - delay " +
+           delay + "s";
+  }
+  return action + " at (" + member_text(step, "x") + ", " + member_text(step, "y") +
+         ") - delay " + delay + "s";
+}
+
+void refresh_step_list() {
+  auto& view = platform::window();
+  const double fraction = view.scroll_fraction();
+  view.remove_all_rows();
+  std::vector<std::string> rows;
+  {
+    std::lock_guard lock(recorded_clicks_lock);
+    rows.reserve(recorded_clicks->size());
+    std::size_t n = 0;
+    for (const auto& step : *recorded_clicks) {
+      rows.push_back(whole_number_text(static_cast<std::int64_t>(++n)) + ". " +
+                     format_click_text(*step));
+    }
+  }
+  view.append_rows(rows);
+  view.scroll_to_fraction(fraction);
+}
+
+}  // namespace steps
