@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds and runs the tests under sanitizers:
+#  - every test with AddressSanitizer and UndefinedBehaviorSanitizer,
+#  - the threaded tests with ThreadSanitizer.
+# Any report fails the run. Suppressions live in scripts/sanitizers/ and name
+# frames inside Qt or Xlib only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+supp="$PWD/scripts/sanitizers"
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+
+build() {  # dir, sanitizers
+  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLEWICK_BENCH=OFF \
+    -DTUMBLEWICK_SANITIZE="$2" >/dev/null
+  cmake --build "$1" -j"$(nproc)"
+}
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
+build build-asan address,undefined
+(
+  cd build-asan
+  export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1"
+  export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  "${xvfb[@]}" ctest --output-on-failure --timeout 900 -j"$(nproc)"
+)
+
+echo "== ThreadSanitizer: the threaded tests"
+build build-tsan thread
+(
+  cd build-tsan
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
+  # tests_app holds the Qt window tests; its posting helper test runs here too.
+  "${xvfb[@]}" ctest --output-on-failure --timeout 900 -j"$(nproc)" \
+    -R '^(steps|playback|capture|platform|stress)\.'
+)
