@@ -1,9 +1,180 @@
 #include "capture/picking.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/services.h"
+#include "steps/activity.h"
+#include "steps/click_step.h"
+#include "steps/number_text.h"
+#include "steps/script_file.h"
+
 namespace capture {
 
-// Filled in by the screen picking work; until then these do nothing.
-void pick_location_clicked() {}
-void pick_area_clicked() {}
+namespace {
+
+using platform::Listen;
+using platform::MouseButton;
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// Written only by the area pick's listener callbacks; the worker reads it
+// after the listener has ended.
+struct DragState {
+  std::optional<Point> start;
+  std::optional<Point> end;
+  std::optional<int> rect_id;
+};
+
+std::atomic<int> workers_running{0};
+
+// Counted up by the handler that starts a worker, down as the worker's very
+// last act.
+struct CountedOut {
+  ~CountedOut() { --workers_running; }
+};
+
+// The picks refuse to start while a recording or a playback runs, and then
+// change nothing at all.
+bool refused_as_busy() {
+  if (!steps::is_recording && !steps::is_playing) return false;
+  platform::window().show_warning("Busy", "Stop recording/playback first.");
+  return true;
+}
+
+// Floor division: a centre left of or above the main screen rounds down, so
+// -5 and 0 give -3, not -2.
+std::int64_t half_rounded_down(std::int64_t sum) {
+  const std::int64_t half = sum / 2;
+  return (sum % 2 != 0 && sum < 0) ? half - 1 : half;
+}
+
+// A pick always adds a left click after half a second; the user changes
+// either later in the edit dialog.
+steps::StepPtr picked_step(std::int64_t x, std::int64_t y) {
+  auto step = std::make_shared<steps::ClickStep>();
+  step->set("x", x);
+  step->set("y", y);
+  step->set("button", platform::button_text(platform::left_button));
+  step->set("action_type", "Left Click");
+  step->set("delay_before_this_click", 0.5);
+  return step;
+}
+
+// Runs the listener until a callback ends it. A listener that cannot start
+// ends at once: the caller then finds no press and adds nothing.
+void listen_until_done(platform::MouseHandlers handlers) {
+  try {
+    auto listener = platform::input().listen_mouse(std::move(handlers));
+    listener->join();
+  } catch (const platform::InputError&) {
+  }
+}
+
+void add_step(steps::StepPtr step) {
+  steps::append_step(std::move(step));
+  platform::ui().call(steps::refresh_step_list);
+  steps::save_working_script();
+}
+
+void pick_worker() {
+  CountedOut counted;
+  auto captured = std::make_shared<std::optional<Point>>();
+  listen_until_done({[captured](int x, int y, MouseButton, bool pressed) {
+                       // The release of the press on pick_button itself can
+                       // come first; only a press picks.
+                       if (!pressed) return Listen::go_on;
+                       *captured = Point{x, y};
+                       return Listen::stop;
+                     },
+                     {}});
+  auto& window = platform::window();
+  if (*captured) {
+    const Point point = **captured;
+    add_step(picked_step(point.x, point.y));
+    window.set_status("Added click at (" + steps::whole_number_text(point.x) + ", " +
+                      steps::whole_number_text(point.y) + ").");
+  }
+  window.set_pick_button_enabled(true);
+}
+
+void worker(std::shared_ptr<DragState> drag_state) {
+  CountedOut counted;
+  listen_until_done(
+      {[drag_state](int x, int y, MouseButton, bool pressed) {
+         if (pressed) {
+           // A second press before any release starts a new rubber band; the
+           // first stays drawn until the overlay closes.
+           drag_state->start = Point{x, y};
+           drag_state->rect_id = platform::window().overlay_add_rect(x, y);
+           return Listen::go_on;
+         }
+         drag_state->end = Point{x, y};
+         return Listen::stop;
+       },
+       [drag_state](int x, int y) {
+         if (drag_state->start && drag_state->rect_id) {
+           platform::window().overlay_move_rect(*drag_state->rect_id, drag_state->start->x,
+                                                drag_state->start->y, x, y);
+         }
+         return Listen::go_on;
+       }});
+  auto& window = platform::window();
+  window.close_overlay();
+
+  // A release before any press (a button held down from before the pick)
+  // or a listener that ended on its own: nothing to add.
+  if (drag_state->start && drag_state->end) {
+    const Point a = *drag_state->start;
+    const Point b = *drag_state->end;
+    const std::int64_t x0 = std::min(a.x, b.x);
+    const std::int64_t y0 = std::min(a.y, b.y);
+    const std::int64_t x1 = std::max(a.x, b.x);
+    const std::int64_t y1 = std::max(a.y, b.y);
+    auto step = picked_step(half_rounded_down(x0 + x1), half_rounded_down(y0 + y1));
+    steps::Object area;
+    area.set("x0", x0);
+    area.set("y0", y0);
+    area.set("x1", x1);
+    area.set("y1", y1);
+    step->set("area", std::move(area));
+    add_step(std::move(step));
+    window.set_status("Added random-area click.");
+  }
+  window.set_pick_area_button_enabled(true);
+}
+
+}  // namespace
+
+void pick_location_clicked() {
+  if (refused_as_busy()) return;
+  auto& window = platform::window();
+  window.set_status("Click anywhere on screen to add that spot...");
+  window.set_pick_button_enabled(false);
+  ++workers_running;
+  std::thread(pick_worker).detach();
+}
+
+void pick_area_clicked() {
+  if (refused_as_busy()) return;
+  auto& window = platform::window();
+  window.set_status("Click and drag to select an area, then release...");
+  window.set_pick_area_button_enabled(false);
+  window.open_overlay();
+  auto drag_state = std::make_shared<DragState>();
+  ++workers_running;
+  std::thread(worker, std::move(drag_state)).detach();
+}
+
+int pick_workers_running() { return workers_running; }
 
 }  // namespace capture

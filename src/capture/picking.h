@@ -3,7 +3,11 @@
 
 namespace capture {
 
+// The handlers of pick_button and pick_area_button (UI thread).
 void pick_location_clicked();
 void pick_area_clicked();
+
+// How many pick workers have not yet ended.
+int pick_workers_running();
 
 }  // namespace capture

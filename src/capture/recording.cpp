@@ -1,10 +1,242 @@
 #include "capture/recording.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <cctype>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/services.h"
+#include "steps/activity.h"
+#include "steps/click_step.h"
+#include "steps/number_text.h"
+#include "steps/script_file.h"
+
 namespace capture {
 
-// Filled in by the recording work; until then these do nothing.
-void record_button_clicked(bool) {}
-void start_recording() {}
-void stop_recording(bool) {}
+namespace {
+
+using platform::Key;
+using platform::Listen;
+using platform::MouseButton;
+
+constexpr std::array SHIFT_KEYS{Key::shift, Key::shift_l, Key::shift_r};
+constexpr std::array CTRL_KEYS{Key::ctrl, Key::ctrl_l, Key::ctrl_r};
+constexpr std::array ALT_KEYS{Key::alt, Key::alt_l, Key::alt_r, Key::alt_gr};
+
+constexpr double tick_seconds = 0.1;
+
+template <std::size_t N>
+bool in_family(const std::array<Key, N>& family, Key key) {
+  return std::find(family.begin(), family.end(), key) != family.end();
+}
+
+// Whether this recording last saw a key of each family go down. Written on the
+// keyboard listener's thread, read on the mouse listener's.
+struct ModifierState {
+  std::atomic<bool> shift{false};
+  std::atomic<bool> ctrl{false};
+  std::atomic<bool> alt{false};
+};
+
+// One recording, shared by its worker and both listeners' callbacks so that a
+// callback still under way when the listeners stop finds it intact.
+struct Recording {
+  // Cleared by the stop of this recording or the start of a later one. A
+  // worker of a stopped recording can outlive the stop by one tick, and a new
+  // recording may start meanwhile and set is_recording again: its presses
+  // must not reach this recording's callbacks too.
+  std::atomic<bool> active{true};
+  double last_click_time = 0.0;  // mouse listener's thread only, once it runs
+  ModifierState modifier_state;
+};
+
+// The recording that presses go to. The start's test-and-set of is_recording
+// and the making of its Recording happen together under this lock, and so do
+// the stop's exchange and the clearing of `active`, so that a start and a stop
+// racing from the button and F6 can never leave a live Recording that no stop
+// will reach. Held only for those few memory operations.
+std::mutex switch_lock;
+std::shared_ptr<Recording> current_recording;
+
+std::atomic<int> workers_running{0};
+
+void on_key_press(ModifierState& state, Key key) {
+  if (in_family(SHIFT_KEYS, key)) state.shift = true;
+  else if (in_family(CTRL_KEYS, key)) state.ctrl = true;
+  else if (in_family(ALT_KEYS, key)) state.alt = true;
+}
+
+// One value per family: with both Shift keys down, the release of either one
+// makes shift false.
+void on_key_release(ModifierState& state, Key key) {
+  if (in_family(SHIFT_KEYS, key)) state.shift = false;
+  else if (in_family(CTRL_KEYS, key)) state.ctrl = false;
+  else if (in_family(ALT_KEYS, key)) state.alt = false;
+}
+
+std::string detect_action_type(const ModifierState& state, MouseButton button) {
+  std::string text = platform::button_text(button);
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (text.find("right") != std::string::npos) return "Right Click";
+  if (state.shift) return "Shift Click";
+  if (state.ctrl) return "Ctrl Click";
+  if (state.alt) return "Alt Click";
+  return "Left Click";
+}
+
+bool still_current(const Recording& recording) {
+  return recording.active && steps::is_recording;
+}
+
+Listen on_click(const std::shared_ptr<Recording>& recording, int x, int y, MouseButton button,
+                bool pressed) {
+  if (!pressed || !still_current(*recording)) return Listen::go_on;
+
+  // The next delay counts from this press's exact reading, never from the
+  // rounded value the step keeps.
+  const double current_time = platform::clock().now();
+  const double delay = current_time - recording->last_click_time;
+  recording->last_click_time = current_time;
+
+  auto step = std::make_shared<steps::ClickStep>();
+  step->set("x", x);
+  step->set("y", y);
+  step->set("button", platform::button_text(button));
+  step->set("action_type", detect_action_type(recording->modifier_state, button));
+  step->set("delay_before_this_click", round_to_hundredths(delay));
+  {
+    std::lock_guard lock(steps::recorded_clicks_lock);
+    // Checked again under the lock: once a stop has dropped the last step and
+    // counted the list, no press may still land behind its back.
+    if (!recording->active) return Listen::go_on;
+    steps::recorded_clicks->push_back(std::move(step));
+  }
+  platform::ui().call(steps::refresh_step_list);
+  return Listen::go_on;
+}
+
+void recording_worker(std::shared_ptr<Recording> recording) {
+  // Counted up by start_recording; counted down as the worker's last act.
+  struct CountedOut {
+    ~CountedOut() { --workers_running; }
+  } counted;
+
+  recording->last_click_time = platform::clock().now();
+
+  std::string failure;
+  std::unique_ptr<platform::Listener> mouse_listener;
+  std::unique_ptr<platform::Listener> keyboard_state_listener;
+  try {
+    mouse_listener = platform::input().listen_mouse(
+        {[recording](int x, int y, MouseButton button, bool pressed) {
+           return on_click(recording, x, y, button, pressed);
+         },
+         {}});
+  } catch (const platform::InputError& error) {
+    failure = error.what();
+  }
+  try {
+    keyboard_state_listener = platform::input().listen_keys(
+        {[recording](Key key) {
+           on_key_press(recording->modifier_state, key);
+           return Listen::go_on;
+         },
+         [recording](Key key) {
+           on_key_release(recording->modifier_state, key);
+           return Listen::go_on;
+         }});
+  } catch (const platform::InputError& error) {
+    if (failure.empty()) failure = error.what();
+  }
+  // Without its listeners the recording still runs, without steps, until it
+  // is stopped; the status line keeps its usual text and the reason goes to a
+  // notice so the user knows why no step appears.
+  if (!failure.empty()) platform::window().show_notice(failure);
+
+  while (still_current(*recording)) platform::clock().sleep_for(tick_seconds);
+  recording->active = false;
+
+  if (mouse_listener) mouse_listener->stop();
+  if (keyboard_state_listener) keyboard_state_listener->stop();
+  mouse_listener.reset();  // waits for a callback under way
+  keyboard_state_listener.reset();
+}
+
+}  // namespace
+
+double round_to_hundredths(double seconds) {
+  // Printing with two decimals rounds the exact binary value correctly;
+  // multiplying by 100 first would round twice and get halves wrong.
+  char text[400];
+  const auto printed =
+      std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2);
+  if (printed.ec != std::errc{}) return seconds;
+  double rounded = seconds;
+  std::from_chars(text, printed.ptr, rounded);
+  return rounded;
+}
+
+int recording_workers_running() { return workers_running; }
+
+void record_button_clicked(bool triggered_by_mouse_click) {
+  if (steps::is_recording) {
+    stop_recording(triggered_by_mouse_click);
+  } else {
+    start_recording();
+  }
+}
+
+void start_recording() {
+  auto recording = std::make_shared<Recording>();
+  {
+    std::lock_guard lock(switch_lock);
+    bool idle = false;
+    if (!steps::is_recording.compare_exchange_strong(idle, true)) return;
+    if (current_recording) current_recording->active = false;
+    current_recording = recording;
+  }
+  // A playback under way keeps the old list; only later users see the new one.
+  steps::replace_list(std::make_shared<steps::StepList>());
+  auto& window = platform::window();
+  window.remove_all_rows();
+  window.set_status("Recording... click around, then press Stop Recording");
+  window.set_record_button_text("Stop Recording");
+  ++workers_running;
+  std::thread(recording_worker, std::move(recording)).detach();
+}
+
+void stop_recording(bool triggered_by_mouse_click) {
+  {
+    std::lock_guard lock(switch_lock);
+    if (!steps::is_recording.exchange(false)) return;
+    if (current_recording) current_recording->active = false;
+    current_recording.reset();
+  }
+  // The press on the button itself was recorded before the button acted on
+  // it; F6 made no step, so nothing is dropped then.
+  if (triggered_by_mouse_click) {
+    steps::StepPtr dropped;
+    {
+      std::lock_guard lock(steps::recorded_clicks_lock);
+      if (!steps::recorded_clicks->empty()) {
+        dropped = std::move(steps::recorded_clicks->back());
+        steps::recorded_clicks->pop_back();
+      }
+    }
+    if (dropped) platform::ui().call(steps::refresh_step_list);
+  }
+  auto& window = platform::window();
+  window.set_record_button_text("Record");
+  const auto count = static_cast<std::int64_t>(steps::step_count());
+  window.set_status("Stopped. " + steps::whole_number_text(count) + " clicks recorded.");
+  steps::save_working_script();
+}
 
 }  // namespace capture

@@ -1,0 +1,150 @@
+#pragma once
+// Fakes for every seam, a fresh working directory, and a gate that holds a
+// recording worker in its sleep so a test decides when its tick ends.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "capture/picking.h"
+#include "capture/recording.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_input.h"
+#include "platform/fake/fake_window.h"
+#include "platform/services.h"
+#include "platform/thread_ui.h"
+#include "steps/activity.h"
+#include "steps/click_step.h"
+#include "steps/script_file.h"
+
+namespace capture_test {
+
+// Polls a condition for up to five seconds of real time.
+inline bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline int occurrences(const std::string& text, const std::string& word) {
+  int n = 0;
+  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+class CaptureTest : public testing::Test {
+protected:
+  void SetUp() override {
+    platform::services() = {&ui, &window, &input, &clock, random.get()};
+    steps::replace_list(std::make_shared<steps::StepList>());
+    steps::is_recording = false;
+    steps::is_playing = false;
+    clock.on_sleep([this](double) {
+      std::unique_lock lock(gate_mutex);
+      ++sleeps_seen;
+      gate_changed.notify_all();
+      if (!gate_held) {
+        // A released worker still ticks; a short real pause keeps it from
+        // spinning the fake clock.
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+      }
+      gate_changed.wait(lock, [this] { return !gate_held; });
+    });
+
+    old_dir = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "capture-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    work_dir = pattern;
+    std::filesystem::current_path(work_dir);
+  }
+
+  void TearDown() override {
+    if (steps::is_recording) capture::stop_recording(false);
+    steps::is_playing = false;
+    release_gate();
+    // A pick still waiting for input gets a press and a release to end it.
+    for (int i = 0; i < 100 && capture::pick_workers_running() > 0; ++i) {
+      input.press(0, 0);
+      input.release(0, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(eventually([] {
+      return capture::recording_workers_running() == 0 && capture::pick_workers_running() == 0;
+    }));
+    ui.drain();
+    clock.on_sleep({});
+    std::filesystem::current_path(old_dir);
+    std::filesystem::remove_all(work_dir);
+  }
+
+  // Waits until the recording workers have slept `count` times in all: a
+  // worker sleeps only once both of its listeners are live.
+  void wait_for_sleeps(int count) {
+    std::unique_lock lock(gate_mutex);
+    ASSERT_TRUE(gate_changed.wait_for(lock, std::chrono::seconds(5),
+                                      [&] { return sleeps_seen >= count; }));
+  }
+
+  void release_gate() {
+    std::lock_guard lock(gate_mutex);
+    gate_held = false;
+    gate_changed.notify_all();
+  }
+
+  // The Record button, pressed on the UI thread; returns once the new
+  // worker is held in its first tick.
+  void press_record_button() {
+    int before;
+    {
+      std::lock_guard lock(gate_mutex);
+      before = sleeps_seen;
+    }
+    ui.call([] { capture::record_button_clicked(); });
+    wait_for_sleeps(before + 1);
+  }
+
+  std::vector<steps::ClickStep> current_steps() {
+    std::vector<steps::ClickStep> out;
+    std::lock_guard lock(steps::recorded_clicks_lock);
+    for (const auto& step : *steps::recorded_clicks) out.push_back(*step);
+    return out;
+  }
+
+  platform::ThreadUi ui;
+  platform::fake::FakeWindow window{ui};
+  platform::fake::FakeClock clock;
+  platform::fake::FakeInputBackend input{&clock};
+  std::unique_ptr<platform::Random> random = platform::make_seeded_random(7);
+
+  std::mutex gate_mutex;
+  std::condition_variable gate_changed;
+  bool gate_held = true;
+  int sleeps_seen = 0;
+
+  std::filesystem::path old_dir;
+  std::filesystem::path work_dir;
+};
+
+}  // namespace capture_test

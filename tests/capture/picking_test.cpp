@@ -1,0 +1,243 @@
+#include <optional>
+#include <vector>
+
+#include "capture_fixture.h"
+
+namespace capture_test {
+namespace {
+
+using platform::MouseButton;
+
+steps::ClickStep point_step(std::int64_t x, std::int64_t y) {
+  steps::ClickStep step;
+  step.set("x", x);
+  step.set("y", y);
+  step.set("button", "Button.left");
+  step.set("action_type", "Left Click");
+  step.set("delay_before_this_click", 0.5);
+  return step;
+}
+
+// ---- the busy guard ---------------------------------------------------------
+
+struct BusyCase {
+  const char* name;
+  bool recording;
+  bool playing;
+  bool area;
+};
+
+class BusyGuard : public CaptureTest, public testing::WithParamInterface<BusyCase> {};
+
+TEST_P(BusyGuard, WarnsAndChangesNothingElse) {
+  const auto& c = GetParam();
+  steps::append_step(std::make_shared<steps::ClickStep>(point_step(1, 2)));
+  steps::is_recording = c.recording;
+  steps::is_playing = c.playing;
+
+  ui.call([area = c.area] { area ? capture::pick_area_clicked() : capture::pick_location_clicked(); });
+
+  const auto shown = window.state();
+  EXPECT_EQ(shown.warnings, (std::vector<std::pair<std::string, std::string>>{
+                                {"Busy", "Stop recording/playback first."}}));
+  EXPECT_EQ(shown.status, "Ready.");
+  EXPECT_TRUE(shown.status_history.empty());
+  EXPECT_TRUE(shown.pick_enabled);
+  EXPECT_TRUE(shown.pick_area_enabled);
+  EXPECT_EQ(shown.overlay_opened, 0);
+  EXPECT_EQ(capture::pick_workers_running(), 0);
+  EXPECT_EQ(input.live_mouse_listeners(), 0);
+  EXPECT_EQ(steps::step_count(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(steps::SCRIPT_FILE));
+  steps::is_recording = false;  // no recording worker to wind down
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BusyGuard,
+                         testing::Values(BusyCase{"PointWhileRecording", true, false, false},
+                                         BusyCase{"PointWhilePlaying", false, true, false},
+                                         BusyCase{"AreaWhileRecording", true, false, true},
+                                         BusyCase{"AreaWhilePlaying", false, true, true},
+                                         BusyCase{"AreaWhileBoth", true, true, true}),
+                         [](const testing::TestParamInfo<BusyCase>& info) {
+                           return info.param.name;
+                         });
+
+// ---- the point pick ---------------------------------------------------------
+
+struct PointCase {
+  const char* name;
+  int x;
+  int y;
+  MouseButton button;
+};
+
+class PointPick : public CaptureTest, public testing::WithParamInterface<PointCase> {};
+
+TEST_P(PointPick, AddsALeftClickAtThePressedSpot) {
+  const auto& c = GetParam();
+  steps::append_step(std::make_shared<steps::ClickStep>(point_step(7, 7)));
+  ui.call([] { capture::pick_location_clicked(); });
+  EXPECT_EQ(window.state().status, "Click anywhere on screen to add that spot...");
+  EXPECT_FALSE(window.state().pick_enabled);
+  ASSERT_TRUE(input.wait_for_mouse_listeners(1));
+
+  // The release of the press on pick_button itself picks nothing.
+  input.release(3, 3);
+  EXPECT_EQ(input.live_mouse_listeners(), 1);
+  input.press(c.x, c.y, c.button);
+  ASSERT_TRUE(eventually([] { return capture::pick_workers_running() == 0; }));
+
+  const auto recorded = current_steps();
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[1], point_step(c.x, c.y));
+  const auto shown = window.state();
+  EXPECT_EQ(shown.status, "Added click at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ").");
+  EXPECT_TRUE(shown.pick_enabled);
+  EXPECT_EQ(shown.rows.size(), 2u);
+  EXPECT_EQ(occurrences(read_file(steps::SCRIPT_FILE), "\"delay_before_this_click\""), 2);
+  EXPECT_EQ(input.live_mouse_listeners(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PointPick,
+                         testing::Values(PointCase{"Left", 640, 480, platform::left_button},
+                                         PointCase{"Right", 12, 34, platform::right_button},
+                                         PointCase{"Middle", 0, 0, platform::middle_button},
+                                         PointCase{"LeftOfTheMainScreen", -1280, -5,
+                                                   platform::left_button}),
+                         [](const testing::TestParamInfo<PointCase>& info) {
+                           return info.param.name;
+                         });
+
+using Picking = CaptureTest;
+
+TEST_F(Picking, PointPickWithoutListenerAddsNothing) {
+  input.set_unavailable("no display");
+  ui.call([] { capture::pick_location_clicked(); });
+  ASSERT_TRUE(eventually([] { return capture::pick_workers_running() == 0; }));
+  const auto shown = window.state();
+  EXPECT_TRUE(shown.pick_enabled);
+  EXPECT_EQ(shown.status, "Click anywhere on screen to add that spot...");
+  EXPECT_EQ(steps::step_count(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(steps::SCRIPT_FILE));
+}
+
+// ---- the area pick ----------------------------------------------------------
+
+struct Input {
+  enum Kind { press, release, move } kind;
+  int x;
+  int y;
+  MouseButton button = platform::left_button;
+};
+
+struct Area {
+  int x0, y0, x1, y1, x, y;
+};
+
+struct AreaCase {
+  const char* name;
+  std::vector<Input> inputs;
+  std::optional<Area> expected;  // none: the cancel path
+  std::vector<std::vector<int>> rubber_bands;
+};
+
+class AreaPick : public CaptureTest, public testing::WithParamInterface<AreaCase> {};
+
+TEST_P(AreaPick, AddsTheDraggedArea) {
+  const auto& c = GetParam();
+  ui.call([] { capture::pick_area_clicked(); });
+  {
+    const auto shown = window.state();
+    EXPECT_EQ(shown.status, "Click and drag to select an area, then release...");
+    EXPECT_FALSE(shown.pick_area_enabled);
+    EXPECT_TRUE(shown.pick_enabled);
+    EXPECT_TRUE(shown.overlay_open);
+  }
+  ASSERT_TRUE(input.wait_for_mouse_listeners(1));
+  for (const auto& in : c.inputs) {
+    if (in.kind == Input::press) input.press(in.x, in.y, in.button);
+    if (in.kind == Input::release) input.release(in.x, in.y, in.button);
+    if (in.kind == Input::move) input.move(in.x, in.y);
+  }
+  ASSERT_TRUE(eventually([] { return capture::pick_workers_running() == 0; }));
+
+  const auto shown = window.state();
+  EXPECT_FALSE(shown.overlay_open);
+  EXPECT_EQ(shown.overlay_opened, 1);
+  EXPECT_EQ(shown.overlay_rects, c.rubber_bands);
+  EXPECT_TRUE(shown.pick_area_enabled);
+  const auto recorded = current_steps();
+  if (!c.expected) {
+    EXPECT_TRUE(recorded.empty());
+    EXPECT_EQ(shown.status, "Click and drag to select an area, then release...");
+    EXPECT_FALSE(std::filesystem::exists(steps::SCRIPT_FILE));
+    return;
+  }
+  const Area& a = *c.expected;
+  steps::ClickStep expected = point_step(a.x, a.y);
+  steps::Object area;
+  area.set("x0", a.x0);
+  area.set("y0", a.y0);
+  area.set("x1", a.x1);
+  area.set("y1", a.y1);
+  expected.set("area", area);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0], expected);
+  EXPECT_EQ(shown.status, "Added random-area click.");
+  EXPECT_EQ(shown.rows.size(), 1u);
+  EXPECT_EQ(occurrences(read_file(steps::SCRIPT_FILE), "\"area\""), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AreaPick,
+    testing::Values(
+        AreaCase{"Drag",
+                 {{Input::press, 100, 200}, {Input::move, 150, 260}, {Input::move, 201, 301},
+                  {Input::release, 201, 301}},
+                 Area{100, 200, 201, 301, 150, 250},
+                 {{100, 200, 201, 301}}},
+        AreaCase{"ReverseDrag",
+                 {{Input::press, 201, 301}, {Input::move, 100, 200}, {Input::release, 100, 200}},
+                 Area{100, 200, 201, 301, 150, 250},
+                 {{201, 301, 100, 200}}},
+        AreaCase{"ClickWithoutMotion",
+                 {{Input::press, 50, 60}, {Input::release, 50, 60}},
+                 Area{50, 60, 50, 60, 50, 60},
+                 {{50, 60, 50, 60}}},
+        AreaCase{"LeftOfAndAboveTheMainScreen",
+                 {{Input::press, -5, 0}, {Input::move, 0, -7}, {Input::release, 0, -7}},
+                 Area{-5, -7, 0, 0, -3, -4},
+                 {{-5, 0, 0, -7}}},
+        AreaCase{"RightButtonDrag",
+                 {{Input::press, 10, 10, platform::right_button},
+                  {Input::release, 30, 20, platform::right_button}},
+                 Area{10, 10, 30, 20, 20, 15},
+                 {{10, 10, 10, 10}}},
+        AreaCase{"MotionBeforePressDrawsNothing",
+                 {{Input::move, 5, 5}, {Input::press, 10, 10}, {Input::release, 12, 14}},
+                 Area{10, 10, 12, 14, 11, 12},
+                 {{10, 10, 10, 10}}},
+        AreaCase{"SecondPressStartsANewBand",
+                 {{Input::press, 10, 10}, {Input::move, 20, 20}, {Input::press, 30, 30},
+                  {Input::move, 40, 45}, {Input::release, 40, 45, platform::right_button}},
+                 Area{30, 30, 40, 45, 35, 37},
+                 {{10, 10, 20, 20}, {30, 30, 40, 45}}},
+        AreaCase{"ReleaseBeforePressCancels",
+                 {{Input::release, 3, 3}, {Input::press, 4, 4}, {Input::release, 9, 9}},
+                 std::nullopt,
+                 {}}),
+    [](const testing::TestParamInfo<AreaCase>& info) { return info.param.name; });
+
+TEST_F(Picking, AreaPickWithoutListenerTakesTheCancelPath) {
+  input.set_unavailable("no display");
+  ui.call([] { capture::pick_area_clicked(); });
+  ASSERT_TRUE(eventually([] { return capture::pick_workers_running() == 0; }));
+  const auto shown = window.state();
+  EXPECT_FALSE(shown.overlay_open);
+  EXPECT_TRUE(shown.pick_area_enabled);
+  EXPECT_EQ(shown.status, "Click and drag to select an area, then release...");
+  EXPECT_EQ(steps::step_count(), 0u);
+}
+
+}  // namespace
+}  // namespace capture_test
