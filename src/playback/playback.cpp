@@ -1,8 +1,207 @@
 #include "playback/playback.h"
 
-namespace playback {
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 
-// Filled in by the playback work; until then this does nothing.
-void play_button_clicked() {}
+#include "platform/services.h"
+#include "playback/click_performer.h"
+#include "steps/activity.h"
+#include "steps/click_step.h"
+
+namespace playback {
+namespace {
+
+constexpr double COUNTDOWN = 3.0;
+constexpr double TICK = 0.1;
+constexpr double BREAK_CHANCE = 0.005;
+constexpr double BREAK_SHORTEST = 10.0;
+constexpr double BREAK_LONGEST = 30.0;
+
+const std::string FINISHED_STATUS = "Playback finished!";
+const std::string ERROR_STATUS = "Playback stopped due to an error: ";
+
+// Held from the press that starts a playback until its worker's last act.
+// is_playing alone cannot say this: a stop request clears it while the worker
+// is still in a tick or a click.
+std::atomic<bool> active{false};
+std::mutex idle_mutex;
+std::condition_variable idle_changed;
+
+void mark_idle() {
+  {
+    std::lock_guard lock(idle_mutex);
+    active = false;
+  }
+  idle_changed.notify_all();
+}
+
+bool plays_forever(const steps::WholeNumber& count) {
+  if (!count.fits) return count.value > 0;
+  return count.value == 0;
+}
+
+bool runs_done(const steps::WholeNumber& count, std::int64_t run_number) {
+  if (plays_forever(count)) return false;
+  return run_number >= count.value;
+}
+
+std::string run_status(const steps::WholeNumber& count, std::int64_t run_number) {
+  const std::string run = steps::whole_number_text(run_number);
+  if (count.fits && count.value == 0) return "Playing run " + run + " (infinite - press Stop to end)";
+  return "Playing run " + run + " of " + count.text;
+}
+
+// A whole number beyond 64 bits stands for its value; one beyond the double
+// range waits forever or not at all, by its sign.
+double big_integer_seconds(const steps::BigInteger& big) {
+  double seconds = 0.0;
+  const char* first = big.digits.data();
+  const char* last = first + big.digits.size();
+  const auto [end, ec] = std::from_chars(first, last, seconds);
+  if (ec == std::errc::result_out_of_range || end != last) {
+    const bool negative = !big.digits.empty() && big.digits.front() == '-';
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  }
+  return seconds;
+}
+
+double step_delay(const steps::StepPtr& step, std::size_t position) {
+  const std::string which = "step " + steps::whole_number_text(static_cast<std::int64_t>(position) + 1);
+  const auto delay = steps::get_member(step, "delay_before_this_click");
+  if (!delay) throw StepError(which + " has no delay_before_this_click");
+  if (delay->is_float()) return delay->as_float();
+  if (delay->is_int()) return static_cast<double>(delay->as_int());
+  if (delay->is_big_int()) return big_integer_seconds(std::get<steps::BigInteger>(delay->data));
+  throw StepError(which + ": delay_before_this_click is not a number (" + steps::value_text(*delay) + ")");
+}
+
+void highlight(int row) {
+  auto& window = platform::window();
+  window.clear_selection();
+  window.select_row(row);
+  window.see_row(row);
+}
+
+void close_playback() {
+  steps::is_playing = false;
+  platform::input().injector().release_held_keys();
+  auto& window = platform::window();
+  window.clear_selection();
+  window.set_play_button_text("Play");
+  const std::string status = window.status_text();
+  if (status.find("Stopped") == std::string::npos && status.find("error") == std::string::npos)
+    window.set_status(FINISHED_STATUS);
+}
+
+}  // namespace
+
+void tick_wait(double seconds) {
+  auto& clock = platform::clock();
+  // The total is a nominal sum and reads no clock; the sleeps go to deadlines
+  // counted from the start so that their overruns do not add up.
+  const double start = clock.now();
+  double total = 0.0;
+  for (long tick = 1;; ++tick) {
+    if (!(total < seconds)) return;  // also ends a NaN wait before it starts
+    if (!steps::is_playing) return;
+    clock.sleep_until(start + static_cast<double>(tick) * TICK);
+    total += TICK;
+  }
+}
+
+void playback_worker(steps::WholeNumber repeat_count) {
+  auto& window = platform::window();
+  try {
+    window.set_status("Starting in 3 seconds...");
+    platform::clock().sleep_for(COUNTDOWN);
+
+    std::int64_t run_number = 0;
+    while (steps::is_playing) {
+      ++run_number;
+      const std::string status = run_status(repeat_count, run_number);
+      window.set_status(status);
+      const steps::StepListPtr list = steps::current_list();
+      for (std::size_t p = 0; p < steps::list_length(list); ++p) {
+        const steps::StepPtr step = steps::step_at(list, p);
+        if (!step) break;  // the list shrank since its length was read
+        if (!steps::is_playing) break;
+        highlight(p > static_cast<std::size_t>(std::numeric_limits<int>::max()) ? -1 : static_cast<int>(p));
+
+        if (window.random_breaks_var() && platform::random().uniform01() < BREAK_CHANCE) {
+          window.set_status("Taking a short random break...");
+          tick_wait(platform::random().uniform(BREAK_SHORTEST, BREAK_LONGEST));
+          if (!steps::is_playing) break;
+          window.set_status(status);
+        }
+
+        double delay = step_delay(step, p);
+        if (window.random_delay_var()) delay += platform::random().uniform01();
+        tick_wait(delay);
+        if (!steps::is_playing) break;
+
+        perform_click(step);
+      }
+      if (runs_done(repeat_count, run_number)) break;
+    }
+  } catch (const std::exception& e) {
+    window.set_status(ERROR_STATUS + e.what());
+  }
+
+  try {
+    close_playback();
+  } catch (...) {
+    // The window failed in the closing steps; the playback must still end.
+    steps::is_playing = false;
+  }
+  mark_idle();  // the last act: from here on a press may start a new playback
+}
+
+void play_button_clicked() {
+  if (steps::is_playing.exchange(false)) return;  // a stop request
+  // A stop has been asked for but the worker has not reached its next check:
+  // the button still reads "Stop", and this press asks nothing new.
+  if (active) return;
+
+  auto& window = platform::window();
+  if (steps::step_count() == 0) {
+    window.show_warning("Nothing to play", "Record some clicks first!");
+    return;
+  }
+  const auto count = steps::parse_whole_number(window.repeat_entry_text());
+  if (!count) {
+    window.show_warning("Invalid number", "Repeat count must be a number.");
+    return;
+  }
+
+  // The button and F9 may both get here at once; only one claims the playback.
+  bool idle = false;
+  if (!active.compare_exchange_strong(idle, true)) return;
+  steps::is_playing = true;
+  window.set_play_button_text("Stop");
+  try {
+    std::thread(playback_worker, *count).detach();
+  } catch (const std::system_error& e) {
+    steps::is_playing = false;
+    window.set_play_button_text("Play");
+    window.set_status(ERROR_STATUS + e.what());
+    mark_idle();
+  }
+}
+
+bool playback_active() { return active; }
+
+bool wait_until_idle(double timeout) {
+  std::unique_lock lock(idle_mutex);
+  return idle_changed.wait_for(lock, std::chrono::duration<double>(timeout), [] { return !active; });
+}
 
 }  // namespace playback

@@ -1,9 +1,30 @@
 #pragma once
 // The Play toggle and the playback worker.
 
+#include "steps/number_text.h"
+
 namespace playback {
 
-// The Play button, and F9.
+// The Play button, and F9. While a playback is under way a press is a stop
+// request; otherwise it checks the list and the repeat count and starts the
+// worker. A press that comes after a stop request but before the old worker
+// has ended starts nothing: two workers would share one stop flag.
 void play_button_clicked();
+
+// The body of the playback thread, started by play_button_clicked once it has
+// claimed the playback. A count of 0 plays until stopped; a count beyond the
+// 64-bit range (fits false) as well, unless it is negative.
+void playback_worker(steps::WholeNumber repeat_count);
+
+// Waits in ticks of 0.1 s until `seconds` have passed by the nominal sum of the
+// ticks, or until is_playing is cleared; returns at once for 0 or less, or NaN.
+void tick_wait(double seconds);
+
+// True from the press that starts a playback until its worker has ended.
+bool playback_active();
+
+// Waits up to `timeout` seconds of real time for the playback worker to end;
+// returns whether none is under way.
+bool wait_until_idle(double timeout);
 
 }  // namespace playback
