@@ -1,5 +1,10 @@
 #include "platform/input.h"
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+
 namespace platform {
 
 std::string button_text(MouseButton button) {
@@ -18,6 +23,61 @@ const char* modifier_name(ModifierKey key) {
     case ModifierKey::alt: return "alt";
   }
   return "?";
+}
+
+namespace {
+
+std::atomic<void (*)() noexcept> key_releaser{nullptr};
+
+constexpr int way_out_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV,
+                                   SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction previous_action[NSIG];
+std::atomic<bool> handler_installed[NSIG];
+std::mutex install_mutex;
+
+void release_keys_then_pass_on(int signal_number) {
+  const int saved_errno = errno;
+  release_injected_keys_now();
+  // The signal is blocked while its handler runs: raised again, it reaches the
+  // previous disposition as soon as this handler returns (a fault re-raises
+  // itself on the same instruction anyway).
+  sigaction(signal_number, &previous_action[signal_number], nullptr);
+  handler_installed[signal_number] = false;
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void set_injected_key_releaser(void (*release)() noexcept) { key_releaser = release; }
+
+void release_injected_keys_now() noexcept {
+  if (auto release = key_releaser.load()) release();
+}
+
+void install_key_release_on_signals() {
+  std::lock_guard lock(install_mutex);
+  for (int signal_number : way_out_signals) {
+    if (handler_installed[signal_number]) continue;
+    struct sigaction current {};
+    sigaction(signal_number, nullptr, &current);
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = release_keys_then_pass_on;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    previous_action[signal_number] = current;
+    handler_installed[signal_number] = true;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+void uninstall_key_release_on_signals() {
+  std::lock_guard lock(install_mutex);
+  for (int signal_number : way_out_signals) {
+    if (!handler_installed[signal_number].exchange(false)) continue;
+    sigaction(signal_number, &previous_action[signal_number], nullptr);
+  }
 }
 
 }  // namespace platform

@@ -113,4 +113,26 @@ public:
 // The backend that CMake selected (X11, or one that explains it is missing).
 std::unique_ptr<InputBackend> make_input_backend();
 
+// No stuck keys. A key that the injector holds down stays down on the display
+// server after the process has ended, so every way out releases it.
+
+// Releases at once every key that the injector holds. Async-signal-safe: for
+// signal handlers and exit paths; the running program calls the injector's
+// release_held_keys() instead.
+void release_injected_keys_now() noexcept;
+
+// Handlers for SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
+// SIGFPE and SIGILL that release the injected keys and then pass the signal on
+// to the disposition that was in place before (by default the process ends of
+// it, with the usual status). A signal that was ignored stays ignored. The
+// input backend installs them; a program that wants SIGINT or SIGTERM for
+// itself uninstalls them first, or installs its own handler afterwards and
+// releases the keys on its way out.
+void install_key_release_on_signals();
+void uninstall_key_release_on_signals();
+
+// For backends: what release_injected_keys_now() runs; must be
+// async-signal-safe. nullptr when no backend can hold keys.
+void set_injected_key_releaser(void (*release)() noexcept);
+
 }  // namespace platform

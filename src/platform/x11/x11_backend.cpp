@@ -1,36 +1,157 @@
-// Placeholder until the X11 backend lands: behaves as the null backend.
+// The X11 input backend: RECORD for listening, XTEST for injecting.
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
 
 #include "platform/input.h"
+#include "platform/x11/press_edges.h"
+#include "platform/x11/record_listener.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_injector.h"
 
 namespace platform {
 namespace {
 
-constexpr const char* reason =
-    "This build of Tumblewick has no global input backend, so recording, hotkeys, "
-    "picking and playback cannot work.";
+using x11::DeviceEvent;
+using x11::KeyTable;
 
-class NullInjector final : public Injector {
+constexpr const char* no_display_reason =
+    "Tumblewick cannot reach an X display (DISPLAY is not set, or its X server does not "
+    "answer), so it cannot see your clicks and hotkeys nor click for you. Recording, hotkeys, "
+    "picking and playback will not work.";
+constexpr const char* no_record_reason =
+    "The X server does not offer the RECORD extension, so Tumblewick cannot see your clicks "
+    "and hotkeys. Recording, hotkeys, picking and playback will not work.";
+constexpr const char* no_xtest_reason =
+    "The X server does not offer the XTEST extension, so Tumblewick cannot click for you. "
+    "Recording, hotkeys, picking and playback will not work.";
+
+class UnavailableInjector final : public Injector {
 public:
-  void click(int, int, MouseButton) override { throw InputError(reason); }
-  void key_down(ModifierKey) override { throw InputError(reason); }
-  void key_up(ModifierKey) override { throw InputError(reason); }
+  explicit UnavailableInjector(const std::string* reason) : reason_(reason) {}
+  void click(int, int, MouseButton) override { throw InputError(*reason_); }
+  void key_down(ModifierKey) override { throw InputError(*reason_); }
+  void key_up(ModifierKey) override { throw InputError(*reason_); }
   void release_held_keys() noexcept override {}
+
+private:
+  const std::string* reason_;
 };
 
-class NullBackend final : public InputBackend {
+class UnavailableBackend final : public InputBackend {
 public:
-  std::string unavailable_reason() const override { return reason; }
-  std::unique_ptr<Listener> listen_mouse(MouseHandlers) override { throw InputError(reason); }
-  std::unique_ptr<Listener> listen_keys(KeyHandlers) override { throw InputError(reason); }
-  std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey>) override { throw InputError(reason); }
+  explicit UnavailableBackend(std::string reason) : reason_(std::move(reason)) {}
+  std::string unavailable_reason() const override { return reason_; }
+  std::unique_ptr<Listener> listen_mouse(MouseHandlers) override { throw InputError(reason_); }
+  std::unique_ptr<Listener> listen_keys(KeyHandlers) override { throw InputError(reason_); }
+  std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey>) override {
+    throw InputError(reason_);
+  }
   Injector& injector() override { return injector_; }
 
 private:
-  NullInjector injector_;
+  std::string reason_;
+  UnavailableInjector injector_{&reason_};
 };
+
+bool is_wheel(unsigned button) { return button >= 4 && button <= 7; }
+
+class X11Backend final : public InputBackend {
+public:
+  X11Backend(x11::DisplayPtr injector_display, x11::DisplayPtr emergency, int xtest_opcode)
+      : injector_(std::move(injector_display)), emergency_(std::move(emergency)) {
+    x11::arm_emergency_release(emergency_.get(), xtest_opcode);
+  }
+
+  ~X11Backend() override {
+    injector_.release_held_keys();
+    if (x11::disarm_emergency_release(emergency_.get())) {
+      // Requests went out behind Xlib's back; shutting the connection down
+      // through Xlib would wait for a reply numbered as it does not expect.
+      ::close(ConnectionNumber(emergency_.release()));
+    }
+  }
+
+  std::string unavailable_reason() const override { return {}; }
+
+  std::unique_ptr<Listener> listen_mouse(MouseHandlers handlers) override {
+    const int last = handlers.on_move ? MotionNotify : ButtonRelease;
+    return std::make_unique<x11::RecordListener>(
+        ButtonPress, last,
+        [h = std::move(handlers)](const DeviceEvent& event, const KeyTable&) {
+          if (event.type == MotionNotify) return h.on_move ? h.on_move(event.x, event.y) : Listen::go_on;
+          // Wheel steps arrive as presses and releases of buttons 4 to 7.
+          if (is_wheel(event.detail) || !h.on_click) return Listen::go_on;
+          return h.on_click(event.x, event.y, MouseButton{static_cast<int>(event.detail)},
+                            event.type == ButtonPress);
+        });
+  }
+
+  std::unique_ptr<Listener> listen_keys(KeyHandlers handlers) override {
+    return std::make_unique<x11::RecordListener>(
+        KeyPress, KeyRelease,
+        [h = std::move(handlers)](const DeviceEvent& event, const KeyTable& keys) {
+          // Only the identity leaves here; for most keys that is Key::other.
+          const Key key = keys[event.detail & 0xff];
+          const auto& handler = event.type == KeyPress ? h.on_press : h.on_release;
+          return handler ? handler(key) : Listen::go_on;
+        });
+  }
+
+  std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey> table) override {
+    return std::make_unique<x11::RecordListener>(
+        KeyPress, KeyRelease,
+        [table = std::move(table), edges = x11::PressEdges()](
+            const DeviceEvent& event, const KeyTable& keys) mutable {
+          if (event.type == KeyRelease) {
+            edges.release(event.detail, event.time);
+            return Listen::go_on;
+          }
+          if (!edges.press(event.detail, event.time)) return Listen::go_on;
+          // A modifier held with the key does not matter: the bare key fires.
+          const Key key = keys[event.detail & 0xff];
+          for (const Hotkey& hotkey : table)
+            if (hotkey.key == key && hotkey.action) hotkey.action();
+          return Listen::go_on;
+        });
+  }
+
+  Injector& injector() override { return injector_; }
+
+private:
+  x11::X11Injector injector_;
+  x11::DisplayPtr emergency_;
+};
+
+bool has_extension(Display* display, const char* name, int* opcode) {
+  int event = 0, error = 0;
+  return XQueryExtension(display, name, opcode, &event, &error);
+}
 
 }  // namespace
 
-std::unique_ptr<InputBackend> make_input_backend() { return std::make_unique<NullBackend>(); }
+std::unique_ptr<InputBackend> make_input_backend() {
+  x11::init_xlib();
+  x11::DisplayPtr display = x11::open_display();
+  if (!display) return std::make_unique<UnavailableBackend>(no_display_reason);
+  int record_opcode = 0, xtest_opcode = 0;
+  if (!has_extension(display.get(), "RECORD", &record_opcode))
+    return std::make_unique<UnavailableBackend>(no_record_reason);
+  if (!has_extension(display.get(), "XTEST", &xtest_opcode))
+    return std::make_unique<UnavailableBackend>(no_xtest_reason);
+  x11::DisplayPtr emergency = x11::open_display();
+  if (!emergency) return std::make_unique<UnavailableBackend>(no_display_reason);
+
+  auto backend = std::make_unique<X11Backend>(std::move(display), std::move(emergency), xtest_opcode);
+  static std::once_flag exit_hook;
+  std::call_once(exit_hook, [] { std::atexit([] { release_injected_keys_now(); }); });
+  install_key_release_on_signals();
+  return backend;
+}
 
 }  // namespace platform

@@ -1,0 +1,129 @@
+#include "platform/x11/x11_injector.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/xtestproto.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace platform::x11 {
+namespace {
+
+// Lock-free state read by signal handlers.
+std::atomic<int> emergency_fd{-1};
+std::atomic<int> emergency_opcode{0};
+std::atomic<bool> emergency_written{false};
+std::atomic<bool> key_is_held[256];
+
+void write_all(int fd, const unsigned char* bytes, size_t size) noexcept {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void emergency_release() noexcept {
+  const int fd = emergency_fd.load();
+  if (fd < 0) return;
+  const int opcode = emergency_opcode.load();
+  for (int code = 0; code < 256; ++code) {
+    if (!key_is_held[code].exchange(false)) continue;
+    xXTestFakeInputReq request;
+    std::memset(&request, 0, sizeof request);
+    request.reqType = static_cast<CARD8>(opcode);
+    request.xtReqType = X_XTestFakeInput;
+    request.length = sz_xXTestFakeInputReq / 4;
+    request.type = KeyRelease;
+    request.detail = static_cast<BYTE>(code);
+    request.deviceid = 0;  // the core keyboard
+    emergency_written = true;
+    write_all(fd, reinterpret_cast<const unsigned char*>(&request), sizeof request);
+  }
+}
+
+}  // namespace
+
+void arm_emergency_release(Display* display, int xtest_opcode) {
+  emergency_opcode = xtest_opcode;
+  emergency_fd = ConnectionNumber(display);
+  set_injected_key_releaser(emergency_release);
+}
+
+bool disarm_emergency_release(Display* display) {
+  int fd = ConnectionNumber(display);
+  if (emergency_fd.compare_exchange_strong(fd, -1)) set_injected_key_releaser(nullptr);
+  return emergency_written.load();
+}
+
+X11Injector::X11Injector(DisplayPtr display) : display_(std::move(display)) {}
+
+X11Injector::~X11Injector() { release_held_keys(); }
+
+void X11Injector::finish(const char* call) {
+  if (auto error = sync_and_take_error(display_.get()); !error.empty())
+    throw InputError(std::string("Cannot inject input: ") + call + " failed: " + error);
+}
+
+KeyCode X11Injector::keycode_for(ModifierKey key) {
+  KeySym sym = key == ModifierKey::shift ? XK_Shift_L
+             : key == ModifierKey::ctrl  ? XK_Control_L
+                                         : XK_Alt_L;
+  KeyCode code = XKeysymToKeycode(display_.get(), sym);
+  if (code == 0)
+    throw InputError(std::string("Cannot inject input: the keyboard layout has no ") +
+                     modifier_name(key) + " key.");
+  return code;
+}
+
+void X11Injector::click(int x, int y, MouseButton button) {
+  std::lock_guard lock(mutex_);
+  Display* display = display_.get();
+  // Screen -1: the screen the pointer is on; root coordinates as the listener
+  // reports them.
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(display, static_cast<unsigned>(button.number), True, CurrentTime);
+  XTestFakeButtonEvent(display, static_cast<unsigned>(button.number), False, CurrentTime);
+  finish("XTestFakeButtonEvent");
+}
+
+void X11Injector::key_down(ModifierKey key) {
+  std::lock_guard lock(mutex_);
+  KeyCode code = keycode_for(key);
+  // Marked before it goes down, so that no way out can miss it.
+  key_is_held[code] = true;
+  if (std::find(held_.begin(), held_.end(), code) == held_.end()) held_.push_back(code);
+  XTestFakeKeyEvent(display_.get(), code, True, CurrentTime);
+  finish("XTestFakeKeyEvent");
+}
+
+void X11Injector::key_up(ModifierKey key) {
+  std::lock_guard lock(mutex_);
+  KeyCode code = keycode_for(key);
+  XTestFakeKeyEvent(display_.get(), code, False, CurrentTime);
+  finish("XTestFakeKeyEvent");
+  held_.erase(std::remove(held_.begin(), held_.end(), code), held_.end());
+  key_is_held[code] = false;
+}
+
+void X11Injector::release_held_keys() noexcept {
+  std::lock_guard lock(mutex_);
+  if (held_.empty()) return;
+  for (KeyCode code : held_) XTestFakeKeyEvent(display_.get(), code, False, CurrentTime);
+  XSync(display_.get(), False);
+  take_error(display_.get());
+  for (KeyCode code : held_) key_is_held[code] = false;
+  held_.clear();
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,43 @@
+#pragma once
+// Synthetic input through XTEST, on a private connection.
+
+#include <X11/Xlib.h>
+
+#include <mutex>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/x11/x11_display.h"
+
+namespace platform::x11 {
+
+class X11Injector final : public Injector {
+public:
+  // `display` offers XTEST (the backend checked it).
+  explicit X11Injector(DisplayPtr display);
+  ~X11Injector() override;  // releases what it still holds
+
+  void click(int x, int y, MouseButton button) override;
+  void key_down(ModifierKey key) override;
+  void key_up(ModifierKey key) override;
+  void release_held_keys() noexcept override;
+
+private:
+  KeyCode keycode_for(ModifierKey key);
+  void finish(const char* call);  // waits for the server; throws on its error
+
+  std::mutex mutex_;  // one operation at a time on the connection
+  DisplayPtr display_;
+  std::vector<KeyCode> held_;
+};
+
+// The release of last resort: on `display`, a connection that nothing else
+// uses, release_injected_keys_now() writes XTEST key releases for every held
+// key straight to the socket, which is async-signal-safe where Xlib is not.
+// Arming replaces an earlier arming; disarm only when `display` is the armed one.
+void arm_emergency_release(Display* display, int xtest_opcode);
+// Whether the emergency connection was written to behind Xlib's back (then it
+// can only be closed, not shut down through Xlib).
+bool disarm_emergency_release(Display* display);
+
+}  // namespace platform::x11
