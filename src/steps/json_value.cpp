@@ -6,6 +6,8 @@
 
 namespace steps {
 
+Object::Object(std::vector<Member> unique_members) : members_(std::move(unique_members)) {}
+
 const Value* Object::find(std::string_view name) const {
   auto it = std::find_if(members_.begin(), members_.end(),
                          [&](const Member& m) { return m.name == name; });

@@ -19,6 +19,10 @@ using Array = std::vector<Value>;
 // exists replaces its value in its place; a new member goes after the last.
 class Object {
 public:
+  Object() = default;
+  // Takes members whose names are already unique, in their order.
+  explicit Object(std::vector<Member> unique_members);
+
   const Value* find(std::string_view name) const;
   Value* find(std::string_view name);
   bool contains(std::string_view name) const { return find(name) != nullptr; }

@@ -19,6 +19,10 @@ std::string whole_number_text(std::int64_t value);
 // "nan", "inf", "-inf" for the non-finite values.
 std::string float_text(double value);
 
+// The same forms appended to `out`, for writers that build one long text.
+void append_whole_number_text(std::string& out, std::int64_t value);
+void append_float_text(std::string& out, double value);
+
 // The text a value shows in the list view and the edit entries: numbers in
 // their forms above, a text unchanged, and anything else as its JSON text.
 std::string value_text(const Value& value);

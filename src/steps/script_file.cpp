@@ -1,10 +1,95 @@
 #include "steps/script_file.h"
 
+#include <mutex>
+#include <utility>
+
+#include "platform/services.h"
+#include "steps/file_io.h"
+#include "steps/json_read.h"
+#include "steps/json_write.h"
+#include "steps/number_text.h"
+
 namespace steps {
 
-// Filled in by the script files work; until then these do nothing.
-void save_working_script() {}
-void save_script_as() {}
-void load_script() {}
+namespace {
+
+const platform::FileDialogSpec& script_type(bool save) {
+  static const platform::FileDialogSpec save_spec{"Save script as", "Marrowpace script", "*.json",
+                                                  ".json"};
+  static const platform::FileDialogSpec open_spec{"Load script", "Marrowpace script", "*.json", ""};
+  return save ? save_spec : open_spec;
+}
+
+// Serialises and writes the current list while holding the lock, so that two
+// saves never interleave and the file ends up with the latest state.
+detail::IoResult write_current_list(const std::string& path) {
+  std::lock_guard lock(recorded_clicks_lock);
+  return detail::replace_file(path, write_script(*recorded_clicks));
+}
+
+// The steps of a parsed script, or nothing when it is not an array of objects.
+std::optional<StepListPtr> steps_of(Value&& parsed) {
+  if (!parsed.is_array()) return std::nullopt;
+  auto list = std::make_shared<StepList>();
+  list->reserve(parsed.as_array().size());
+  for (Value& element : parsed.as_array()) {
+    if (!element.is_object()) return std::nullopt;
+    list->push_back(std::make_shared<ClickStep>(std::move(element.as_object())));
+  }
+  return list;
+}
+
+}  // namespace
+
+void save_working_script() {
+  const detail::IoResult result = write_current_list(SCRIPT_FILE);
+  // Shown after the lock is released: the notice waits for the UI thread.
+  if (!result.ok) {
+    platform::window().show_notice(std::string("Could not save ") + SCRIPT_FILE + ": " +
+                                   result.reason);
+  }
+}
+
+void save_script_as() {
+  auto& window = platform::window();
+  const std::optional<std::string> path = window.ask_save_path(script_type(true));
+  if (!path || path->empty()) return;
+  const detail::IoResult result = write_current_list(*path);
+  if (!result.ok) {
+    window.show_warning("Cannot save script", *path + "\n" + result.reason);
+    return;
+  }
+  window.set_status("Saved to " + *path);
+}
+
+void load_script() {
+  auto& window = platform::window();
+  const std::optional<std::string> path = window.ask_open_path(script_type(false));
+  if (!path || path->empty()) return;
+
+  std::string bytes;
+  const detail::IoResult read = detail::read_file(*path, bytes);
+  if (!read.ok) {
+    window.show_warning("Cannot load script", *path + "\n" + read.reason);
+    return;
+  }
+  ParseResult parsed = read_json(bytes);
+  if (!parsed.ok) {
+    window.show_warning("Cannot load script",
+                        *path + "\nnot valid JSON: " + describe(parsed.error));
+    return;
+  }
+  std::optional<StepListPtr> list = steps_of(std::move(parsed.value));
+  if (!list) {
+    window.show_warning("Cannot load script",
+                        *path + "\nnot a script: a script is a JSON array of step objects");
+    return;
+  }
+  const std::size_t count = (*list)->size();
+  replace_list(std::move(*list));
+  refresh_step_list();
+  window.set_status("Loaded " + whole_number_text(static_cast<std::int64_t>(count)) +
+                    " clicks from " + *path);
+}
 
 }  // namespace steps

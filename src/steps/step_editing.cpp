@@ -1,11 +1,151 @@
 #include "steps/step_editing.h"
 
+#include <mutex>
+
+#include "platform/services.h"
+#include "steps/number_text.h"
+#include "steps/script_file.h"
+
 namespace steps {
 
-// Filled in by the step editing work; until then these do nothing.
-void delete_selected_click() {}
-void edit_selected_click() {}
-void on_drag_start(int) {}
-void on_drag_motion(int) {}
+std::optional<int> drag_index;
+
+namespace {
+
+void warn_nothing_selected() {
+  platform::window().show_warning("Nothing selected", "Click a step in the list first.");
+}
+
+std::optional<std::size_t> selected_position() {
+  const std::vector<int> rows = platform::window().selected_rows();
+  if (rows.empty() || rows.front() < 0) return std::nullopt;
+  return static_cast<std::size_t>(rows.front());
+}
+
+// An entry's text for a member; empty where a hand-made file left it out, so
+// the user types a value instead of editing a placeholder.
+std::string entry_text(const Object& object, std::string_view name) {
+  const Value* value = object.find(name);
+  return value ? value_text(*value) : std::string();
+}
+
+std::string corner_text(const Object* area, std::string_view name) {
+  const Value* value = area ? area->find(name) : nullptr;
+  return value ? value_text(*value) : "?";
+}
+
+platform::EditDialogSpec dialog_spec(const ClickStep& step) {
+  platform::EditDialogSpec spec;
+  spec.is_area = is_area_step(step);
+  if (spec.is_area) {
+    const Value* area = step.find("area");
+    const Object* corners = area->is_object() ? &area->as_object() : nullptr;
+    spec.area_text = "Random area:\n(" + corner_text(corners, "x0") + ", " +
+                     corner_text(corners, "y0") + ") to (" + corner_text(corners, "x1") + ", " +
+                     corner_text(corners, "y1") + ")\n(delete and re-pick to change the area)";
+  } else {
+    spec.x_text = entry_text(step, "x");
+    spec.y_text = entry_text(step, "y");
+  }
+  spec.delay_text = entry_text(step, "delay_before_this_click");
+  spec.action_preset = action_of(step);
+  return spec;
+}
+
+// A coordinate entry: a whole number that fits the step's 64-bit members.
+std::optional<std::int64_t> coordinate(const std::string& text) {
+  const std::optional<WholeNumber> number = parse_whole_number(text);
+  if (!number || !number->fits) return std::nullopt;
+  return number->value;
+}
+
+}  // namespace
+
+void delete_selected_click() {
+  const std::optional<std::size_t> position = selected_position();
+  if (!position) {
+    warn_nothing_selected();
+    return;
+  }
+  bool removed = false;
+  std::size_t remaining = 0;
+  {
+    std::lock_guard lock(recorded_clicks_lock);
+    auto& list = *recorded_clicks;
+    if (*position < list.size()) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(*position));
+      removed = true;
+    }
+    remaining = list.size();
+  }
+  refresh_step_list();
+  // A row past the end of the list can only be left from a view that a
+  // concurrent change has not rebuilt yet; there is nothing to delete then.
+  if (!removed) return;
+  save_working_script();
+  platform::window().set_status("Deleted step " +
+                                whole_number_text(static_cast<std::int64_t>(*position) + 1) +
+                                ". " + whole_number_text(static_cast<std::int64_t>(remaining)) +
+                                " steps remain.");
+}
+
+void edit_selected_click() {
+  const std::optional<std::size_t> position = selected_position();
+  if (!position) {
+    warn_nothing_selected();
+    return;
+  }
+  StepPtr step;
+  platform::EditDialogSpec spec;
+  {
+    std::lock_guard lock(recorded_clicks_lock);
+    if (*position >= recorded_clicks->size()) return;
+    step = (*recorded_clicks)[*position];
+    spec = dialog_spec(*step);
+  }
+  const bool is_area = spec.is_area;
+  platform::window().open_edit_dialog(
+      spec, [step, is_area](const platform::EditDialogValues& values) {
+        return save_edit(step, is_area, values);
+      });
+}
+
+bool save_edit(const StepPtr& step, bool is_area, const platform::EditDialogValues& values) {
+  const std::optional<double> delay = parse_decimal_number(values.delay_text);
+  std::optional<std::int64_t> x;
+  std::optional<std::int64_t> y;
+  if (!is_area) {
+    x = coordinate(values.x_text);
+    y = coordinate(values.y_text);
+  }
+  if (!delay || (!is_area && (!x || !y))) {
+    platform::window().show_warning("Invalid number", "X, Y and Delay must be numbers.");
+    return false;
+  }
+  {
+    std::lock_guard lock(recorded_clicks_lock);
+    if (!is_area) {
+      step->set("x", *x);
+      step->set("y", *y);
+    }
+    step->set("delay_before_this_click", *delay);
+    step->set("action_type", values.action_text);
+  }
+  refresh_step_list();
+  save_working_script();
+  return true;
+}
+
+void on_drag_start(int y) { drag_index = platform::window().nearest_row(y); }
+
+void on_drag_motion(int y) {
+  const std::optional<int> row = platform::window().nearest_row(y);
+  if (!row || !drag_index || *row == *drag_index || *row < 0 || *drag_index < 0) return;
+  if (!swap_steps(static_cast<std::size_t>(*drag_index), static_cast<std::size_t>(*row))) return;
+  refresh_step_list();
+  platform::window().select_row(*row);
+  drag_index = row;
+  save_working_script();
+}
 
 }  // namespace steps

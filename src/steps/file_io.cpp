@@ -1,0 +1,116 @@
+#include "steps/file_io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace steps::detail {
+
+WriteFunction write_function = &::write;
+
+namespace {
+
+std::string error_text(int error) { return std::generic_category().message(error); }
+
+IoResult failure(std::string what, int error) {
+  return IoResult{false, std::move(what) + ": " + error_text(error)};
+}
+
+// A symbolic link is followed, so that saving through it updates the file it
+// points to rather than replacing the link with a file.
+std::string resolved_target(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) return resolved;
+  }
+  return path;
+}
+
+std::string temporary_beside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  return folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
+         std::to_string(counter.fetch_add(1));
+}
+
+}  // namespace
+
+IoResult replace_file(const std::string& path, std::string_view text) {
+  const std::string target = resolved_target(path);
+  const std::string temporary = temporary_beside(target);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return failure("cannot create a file in its folder", errno);
+
+  auto abandon = [&](IoResult result) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return result;
+  };
+
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  }
+
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t written = write_function(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return abandon(failure("cannot write", errno));
+    // A short write means the disk is full or the file too big; the rest
+    // would not fit either, and half a script is worse than the old one.
+    if (static_cast<std::size_t>(written) != left) {
+      return abandon(IoResult{false, "cannot write: the disk is full or the file too large"});
+    }
+    data += written;
+    left = 0;
+  }
+  if (::fsync(fd) != 0) return abandon(failure("cannot write", errno));
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return failure("cannot write", error);
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return failure("cannot replace the file", error);
+  }
+  return IoResult{true, {}};
+}
+
+IoResult read_file(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failure("cannot open", errno);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      bytes.clear();
+      return failure("cannot read", error);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return IoResult{true, {}};
+}
+
+}  // namespace steps::detail

@@ -1,0 +1,29 @@
+#pragma once
+// Whole-file reads and replacing writes for script files.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace steps::detail {
+
+// The call that writes bytes to a file; ::write, and in tests one that
+// writes less than it is asked to.
+using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
+extern WriteFunction write_function;
+
+struct IoResult {
+  bool ok = false;
+  std::string reason;  // why not, in plain words
+};
+
+// Writes `text` to a new file beside `path` and renames it over `path`, so
+// that a failed write leaves the old file as it was and no stray file. An
+// existing file keeps its permissions.
+IoResult replace_file(const std::string& path, std::string_view text);
+
+// Reads the whole file as bytes.
+IoResult read_file(const std::string& path, std::string& bytes);
+
+}  // namespace steps::detail

@@ -1,0 +1,406 @@
+#include "steps/json_read.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "steps/decimal.h"
+
+namespace steps {
+
+namespace {
+
+struct Failure {
+  const char* at;
+  const char* reason;
+};
+
+class Reader {
+public:
+  explicit Reader(std::string_view text)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+  ParseResult run() {
+    ParseResult result;
+    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {
+      fail(p_, "the file begins with a byte-order mark");
+    } else {
+      skip_space();
+      if (read_value(result.value, 0)) {
+        skip_space();
+        if (p_ == end_) {
+          result.ok = true;
+          return result;
+        }
+        fail(p_, "text after the value");
+      }
+    }
+    result.value = Value();
+    result.error = locate(failure_);
+    return result;
+  }
+
+private:
+  bool fail(const char* at, const char* reason) {
+    failure_ = Failure{at, reason};
+    return false;
+  }
+
+  ParseError locate(const Failure& f) const {
+    ParseError e;
+    e.line = 1;
+    e.column = 1;
+    for (const char* q = begin_; q < f.at && q < end_; ++q) {
+      if (*q == '\n') {
+        ++e.line;
+        e.column = 1;
+      } else if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) {
+        ++e.column;
+      }
+    }
+    e.reason = f.reason;
+    return e;
+  }
+
+  void skip_space() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool word(std::string_view w) {
+    if (static_cast<std::size_t>(end_ - p_) < w.size() || std::memcmp(p_, w.data(), w.size()) != 0)
+      return false;
+    p_ += w.size();
+    return true;
+  }
+
+  bool read_value(Value& out, std::size_t depth) {
+    if (p_ == end_) return fail(p_, "unexpected end of file");
+    switch (*p_) {
+      case '[': return read_array(out, depth + 1);
+      case '{': return read_object(out, depth + 1);
+      case '"': {
+        std::string s;
+        if (!read_string(s)) return false;
+        out.data = std::move(s);
+        return true;
+      }
+      case 't':
+        if (word("true")) { out.data = true; return true; }
+        break;
+      case 'f':
+        if (word("false")) { out.data = false; return true; }
+        break;
+      case 'n':
+        if (word("null")) { out.data = nullptr; return true; }
+        break;
+      case 'N':
+        if (word("NaN")) { out.data = std::numeric_limits<double>::quiet_NaN(); return true; }
+        break;
+      case 'I':
+        if (word("Infinity")) { out.data = std::numeric_limits<double>::infinity(); return true; }
+        break;
+      case '-':
+        if (word("-Infinity")) { out.data = -std::numeric_limits<double>::infinity(); return true; }
+        return read_number(out);
+      default:
+        if (*p_ >= '0' && *p_ <= '9') return read_number(out);
+        break;
+    }
+    return fail(p_, "unexpected character");
+  }
+
+  bool read_number(Value& out) {
+    const char* start = p_;
+    auto digit = [this] { return p_ != end_ && *p_ >= '0' && *p_ <= '9'; };
+    if (*p_ == '-') ++p_;
+    if (!digit()) return fail(p_, "invalid number");
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      while (digit()) ++p_;
+    }
+    bool whole = true;
+    if (p_ != end_ && *p_ == '.') {
+      whole = false;
+      ++p_;
+      if (!digit()) return fail(p_, "invalid number");
+      while (digit()) ++p_;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      whole = false;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!digit()) return fail(p_, "invalid number");
+      while (digit()) ++p_;
+    }
+    if (whole) {
+      std::int64_t i = 0;
+      const auto res = std::from_chars(start, p_, i);
+      if (res.ec == std::errc()) {
+        out.data = i;
+      } else {
+        out.data = BigInteger{std::string(start, p_)};
+      }
+      return true;
+    }
+    out.data = detail::decimal_to_double(std::string_view(start, static_cast<std::size_t>(p_ - start)));
+    return true;
+  }
+
+  static int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // Reads the four hex digits after "\u"; p_ stands on the first of them.
+  bool read_hex4(unsigned& unit) {
+    if (end_ - p_ < 4) return fail(p_, "invalid \\u escape");
+    unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int h = hex_value(p_[i]);
+      if (h < 0) return fail(p_ + i, "invalid \\u escape");
+      unit = unit * 16 + static_cast<unsigned>(h);
+    }
+    p_ += 4;
+    return true;
+  }
+
+  static void append_utf8(std::string& s, unsigned c) {
+    if (c < 0x80) {
+      s += static_cast<char>(c);
+    } else if (c < 0x800) {
+      s += static_cast<char>(0xC0 | (c >> 6));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      s += static_cast<char>(0xE0 | (c >> 12));
+      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      s += static_cast<char>(0xF0 | (c >> 18));
+      s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+
+  // Length of the well-formed UTF-8 sequence at p_, or 0.
+  std::size_t utf8_length() const {
+    const auto* u = reinterpret_cast<const unsigned char*>(p_);
+    const std::size_t left = static_cast<std::size_t>(end_ - p_);
+    auto cont = [&](std::size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
+      return i < left && u[i] >= lo && u[i] <= hi;
+    };
+    const unsigned b = u[0];
+    if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
+    if (b == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+    if (b == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;  // no raw surrogates
+    if (b == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (b >= 0xF1 && b <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (b == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+  }
+
+  bool read_string(std::string& s) {
+    ++p_;  // the opening quote
+    for (;;) {
+      const char* run = p_;
+      while (p_ != end_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++p_;
+      }
+      s.append(run, p_);
+      if (p_ == end_) return fail(p_, "unterminated string");
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return fail(p_, "control character in a string");
+      if (c >= 0x80) {
+        const std::size_t n = utf8_length();
+        if (n == 0) return fail(p_, "invalid UTF-8");
+        s.append(p_, n);
+        p_ += n;
+        continue;
+      }
+      // A backslash.
+      ++p_;
+      if (p_ == end_) return fail(p_, "unterminated string");
+      switch (*p_++) {
+        case '"': s += '"'; break;
+        case '\\': s += '\\'; break;
+        case '/': s += '/'; break;
+        case 'b': s += '\b'; break;
+        case 'f': s += '\f'; break;
+        case 'n': s += '\n'; break;
+        case 'r': s += '\r'; break;
+        case 't': s += '\t'; break;
+        case 'u': {
+          unsigned unit = 0;
+          if (!read_hex4(unit)) return false;
+          if (unit >= 0xD800 && unit <= 0xDBFF && end_ - p_ >= 6 && p_[0] == '\\' &&
+              p_[1] == 'u') {
+            const char* save = p_;
+            p_ += 2;
+            unsigned low = 0;
+            if (!read_hex4(low)) return false;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+              unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            } else {
+              p_ = save;  // a lone high surrogate; the next escape stands alone
+            }
+          }
+          append_utf8(s, unit);  // a lone surrogate keeps its 3-byte form
+          break;
+        }
+        default:
+          return fail(p_ - 2, "invalid escape");
+      }
+    }
+  }
+
+  bool read_array(Value& out, std::size_t depth) {
+    if (depth > MAX_NESTING) return fail(p_, "nested too deeply");
+    ++p_;
+    std::vector<Value>& items = scratch_values(depth);
+    const std::size_t base = items.size();
+    skip_space();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      out.data = Array();
+      return true;
+    }
+    for (;;) {
+      skip_space();
+      items.emplace_back();
+      if (!read_value(items.back(), depth)) return false;
+      skip_space();
+      if (p_ == end_) return fail(p_, "unexpected end of file");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != ']') return fail(p_, "expected ',' or ']'");
+      ++p_;
+      break;
+    }
+    Array array;
+    array.reserve(items.size() - base);
+    for (std::size_t i = base; i < items.size(); ++i) array.push_back(std::move(items[i]));
+    items.resize(base);
+    out.data = std::move(array);
+    return true;
+  }
+
+  bool read_object(Value& out, std::size_t depth) {
+    if (depth > MAX_NESTING) return fail(p_, "nested too deeply");
+    ++p_;
+    std::vector<Member>& members = scratch_members(depth);
+    const std::size_t base = members.size();
+    skip_space();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      out.data = Object();
+      return true;
+    }
+    for (;;) {
+      skip_space();
+      if (p_ == end_) return fail(p_, "unexpected end of file");
+      if (*p_ != '"') return fail(p_, "expected a member name");
+      members.emplace_back();
+      if (!read_string(members.back().name)) return false;
+      skip_space();
+      if (p_ == end_ || *p_ != ':') return fail(p_, "expected ':'");
+      ++p_;
+      skip_space();
+      if (!read_value(members.back().value, depth)) return false;
+      skip_space();
+      if (p_ == end_) return fail(p_, "unexpected end of file");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != '}') return fail(p_, "expected ',' or '}'");
+      ++p_;
+      break;
+    }
+    out.data = Object(unique_members(members, base));
+    members.resize(base);
+    return true;
+  }
+
+  // Moves members[base..] out, a repeated name keeping its first place and
+  // its last value.
+  static std::vector<Member> unique_members(std::vector<Member>& members, std::size_t base) {
+    const std::size_t n = members.size() - base;
+    std::vector<Member> out;
+    out.reserve(n);
+    if (n <= 16) {
+      for (std::size_t i = base; i < members.size(); ++i) {
+        Member* earlier = nullptr;
+        for (auto& m : out) {
+          if (m.name == members[i].name) {
+            earlier = &m;
+            break;
+          }
+        }
+        if (earlier) {
+          earlier->value = std::move(members[i].value);
+        } else {
+          out.push_back(std::move(members[i]));
+        }
+      }
+      return out;
+    }
+    std::unordered_map<std::string, std::size_t> place;
+    place.reserve(n);
+    for (std::size_t i = base; i < members.size(); ++i) {
+      auto [it, added] = place.try_emplace(members[i].name, out.size());
+      if (added) {
+        out.push_back(std::move(members[i]));
+      } else {
+        out[it->second].value = std::move(members[i].value);
+      }
+    }
+    return out;
+  }
+
+  // One scratch vector per nesting level, reused by every container at that
+  // level, so that a long array or a wide object grows its storage only once.
+  std::vector<Value>& scratch_values(std::size_t depth) {
+    if (values_.size() <= depth) values_.resize(depth + 1);
+    return values_[depth];
+  }
+  std::vector<Member>& scratch_members(std::size_t depth) {
+    if (members_.size() <= depth) members_.resize(depth + 1);
+    return members_[depth];
+  }
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  Failure failure_{nullptr, ""};
+  // A deque, so that growing it keeps the references that outer levels hold.
+  std::deque<std::vector<Value>> values_;
+  std::deque<std::vector<Member>> members_;
+};
+
+}  // namespace
+
+ParseResult read_json(std::string_view text) { return Reader(text).run(); }
+
+std::string describe(const ParseError& error) {
+  return "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " +
+         error.reason;
+}
+
+}  // namespace steps

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "steps/file_io.h"
+#include "steps/json_write.h"
+#include "steps/script_file.h"
+#include "steps_fixture.h"
+
+namespace {
+
+using steps_test::area_step;
+using steps_test::point_step;
+using steps_test::read_bytes;
+using steps_test::write_bytes;
+
+class ScriptFiles : public steps_test::StepsFixture {
+protected:
+  void TearDown() override {
+    steps::detail::write_function = &::write;
+    StepsFixture::TearDown();
+  }
+};
+
+// Writes half of what it is asked to, as a full disk does.
+ssize_t half_write(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size / 2);
+}
+
+TEST_F(ScriptFiles, WorkingScriptHoldsTheCurrentList) {
+  steps::save_working_script();
+  EXPECT_EQ(working_file(), "[]");
+  show({point_step(640, 360, 0.5), area_step(100, 200, 300, 400, 0.5)});
+  steps::save_working_script();
+  EXPECT_EQ(working_file(), steps::write_script(*steps::current_list()));
+  EXPECT_EQ(files_in_dir(), 1u);
+}
+
+TEST_F(ScriptFiles, FailedSavesLeaveTheOldFileAndNoStrayFile) {
+  show({point_step(1, 2, 0.5)});
+  const std::string old = "[\n  \"old content\"\n]";
+  write_bytes(dir_ / "my_first_script.json", old);
+  show({point_step(3, 4, 0.5), point_step(5, 6, 0.5)});
+
+  steps::detail::write_function = &half_write;
+  steps::save_working_script();
+  EXPECT_EQ(working_file(), old);
+  EXPECT_EQ(files_in_dir(), 1u);
+  ui_.drain();
+  ASSERT_EQ(window_.state().notices.size(), 1u);
+  EXPECT_NE(window_.state().notices[0].find("my_first_script.json"), std::string::npos);
+  EXPECT_TRUE(window_.state().warnings.empty());  // an autosave never raises a box
+  EXPECT_EQ(steps::step_count(), 2u);
+
+  // Save Script As fails the same way, and says so in a box.
+  steps::detail::write_function = &::write;
+  write_bytes(dir_ / "chosen.json", old);
+  steps::detail::write_function = &half_write;
+  window_.update([&](auto& s) { s.save_answers.push_back((dir_ / "chosen.json").string()); });
+  on_ui([] { steps::save_script_as(); });
+  EXPECT_EQ(read_bytes(dir_ / "chosen.json"), old);
+  EXPECT_EQ(files_in_dir(), 2u);
+  ASSERT_EQ(window_.state().warnings.size(), 1u);
+  EXPECT_EQ(window_.state().warnings[0].first, "Cannot save script");
+  EXPECT_EQ(window_.state().status, "Ready.");
+}
+
+TEST_F(ScriptFiles, UnwritablePlacesFailWithoutHarm) {
+  show({point_step(3, 4, 0.5)});
+  // The working file's name taken by a folder: the rename cannot replace it.
+  std::filesystem::create_directory(dir_ / "my_first_script.json");
+  steps::save_working_script();
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "my_first_script.json"));
+  EXPECT_EQ(files_in_dir(), 1u);
+  ui_.drain();
+  EXPECT_EQ(window_.state().notices.size(), 1u);
+
+  // A path whose folder is a regular file (chmod does not stop root).
+  write_bytes(dir_ / "plain", "x");
+  window_.update([&](auto& s) { s.save_answers.push_back((dir_ / "plain" / "s.json").string()); });
+  on_ui([] { steps::save_script_as(); });
+  ASSERT_EQ(window_.state().warnings.size(), 1u);
+  EXPECT_EQ(window_.state().status, "Ready.");
+  EXPECT_EQ(read_bytes(dir_ / "plain"), "x");
+}
+
+TEST_F(ScriptFiles, SaveAsWritesTheChosenFileOnly) {
+  show({point_step(640, 360, 0.5)});
+  const std::string path = (dir_ / "mine.json").string();
+  window_.update([&](auto& s) { s.save_answers.push_back(path); });
+  on_ui([] { steps::save_script_as(); });
+  EXPECT_EQ(read_bytes(path), steps::write_script(*steps::current_list()));
+  EXPECT_FALSE(working_file_exists());
+  const auto state = window_.state();
+  EXPECT_EQ(state.status, "Saved to " + path);
+  ASSERT_EQ(state.dialogs.size(), 1u);
+  EXPECT_EQ(state.dialogs[0].title, "Save script as");
+  EXPECT_EQ(state.dialogs[0].type_label, "Marrowpace script");
+  EXPECT_EQ(state.dialogs[0].type_pattern, "*.json");
+  EXPECT_EQ(state.dialogs[0].default_extension, ".json");
+
+  // Cancelled: nothing changes, the status line included.
+  on_ui([] { steps::save_script_as(); });
+  EXPECT_EQ(window_.state().status, "Saved to " + path);
+}
+
+TEST_F(ScriptFiles, LoadReplacesTheListAndLeavesTheWorkingFile) {
+  show({point_step(1, 1, 0.5)});
+  steps::save_working_script();
+  const std::string before = working_file();
+  const steps::StepListPtr old_list = steps::current_list();
+
+  const std::string path = (dir_ / "hand.json").string();
+  write_bytes(path,
+              "[{\"note\": \"\\u00e9\", \"delay_before_this_click\": 2, \"y\": 20, \"x\": 10},\r\n"
+              " {\"x\": 1, \"y\": 2, \"delay_before_this_click\": Infinity, \"action_type\": "
+              "\"Ctrl Click\"}, {\"delay_before_this_click\": NaN, \"area\": {\"x0\": -3, "
+              "\"y0\": 0, \"x1\": 0, \"y1\": 1}}]");
+  window_.update([&](auto& s) { s.open_answers.push_back(path); });
+  on_ui([] { steps::load_script(); });
+
+  const auto state = window_.state();
+  EXPECT_EQ(state.status, "Loaded 3 clicks from " + path);
+  ASSERT_EQ(state.dialogs.size(), 1u);
+  EXPECT_EQ(state.dialogs[0].title, "Load script");
+  EXPECT_EQ(state.dialogs[0].type_pattern, "*.json");
+  EXPECT_EQ(state.rows, (std::vector<std::string>{
+                            "1. Left Click at (10, 20) - delay 2s",
+                            "2. Ctrl Click at (1, 2) - delay infs",
+                            "3. Left Click in area (-3, 0)-(0, 1) - delay nans"}));
+  EXPECT_EQ(working_file(), before);
+  EXPECT_NE(steps::current_list(), old_list);
+  ASSERT_EQ(old_list->size(), 1u);  // the old list object is left as it was
+
+  // Written back: members in the file's order, kinds kept, non-finite words.
+  steps::save_working_script();
+  EXPECT_EQ(working_file(),
+            "[\n  {\n    \"note\": \"\\u00e9\",\n    \"delay_before_this_click\": 2,\n"
+            "    \"y\": 20,\n    \"x\": 10\n  },\n  {\n    \"x\": 1,\n    \"y\": 2,\n"
+            "    \"delay_before_this_click\": Infinity,\n    \"action_type\": \"Ctrl Click\"\n"
+            "  },\n  {\n    \"delay_before_this_click\": NaN,\n    \"area\": {\n"
+            "      \"x0\": -3,\n      \"y0\": 0,\n      \"x1\": 0,\n      \"y1\": 1\n    }\n  }\n]");
+}
+
+TEST_F(ScriptFiles, LoadOfAnEmptyArrayEmptiesTheList) {
+  show({point_step(1, 1, 0.5)});
+  write_bytes(dir_ / "empty.json", " [ ] \n");
+  window_.update([&](auto& s) { s.open_answers.push_back((dir_ / "empty.json").string()); });
+  on_ui([] { steps::load_script(); });
+  EXPECT_EQ(steps::step_count(), 0u);
+  EXPECT_TRUE(window_.state().rows.empty());
+  EXPECT_EQ(window_.state().status, "Loaded 0 clicks from " + (dir_ / "empty.json").string());
+}
+
+struct BadFile {
+  const char* name;
+  std::string bytes;  // nothing: the file does not exist
+  const char* says;   // part of the warning's message
+};
+
+class LoadRefused : public steps_test::StepsFixture,
+                    public testing::WithParamInterface<BadFile> {};
+
+TEST_P(LoadRefused, ChangesNothingAndSaysWhy) {
+  show({point_step(1, 1, 0.5)});
+  const steps::StepListPtr list = steps::current_list();
+  const auto rows = window_.state().rows;
+  const std::string path = (dir_ / GetParam().name).string();
+  if (!GetParam().bytes.empty()) write_bytes(path, GetParam().bytes);
+  window_.update([&](auto& s) { s.open_answers.push_back(path); });
+  on_ui([] { steps::load_script(); });
+
+  const auto state = window_.state();
+  ASSERT_EQ(state.warnings.size(), 1u);
+  EXPECT_EQ(state.warnings[0].first, "Cannot load script");
+  EXPECT_NE(state.warnings[0].second.find(path), std::string::npos);
+  EXPECT_NE(state.warnings[0].second.find(GetParam().says), std::string::npos)
+      << state.warnings[0].second;
+  EXPECT_EQ(steps::current_list(), list);
+  EXPECT_EQ(state.rows, rows);
+  EXPECT_EQ(state.status, "Ready.");
+  EXPECT_FALSE(working_file_exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadRefused,
+    testing::Values(BadFile{"missing.json", "", "No such file"},
+                    BadFile{"comma.json", "[\n  {},\n]", "line 3, column 1"},
+                    BadFile{"after.json", "[] x", "line 1, column 4"},
+                    BadFile{"bom.json", "\xEF\xBB\xBF[]", "byte-order mark"},
+                    BadFile{"nul.json", std::string("[]\0\0", 4), "line 1, column 3"},
+                    BadFile{"object.json", "{\"x\": 1}", "array of step objects"},
+                    BadFile{"numbers.json", "[{}, 1]", "array of step objects"}),
+    [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+
+TEST_F(ScriptFiles, ConcurrentSavesLeaveTheLatestState) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 25; ++i) {
+        steps::append_step(point_step(t, i, 0.5));
+        steps::save_working_script();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  // Every append is followed by its thread's save, so the last save to run
+  // saw every step.
+  EXPECT_EQ(steps::step_count(), 100u);
+  EXPECT_EQ(working_file(), steps::write_script(*steps::current_list()));
+  EXPECT_EQ(files_in_dir(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "steps/file_io.h"
+#include "steps/json_read.h"
+#include "steps/json_write.h"
+#include "steps_fixture.h"
+
+namespace {
+
+using platform::EditDialogValues;
+using steps::Value;
+using steps_test::area_step;
+using steps_test::point_step;
+
+std::atomic<int> writes{0};
+ssize_t counting_write(int fd, const void* data, std::size_t size) {
+  ++writes;
+  return ::write(fd, data, size);
+}
+
+class StepEditing : public steps_test::StepsFixture {
+protected:
+  void SetUp() override {
+    StepsFixture::SetUp();
+    writes = 0;
+    steps::detail::write_function = &counting_write;
+  }
+  void TearDown() override {
+    steps::detail::write_function = &::write;
+    StepsFixture::TearDown();
+  }
+
+  // Steps named by their x, in list order.
+  std::string order() {
+    std::string names;
+    std::lock_guard lock(steps::recorded_clicks_lock);
+    for (const auto& step : *steps::recorded_clicks) names += static_cast<char>(step->find("x")->as_int());
+    return names;
+  }
+  void show_letters(const std::string& letters) {
+    steps::StepList list;
+    for (char c : letters) list.push_back(point_step(c, 0, 0.5));
+    show(list);
+  }
+  void select(int row) { window_.update([row](auto& s) { s.selected = row; }); }
+  static int row_y(int row) { return row * 20 + 7; }  // the fake window's rows are 20 px high
+};
+
+TEST_F(StepEditing, WithNothingSelectedWarnsAndChangesNothing) {
+  show_letters("AB");
+  on_ui([] { steps::delete_selected_click(); });
+  on_ui([] { steps::edit_selected_click(); });
+  const auto state = window_.state();
+  ASSERT_EQ(state.warnings.size(), 2u);
+  for (const auto& warning : state.warnings) {
+    EXPECT_EQ(warning, std::make_pair(std::string("Nothing selected"),
+                                      std::string("Click a step in the list first.")));
+  }
+  EXPECT_EQ(order(), "AB");
+  EXPECT_EQ(state.rows.size(), 2u);
+  EXPECT_EQ(state.status, "Ready.");
+  EXPECT_EQ(window_.edit_dialog_count(), 0u);
+  EXPECT_FALSE(working_file_exists());
+}
+
+TEST_F(StepEditing, DeleteRemovesTheSelectedStepAndSaves) {
+  show_letters("ABC");
+  select(2);
+  on_ui([] { steps::delete_selected_click(); });
+  EXPECT_EQ(order(), "AB");
+  EXPECT_EQ(window_.state().status, "Deleted step 3. 2 steps remain.");
+  EXPECT_EQ(window_.state().rows.size(), 2u);
+  EXPECT_FALSE(window_.state().selected);
+  EXPECT_EQ(working_file(), steps::write_script(*steps::current_list()));
+
+  show_letters("A");
+  select(0);
+  on_ui([] { steps::delete_selected_click(); });
+  EXPECT_EQ(window_.state().status, "Deleted step 1. 0 steps remain.");
+  EXPECT_EQ(working_file(), "[]");
+}
+
+TEST_F(StepEditing, DialogOpensWithTheStepsValues) {
+  show({point_step(812, 440, 1.25, "Shift Click"), area_step(100, 200, 300, 400, 2.0)});
+  auto loaded = std::make_shared<steps::ClickStep>(
+      steps::read_json(R"({"x": 5, "y": 6, "delay_before_this_click": 2, "action_type": "Hover"})")
+          .value.as_object());
+  steps::append_step(loaded);
+  on_ui([] { steps::refresh_step_list(); });
+  for (int row : {0, 1, 2}) {
+    select(row);
+    on_ui([] { steps::edit_selected_click(); });
+  }
+  ASSERT_EQ(window_.edit_dialog_count(), 3u);
+  const auto point = window_.edit_dialog_spec(0);
+  EXPECT_FALSE(point.is_area);
+  EXPECT_EQ(point.x_text, "812");
+  EXPECT_EQ(point.y_text, "440");
+  EXPECT_EQ(point.delay_text, "1.25");
+  EXPECT_EQ(point.action_preset, "Shift Click");
+  const auto area = window_.edit_dialog_spec(1);
+  EXPECT_TRUE(area.is_area);
+  EXPECT_EQ(area.area_text,
+            "Random area:\n(100, 200) to (300, 400)\n(delete and re-pick to change the area)");
+  EXPECT_EQ(area.delay_text, "2.0");
+  const auto hand_made = window_.edit_dialog_spec(2);
+  EXPECT_EQ(hand_made.delay_text, "2");
+  EXPECT_EQ(hand_made.action_preset, "Hover");
+}
+
+struct RefusedEntry {
+  EditDialogValues values;
+  bool area;
+};
+
+class EditRefused : public StepEditing, public testing::WithParamInterface<RefusedEntry> {};
+
+TEST_P(EditRefused, WarnsAndKeepsTheDialogAndTheStep) {
+  show({GetParam().area ? area_step(0, 0, 10, 10, 0.5) : point_step(1, 2, 0.5)});
+  const std::string before = steps::write_script(*steps::current_list());
+  select(0);
+  on_ui([] { steps::edit_selected_click(); });
+  EXPECT_FALSE(window_.press_save(0, GetParam().values));
+  const auto state = window_.state();
+  ASSERT_EQ(state.warnings.size(), 1u);
+  EXPECT_EQ(state.warnings[0], std::make_pair(std::string("Invalid number"),
+                                              std::string("X, Y and Delay must be numbers.")));
+  EXPECT_EQ(steps::write_script(*steps::current_list()), before);
+  EXPECT_FALSE(working_file_exists());
+  // Still open: a corrected Save goes through.
+  EXPECT_TRUE(window_.press_save(0, {"3", "4", "1", "Left Click"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditRefused,
+    testing::Values(RefusedEntry{{"12.5", "4", "1", "Left Click"}, false},
+                    RefusedEntry{{"1", "", "1", "Left Click"}, false},
+                    RefusedEntry{{"1", "2", "soon", "Left Click"}, false},
+                    RefusedEntry{{"9223372036854775808", "2", "1", "Left Click"}, false},
+                    RefusedEntry{{"", "", "abc", "Left Click"}, true}));
+
+TEST_F(StepEditing, SaveSetsMembersInPlaceAndAddsAMissingActionLast) {
+  auto step = std::make_shared<steps::ClickStep>(
+      steps::read_json(R"({"delay_before_this_click": 2, "note": 1, "y": 20, "x": 10})")
+          .value.as_object());
+  show({step, point_step(7, 7, 0.5)});
+  select(0);
+  on_ui([] { steps::edit_selected_click(); });
+  EXPECT_EQ(window_.edit_dialog_spec(0).action_preset, "Left Click");
+  EXPECT_TRUE(window_.press_save(0, {" 12 ", "-9223372036854775808", "2", "Left Click"}));
+  EXPECT_EQ(steps::write_json(Value(*step)),
+            "{\n  \"delay_before_this_click\": 2.0,\n  \"note\": 1,\n"
+            "  \"y\": -9223372036854775808,\n  \"x\": 12,\n  \"action_type\": \"Left Click\"\n}");
+  const auto state = window_.state();
+  EXPECT_EQ(state.rows[0], "1. Left Click at (12, -9223372036854775808) - delay 2.0s");
+  EXPECT_EQ(state.status, "Ready.");
+  EXPECT_EQ(working_file(), steps::write_script(*steps::current_list()));
+}
+
+TEST_F(StepEditing, AreaSaveLeavesTheAreaAndCentre) {
+  show({area_step(-3, 0, 0, 1, 0.5)});
+  const std::string area_before = steps::write_json(*steps::current_list()->front()->find("area"));
+  select(0);
+  on_ui([] { steps::edit_selected_click(); });
+  EXPECT_TRUE(window_.press_save(0, {"", "", "inf", "Double Click"}));
+  const auto& step = *steps::current_list()->front();
+  EXPECT_EQ(steps::write_json(*step.find("area")), area_before);
+  EXPECT_EQ(step.find("x")->as_int(), -2);
+  EXPECT_EQ(window_.state().rows[0], "1. Double Click in area (-3, 0)-(0, 1) - delay infs");
+}
+
+TEST_F(StepEditing, DialogsHoldTheirStepNotItsPosition) {
+  show_letters("AB");
+  select(1);
+  on_ui([] { steps::edit_selected_click(); });
+  on_ui([] { steps::edit_selected_click(); });
+  // Two dialogs on B: the later Save wins.
+  EXPECT_TRUE(window_.press_save(1, {"66", "1", "1", "Alt Click"}));
+  EXPECT_TRUE(window_.press_save(0, {"67", "2", "3", "Right Click"}));
+  EXPECT_EQ(order(), "AC");
+  EXPECT_EQ(window_.state().rows[1], "2. Right Click at (67, 2) - delay 3.0s");
+
+  // A dialog whose step was deleted meanwhile: Save closes it and changes no
+  // step of the list, though the view and the working file are redone.
+  select(0);
+  on_ui([] { steps::edit_selected_click(); });
+  select(0);
+  on_ui([] { steps::delete_selected_click(); });
+  const std::string after_delete = steps::write_script(*steps::current_list());
+  const int writes_before = writes;
+  window_.update([](auto& s) { s.rows.clear(); });
+  EXPECT_TRUE(window_.press_save(2, {"1", "1", "1", "Left Click"}));
+  EXPECT_EQ(order(), "C");
+  EXPECT_EQ(steps::write_script(*steps::current_list()), after_delete);
+  EXPECT_EQ(window_.state().rows.size(), 1u);
+  EXPECT_GT(writes.load(), writes_before);
+}
+
+struct DragCase {
+  const char* start;
+  std::vector<int> path;  // rows the pointer passes over, press first
+  const char* end;
+  int saves;
+};
+
+class Drag : public StepEditing, public testing::WithParamInterface<DragCase> {};
+
+TEST_P(Drag, SwapsWithTheRowUnderThePointer) {
+  show_letters(GetParam().start);
+  const auto& path = GetParam().path;
+  on_ui([y = row_y(path.front())] { steps::on_drag_start(y); });
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    on_ui([y = row_y(path[i])] { steps::on_drag_motion(y); });
+  }
+  EXPECT_EQ(order(), GetParam().end);
+  EXPECT_EQ(writes.load(), GetParam().saves);
+  EXPECT_EQ(working_file_exists(), GetParam().saves > 0);
+  if (GetParam().saves > 0) {
+    EXPECT_EQ(working_file(), steps::write_script(*steps::current_list()));
+    // A pointer past the last row is over the last row.
+    const int last = std::min(path.back(), static_cast<int>(order().size()) - 1);
+    EXPECT_EQ(window_.state().selected, last);
+    EXPECT_EQ(steps::drag_index, last);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Drag,
+    testing::Values(DragCase{"ABCD", {0, 1, 2, 3}, "BCDA", 3},
+                    DragCase{"ABCD", {0, 3}, "DBCA", 1},
+                    DragCase{"ABCD", {0, 2}, "CBAD", 1},
+                    DragCase{"ABCD", {0, 0, 0}, "ABCD", 0},  // press, no real motion
+                    DragCase{"ABCD", {3, 2, 3}, "ABCD", 2},  // there and back
+                    DragCase{"A", {0, 5}, "A", 0},
+                    DragCase{"ABC", {0, -40}, "ABC", 0},     // above the top: the top row
+                    DragCase{"ABC", {0, 99}, "CBA", 1}));    // below the end: the last row
+
+TEST_F(StepEditing, DragOnAnEmptyListOrAStaleRowDoesNothing) {
+  show({});
+  on_ui([] { steps::on_drag_start(5); });
+  EXPECT_FALSE(steps::drag_index);
+  on_ui([] { steps::on_drag_motion(25); });
+
+  // The view still shows four rows while the list has shrunk to two.
+  show_letters("ABCD");
+  on_ui([] { steps::on_drag_start(row_y(0)); });
+  steps::remove_last_step();
+  steps::remove_last_step();
+  on_ui([] { steps::on_drag_motion(row_y(3)); });
+  EXPECT_EQ(order(), "AB");
+  EXPECT_EQ(writes.load(), 0);
+}
+
+}  // namespace
