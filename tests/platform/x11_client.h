@@ -34,12 +34,12 @@ public:
     key(sym, false);
   }
 
-  bool is_down(KeyCode code) const {
+  bool is_code_down(KeyCode code) const {
     char keys[32] = {};
     XQueryKeymap(display_, keys);
     return keys[code / 8] & (1 << (code % 8));
   }
-  bool is_down(KeySym sym) const { return is_down(keycode(sym)); }
+  bool is_down(KeySym sym) const { return is_code_down(keycode(sym)); }
 
   // Whether any key at all is down on the server.
   bool any_key_down() const {

@@ -30,6 +30,10 @@ constexpr const char* no_record_reason =
 constexpr const char* no_xtest_reason =
     "The X server does not offer the XTEST extension, so Tumblewick cannot click for you. "
     "Recording, hotkeys, picking and playback will not work.";
+constexpr const char* neither_reason =
+    "The X server offers neither the RECORD nor the XTEST extension, so Tumblewick cannot see "
+    "your clicks and hotkeys nor click for you. Recording, hotkeys, picking and playback will "
+    "not work.";
 
 class UnavailableInjector final : public Injector {
 public:
@@ -140,10 +144,12 @@ std::unique_ptr<InputBackend> make_input_backend() {
   x11::DisplayPtr display = x11::open_display();
   if (!display) return std::make_unique<UnavailableBackend>(no_display_reason);
   int record_opcode = 0, xtest_opcode = 0;
-  if (!has_extension(display.get(), "RECORD", &record_opcode))
-    return std::make_unique<UnavailableBackend>(no_record_reason);
-  if (!has_extension(display.get(), "XTEST", &xtest_opcode))
-    return std::make_unique<UnavailableBackend>(no_xtest_reason);
+  const bool has_record = has_extension(display.get(), "RECORD", &record_opcode);
+  const bool has_xtest = has_extension(display.get(), "XTEST", &xtest_opcode);
+  if (!has_record || !has_xtest)
+    return std::make_unique<UnavailableBackend>(!has_record && !has_xtest ? neither_reason
+                                                : !has_record             ? no_record_reason
+                                                                          : no_xtest_reason);
   x11::DisplayPtr emergency = x11::open_display();
   if (!emergency) return std::make_unique<UnavailableBackend>(no_display_reason);
 

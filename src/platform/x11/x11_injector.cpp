@@ -4,6 +4,7 @@
 #include <X11/Xproto.h>
 #include <X11/extensions/xtestproto.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,10 +34,34 @@ void write_all(int fd, const unsigned char* bytes, size_t size) noexcept {
   }
 }
 
+// The server drops a client whose socket has hung up without reading what is
+// left in it, so the requests are answered before the process may die.
+void await_reply(int fd) noexcept {
+  unsigned char response[32];
+  size_t have = 0;
+  for (int waits = 0; waits < 100;) {
+    pollfd readable{fd, POLLIN, 0};
+    int ready = ::poll(&readable, 1, 10);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready <= 0) {
+      ++waits;
+      continue;
+    }
+    ssize_t n = ::read(fd, response + have, sizeof response - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    have += static_cast<size_t>(n);
+    if (have < sizeof response) continue;
+    if (response[0] == X_Reply) return;  // errors and events are 32 bytes too
+    have = 0;
+  }
+}
+
 void emergency_release() noexcept {
   const int fd = emergency_fd.load();
   if (fd < 0) return;
   const int opcode = emergency_opcode.load();
+  bool any = false;
   for (int code = 0; code < 256; ++code) {
     if (!key_is_held[code].exchange(false)) continue;
     xXTestFakeInputReq request;
@@ -48,13 +73,23 @@ void emergency_release() noexcept {
     request.detail = static_cast<BYTE>(code);
     request.deviceid = 0;  // the core keyboard
     emergency_written = true;
+    any = true;
     write_all(fd, reinterpret_cast<const unsigned char*>(&request), sizeof request);
   }
+  if (!any) return;
+  xReq sync;  // GetInputFocus: the cheapest request that has a reply
+  std::memset(&sync, 0, sizeof sync);
+  sync.reqType = X_GetInputFocus;
+  sync.length = 1;
+  write_all(fd, reinterpret_cast<const unsigned char*>(&sync), sizeof sync);
+  await_reply(fd);
 }
 
 }  // namespace
 
 void arm_emergency_release(Display* display, int xtest_opcode) {
+  // Nothing may be left to arrive on it but the answer that the release waits for.
+  XSync(display, False);
   emergency_opcode = xtest_opcode;
   emergency_fd = ConnectionNumber(display);
   set_injected_key_releaser(emergency_release);
