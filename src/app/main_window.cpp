@@ -1,20 +1,359 @@
 #include "app/main_window.h"
 
 #include <QApplication>
-#include <QWidget>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+#include <filesystem>
 
-#include "platform/qt/qt_ui.h"
+#include "app/palette.h"
+#include "app/status_label.h"
+#include "app/step_list_view.h"
+#include "app/switch_button.h"
+#include "app/tooltip.h"
+#include "capture/picking.h"
+#include "capture/recording.h"
+#include "playback/playback.h"
+#include "steps/script_file.h"
+#include "steps/step_editing.h"
 
 namespace app {
 
-// Placeholder until the main window lands.
-int run_main_window(QApplication& application, platform::QtUi& ui) {
-  QWidget window;
-  window.setWindowTitle("Tumblewick");
-  window.resize(480, 830);
-  window.show();
-  ui.set_ready();
-  return application.exec();
+std::string resource_path(const std::string& relative_path) {
+  return (std::filesystem::absolute(std::filesystem::current_path()) / relative_path).string();
+}
+
+bool set_window_icon(QWidget& window, const std::string& path) {
+  // QIcon accepts any file name and fails only when drawn; the image is read
+  // here so that an unusable file leaves the default icon in place.
+  QImageReader reader(QString::fromStdString(path));
+  const QImage image = reader.read();
+  if (image.isNull()) return false;
+  QIcon icon;
+  icon.addPixmap(QPixmap::fromImage(image));
+  while (reader.jumpToNextImage()) {
+    const QImage next = reader.read();
+    if (!next.isNull()) icon.addPixmap(QPixmap::fromImage(next));
+  }
+  window.setWindowIcon(icon);
+  return true;
+}
+
+void use_dark_appearance(QApplication& application) {
+  application.setStyle(QStyleFactory::create("Fusion"));
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(45, 45, 45));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
+  dark.setColor(QPalette::ToolTipBase, QColor(255, 255, 224));
+  dark.setColor(QPalette::ToolTipText, Qt::black);
+  dark.setColor(QPalette::Text, QColor(230, 230, 230));
+  dark.setColor(QPalette::Button, QColor(60, 60, 60));
+  dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  dark.setColor(QPalette::BrightText, Qt::red);
+  dark.setColor(QPalette::Link, QColor(ACCENT_COLOR));
+  dark.setColor(QPalette::Highlight, QColor(ACCENT_COLOR));
+  dark.setColor(QPalette::HighlightedText, QColor(DARK_TEXT));
+  dark.setColor(QPalette::PlaceholderText, QColor(140, 140, 140));
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    dark.setColor(QPalette::Disabled, role, QColor(120, 120, 120));
+  }
+  application.setPalette(dark);
+}
+
+namespace {
+
+// Each block of the column and each row is a frame in the window colour that
+// draws no border, so only its children show.
+QFrame* make_frame(QWidget* parent, const char* name) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(name);
+  frame->setStyleSheet(QString("QFrame#%1 { background-color: %2; border: none; }").arg(name, BG_COLOR));
+  return frame;
+}
+
+QHBoxLayout* row_layout(QFrame* frame) {
+  auto* layout = new QHBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
+QVBoxLayout* column_layout(QWidget* widget) {
+  auto* layout = new QVBoxLayout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
+// A widget with outer space above and below, centred unless told otherwise.
+void place(QVBoxLayout* column, QWidget* widget, int above, int below,
+           Qt::Alignment alignment = Qt::AlignHCenter) {
+  column->addSpacing(above);
+  column->addWidget(widget, 0, alignment);
+  column->addSpacing(below);
+}
+
+// A widget with outer space on its left and right.
+void place_side(QHBoxLayout* row, QWidget* widget, int left, int right) {
+  row->addSpacing(left);
+  row->addWidget(widget);
+  row->addSpacing(right);
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const QString& text, bool main_style,
+                         int width = 0) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  button->setAccessibleName(text);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setStyleSheet(main_style ? main_button_style() : secondary_button_style());
+  if (main_style) {
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+  }
+  if (width > 0) button->setFixedWidth(width);
+  return button;
+}
+
+QLabel* make_label(QWidget* parent, const char* name, const QString& text, const char* color) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setStyleSheet(label_style(color));
+  return label;
+}
+
+QFont arial(int size) {
+  QFont font("Arial", size);
+  font.setBold(true);
+  return font;
+}
+
+QLabel* make_help_mark(QWidget* parent, const char* name) {
+  auto* mark = make_label(parent, name, " ?", ACCENT_COLOR);
+  mark->setFont(arial(10));
+  mark->setCursor(Qt::PointingHandCursor);
+  return mark;
+}
+
+SwitchButton* make_switch(QWidget* parent, const char* name, const QString& text) {
+  auto* box = new SwitchButton(text, parent);
+  box->setObjectName(name);
+  box->setAccessibleName(text);
+  return box;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() {
+  setObjectName("window");
+  setWindowTitle("Tumblewick");
+  resize(480, 830);
+  setStyleSheet(QString("QWidget#window { background-color: %1; }").arg(BG_COLOR));
+  setAttribute(Qt::WA_StyledBackground);
+  auto* column = column_layout(this);
+
+  title_label = make_label(this, "title_label", QString::fromUtf8("\u25C9 Tumblewick"), ACCENT_COLOR);
+  title_label->setFont(arial(20));
+  place(column, title_label, 15, 5);
+
+  top_button_frame = make_frame(this, "top_button_frame");
+  record_button = make_button(top_button_frame, "record_button", "Record", true, 150);
+  place_side(row_layout(top_button_frame), record_button, 5, 5);
+  place(column, top_button_frame, 10, 5);
+
+  pick_row_frame = make_frame(this, "pick_row_frame");
+  {
+    auto* row = row_layout(pick_row_frame);
+    pick_button = make_button(pick_row_frame, "pick_button", "Add Click (Pick Location)", true, 210);
+    pick_area_button = make_button(pick_row_frame, "pick_area_button", "Add Random Area", true, 170);
+    place_side(row, pick_button, 5, 5);
+    place_side(row, pick_area_button, 5, 5);
+  }
+  place(column, pick_row_frame, 0, 10);
+
+  step_list = new StepListView(this);
+  step_list->setObjectName("step_list");
+  step_list->setAccessibleName("Steps");
+  place(column, step_list, 10, 10);
+
+  edit_delete_frame = make_frame(this, "edit_delete_frame");
+  {
+    auto* row = row_layout(edit_delete_frame);
+    edit_button = make_button(edit_delete_frame, "edit_button", "Edit Selected", false);
+    delete_button = make_button(edit_delete_frame, "delete_button", "Delete Selected", false);
+    place_side(row, edit_button, 5, 5);
+    place_side(row, delete_button, 5, 5);
+  }
+  place(column, edit_delete_frame, 5, 5);
+
+  repeat_frame = make_frame(this, "repeat_frame");
+  {
+    auto* row = row_layout(repeat_frame);
+    repeat_label = make_label(repeat_frame, "repeat_label", "Repeat:", TEXT_COLOR);
+    repeat_entry = new QLineEdit("1", repeat_frame);
+    repeat_entry->setObjectName("repeat_entry");
+    repeat_entry->setAccessibleName("Repeat:");
+    repeat_entry->setFixedWidth(50);
+    repeat_entry->setStyleSheet(
+        QString("QLineEdit { background-color: %1; color: %2; border: none; border-radius: 8px;"
+                " padding: 3px 6px; selection-background-color: %3; selection-color: %2; }")
+            .arg(TEXT_COLOR, DARK_TEXT, ACCENT_COLOR));
+    repeat_help = make_help_mark(repeat_frame, "repeat_help");
+    row->addWidget(repeat_label);
+    row->addWidget(repeat_entry);
+    place_side(row, repeat_help, 4, 0);
+  }
+  place(column, repeat_frame, 5, 5);
+  tooltips.push_back(std::make_unique<ToolTip>(
+      repeat_help, "Enter 0 to repeat forever, until you hit Stop or press F9 again."));
+
+  toggles_container = make_frame(this, "toggles_container");
+  {
+    auto* toggles = column_layout(toggles_container);
+    struct SwitchRow {
+      QFrame** frame;
+      const char* frame_name;
+      SwitchButton** box;
+      const char* box_name;
+      const char* text;
+      const char* help;
+    };
+    const SwitchRow rows[] = {
+        {&deviation_frame, "deviation_frame", &deviation_checkbox, "deviation_checkbox",
+         "Random Deviation",
+         "When ON, each click lands 1-5 pixels off from its exact recorded spot, in a random "
+         "direction. Makes clicks look less perfectly robotic. Too small to miss normal buttons or "
+         "icons."},
+        {&random_delay_frame, "random_delay_frame", &random_delay_checkbox, "random_delay_checkbox",
+         "Random Delay",
+         "When ON, each click waits an extra random 0-1 seconds on top of its normal delay, so the "
+         "timing between clicks isn't perfectly identical every run."},
+        {&random_breaks_frame, "random_breaks_frame", &random_breaks_checkbox,
+         "random_breaks_checkbox", "Random Breaks",
+         "When ON, there's a small random chance before each click that Tumblewick pauses for "
+         "10-30 seconds, mimicking a real person stepping away or getting distracted mid-task."},
+    };
+    for (const auto& r : rows) {
+      *r.frame = make_frame(toggles_container, r.frame_name);
+      *r.box = make_switch(*r.frame, r.box_name, r.text);
+      row_layout(*r.frame)->addWidget(*r.box, 0, Qt::AlignLeft);
+      place(toggles, *r.frame, 3, 3, Qt::AlignLeft);
+      tooltips.push_back(std::make_unique<ToolTip>(*r.box, r.help));
+    }
+  }
+  place(column, toggles_container, 5, 5);
+
+  play_button = make_button(this, "play_button", "Play", true, 200);
+  {
+    QFont font = play_button->font();
+    font.setPointSize(15);
+    font.setBold(true);
+    play_button->setFont(font);
+  }
+  place(column, play_button, 10, 10);
+
+  status_label = new StatusLabel("Ready.", this);
+  status_label->setObjectName("status_label");
+  status_label->setStyleSheet(label_style(TEXT_COLOR));
+  status_label->setAlignment(Qt::AlignCenter);
+  status_label->setWordWrap(false);
+  status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  place(column, status_label, 10, 10, {});
+
+  save_load_frame = make_frame(this, "save_load_frame");
+  {
+    auto* row = row_layout(save_load_frame);
+    save_button = make_button(save_load_frame, "save_button", "Save Script As...", false);
+    load_button = make_button(save_load_frame, "load_button", "Load Script...", false);
+    place_side(row, save_button, 5, 5);
+    place_side(row, load_button, 5, 5);
+  }
+  place(column, save_load_frame, 5, 5);
+
+  // The hotkey box stretches with the window, 20 pixels in from each side.
+  hotkey_section = new QFrame(this);
+  hotkey_section->setObjectName("hotkey_section");
+  hotkey_section->setStyleSheet(
+      QString("QFrame#hotkey_section { background-color: %1; border: 1px solid %2;"
+              " border-radius: 14px; }")
+          .arg(BG_COLOR, ACCENT_COLOR));
+  {
+    auto* box = column_layout(hotkey_section);
+    box->setContentsMargins(1, 1, 1, 1);  // inside the border
+
+    hotkey_title_row = make_frame(hotkey_section, "hotkey_title_row");
+    auto* title_row = row_layout(hotkey_title_row);
+    title_row->setContentsMargins(10, 0, 10, 0);
+    auto* hotkey_title = make_label(hotkey_title_row, "hotkey_title_label", "Global Hotkeys", ACCENT_COLOR);
+    hotkey_title->setFont(arial(10));
+    hotkey_help_icon = make_help_mark(hotkey_title_row, "hotkey_help_icon");
+    title_row->addWidget(hotkey_title);
+    title_row->addWidget(hotkey_help_icon);
+    place(box, hotkey_title_row, 10, 8, Qt::AlignLeft);
+    tooltips.push_back(std::make_unique<ToolTip>(
+        hotkey_help_icon,
+        "Click out of your game window before pressing an F key, or you may accidentally open an "
+        "in-game F key interface that will block your clicks."));
+
+    struct KeyRow {
+      QFrame** frame;
+      const char* frame_name;
+      const char* text;
+      const char* key;
+      int below;
+    };
+    const KeyRow key_rows[] = {
+        {&f6_row, "f6_row", "Push F6 to record:", "F6", 0},
+        {&f9_row, "f9_row", "Push F9 to start/stop the clicker:", "F9", 10},
+    };
+    for (const auto& k : key_rows) {
+      *k.frame = make_frame(hotkey_section, k.frame_name);
+      auto* row = row_layout(*k.frame);
+      row->setContentsMargins(10, 0, 10, 0);
+      row->addWidget(make_label(*k.frame, "", k.text, TEXT_COLOR));
+      auto* key = make_label(*k.frame, "", k.key, ACCENT_COLOR);
+      key->setFont(arial(10));
+      place_side(row, key, 5, 5);
+      place(box, *k.frame, 0, k.below, Qt::AlignLeft);
+    }
+  }
+  {
+    auto* stretch_row = new QHBoxLayout;
+    stretch_row->setContentsMargins(20, 0, 20, 0);
+    stretch_row->addWidget(hotkey_section);
+    column->addSpacing(10);
+    column->addLayout(stretch_row);
+    column->addSpacing(10);
+  }
+  column->addStretch(1);
+
+  connect(record_button, &QPushButton::clicked, [] { capture::record_button_clicked(true); });
+  connect(pick_button, &QPushButton::clicked, [] { capture::pick_location_clicked(); });
+  connect(pick_area_button, &QPushButton::clicked, [] { capture::pick_area_clicked(); });
+  connect(edit_button, &QPushButton::clicked, [] { steps::edit_selected_click(); });
+  connect(delete_button, &QPushButton::clicked, [] { steps::delete_selected_click(); });
+  connect(play_button, &QPushButton::clicked, [] { playback::play_button_clicked(); });
+  connect(save_button, &QPushButton::clicked, [] { steps::save_script_as(); });
+  connect(load_button, &QPushButton::clicked, [] { steps::load_script(); });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (on_closed) on_closed();
 }
 
 }  // namespace app

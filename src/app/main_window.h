@@ -1,9 +1,85 @@
 #pragma once
+// The main window: one column of controls on a dark green background.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QApplication;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 namespace platform { class QtUi; }
 
 namespace app {
+
+class StepListView;
+class StatusLabel;
+class SwitchButton;
+class ToolTip;
+
+// Full path of a data file in the resource directory: the current working
+// directory, made absolute. The file itself is not looked at.
+std::string resource_path(const std::string& relative_path);
+
+// Sets the window icon from a file; a missing or unusable file changes
+// nothing. Returns whether the icon was set.
+bool set_window_icon(QWidget& window, const std::string& path);
+
+// The application-wide dark appearance: Fusion with a dark palette.
+void use_dark_appearance(QApplication& application);
+
+// A class because Qt reports the close of a window only to a QWidget.
+class MainWindow final : public QWidget {
+  Q_OBJECT
+public:
+  MainWindow();
+  ~MainWindow() override;
+
+  QLabel* title_label = nullptr;
+  QFrame* top_button_frame = nullptr;
+  QPushButton* record_button = nullptr;
+  QFrame* pick_row_frame = nullptr;
+  QPushButton* pick_button = nullptr;
+  QPushButton* pick_area_button = nullptr;
+  StepListView* step_list = nullptr;
+  QFrame* edit_delete_frame = nullptr;
+  QPushButton* edit_button = nullptr;
+  QPushButton* delete_button = nullptr;
+  QFrame* repeat_frame = nullptr;
+  QLabel* repeat_label = nullptr;
+  QLineEdit* repeat_entry = nullptr;
+  QLabel* repeat_help = nullptr;
+  QFrame* toggles_container = nullptr;
+  QFrame* deviation_frame = nullptr;
+  SwitchButton* deviation_checkbox = nullptr;
+  QFrame* random_delay_frame = nullptr;
+  SwitchButton* random_delay_checkbox = nullptr;
+  QFrame* random_breaks_frame = nullptr;
+  SwitchButton* random_breaks_checkbox = nullptr;
+  QPushButton* play_button = nullptr;
+  StatusLabel* status_label = nullptr;
+  QFrame* save_load_frame = nullptr;
+  QPushButton* save_button = nullptr;
+  QPushButton* load_button = nullptr;
+  QFrame* hotkey_section = nullptr;
+  QFrame* hotkey_title_row = nullptr;
+  QLabel* hotkey_help_icon = nullptr;
+  QFrame* f6_row = nullptr;
+  QFrame* f9_row = nullptr;
+
+  // The five hover helps live as long as the window.
+  std::vector<std::unique_ptr<ToolTip>> tooltips;
+
+  // Runs when the user closes the window.
+  std::function<void()> on_closed;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+};
 
 // Registers the hotkeys, builds the window, runs the event loop, and ends the
 // process when the window closes.

@@ -1,0 +1,110 @@
+#include "app/edit_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "steps/click_step.h"
+
+namespace app {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+EditDialog::EditDialog(QWidget* owner, const platform::EditDialogSpec& spec,
+                       std::function<bool(const platform::EditDialogValues&)> on_save)
+    : QDialog(owner, Qt::Window), on_save_(std::move(on_save)) {
+  setObjectName("edit_dialog");
+  setWindowTitle("Edit step");
+  setModal(false);
+  setAttribute(Qt::WA_DeleteOnClose);
+  resize(280, 340);
+  // The main window's colours must not reach this dialog: it takes the
+  // style's own light palette and the default font.
+  setStyleSheet(QString());
+  setPalette(style()->standardPalette());
+  setFont(QApplication::font());
+  setAutoFillBackground(true);
+
+  auto* column = new QVBoxLayout(this);
+  column->setSpacing(2);
+  auto add = [column](QWidget* widget) { column->addWidget(widget, 0, Qt::AlignHCenter); };
+
+  if (spec.is_area) {
+    column->addSpacing(10);
+    auto* area = new QLabel(q(spec.area_text), this);
+    area->setObjectName("area_label");
+    area->setAlignment(Qt::AlignCenter);
+    add(area);
+    column->addSpacing(5);
+  } else {
+    add(new QLabel("X:", this));
+    x_entry = new QLineEdit(q(spec.x_text), this);
+    x_entry->setObjectName("x_entry");
+    x_entry->setAccessibleName("X:");
+    add(x_entry);
+    add(new QLabel("Y:", this));
+    y_entry = new QLineEdit(q(spec.y_text), this);
+    y_entry->setObjectName("y_entry");
+    y_entry->setAccessibleName("Y:");
+    add(y_entry);
+  }
+  add(new QLabel("Delay before this click (seconds):", this));
+  delay_entry = new QLineEdit(q(spec.delay_text), this);
+  delay_entry->setObjectName("delay_entry");
+  delay_entry->setAccessibleName("Delay before this click (seconds):");
+  add(delay_entry);
+  add(new QLabel("Action Type:", this));
+  action_dropdown = new QComboBox(this);
+  action_dropdown->setObjectName("action_dropdown");
+  action_dropdown->setAccessibleName("Action Type:");
+  for (auto name : steps::ACTION_TYPES) {
+    action_dropdown->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  }
+  // A name from a hand-made file that is none of the seven stays the choice
+  // until the user picks another: it is shown without being offered.
+  const QString preset = q(spec.action_preset);
+  if (const int at = action_dropdown->findText(preset); at >= 0) {
+    action_dropdown->setCurrentIndex(at);
+  } else {
+    action_dropdown->setEditable(true);
+    action_dropdown->setInsertPolicy(QComboBox::NoInsert);
+    action_dropdown->setCurrentIndex(-1);
+    action_dropdown->setEditText(preset);
+    // Read-only: the text changes only by picking one of the seven.
+    action_dropdown->lineEdit()->setReadOnly(true);
+  }
+  add(action_dropdown);
+
+  column->addSpacing(10);
+  auto* save = new QPushButton("Save", this);
+  save->setObjectName("save_button");
+  save->setAccessibleName("Save");
+  save->setAutoDefault(false);
+  add(save);
+  column->addSpacing(10);
+  column->addStretch(1);
+  connect(save, &QPushButton::clicked, this, [this] { press_save(); });
+}
+
+platform::EditDialogValues EditDialog::values() const {
+  platform::EditDialogValues values;
+  if (x_entry) values.x_text = x_entry->text().toStdString();
+  if (y_entry) values.y_text = y_entry->text().toStdString();
+  values.delay_text = delay_entry->text().toStdString();
+  values.action_text = action_dropdown->currentText().toStdString();
+  return values;
+}
+
+void EditDialog::press_save() {
+  if (on_save_ && on_save_(values())) close();
+}
+
+}  // namespace app

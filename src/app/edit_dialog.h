@@ -1,0 +1,33 @@
+#pragma once
+// The "Edit step" dialog: plain widgets in the toolkit's default colours.
+
+#include <QDialog>
+#include <functional>
+
+#include "platform/window.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace app {
+
+class EditDialog final : public QDialog {
+  Q_OBJECT
+public:
+  EditDialog(QWidget* owner, const platform::EditDialogSpec& spec,
+             std::function<bool(const platform::EditDialogValues&)> on_save);
+
+  platform::EditDialogValues values() const;
+  // What the Save button does: hands the values over, closes on true.
+  void press_save();
+
+  QLineEdit* x_entry = nullptr;  // point steps only
+  QLineEdit* y_entry = nullptr;
+  QLineEdit* delay_entry = nullptr;
+  QComboBox* action_dropdown = nullptr;
+
+private:
+  std::function<bool(const platform::EditDialogValues&)> on_save_;
+};
+
+}  // namespace app

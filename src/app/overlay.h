@@ -1,0 +1,37 @@
+#pragma once
+// The area pick overlay: the whole screen darkened, on top of everything,
+// with rubber bands drawn where the user drags.
+
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+#include <vector>
+
+namespace app {
+
+class Overlay final : public QWidget {
+  Q_OBJECT
+public:
+  explicit Overlay(QWidget* owner);
+
+  // Corners in device pixels of the root window, as the input listener
+  // reports them.
+  int add_rect(int x, int y);
+  void move_rect(int id, int x0, int y0, int x1, int y1);
+  // A band in this widget's own coordinates.
+  QRect band_rect(int id) const;
+  int band_count() const { return static_cast<int>(bands_.size()); }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  struct Band {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Band> bands_;
+  QPixmap backdrop_;
+  QPoint backdrop_origin_;
+};
+
+}  // namespace app

@@ -1,0 +1,222 @@
+#include "app/qt_window.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/edit_dialog.h"
+#include "app/main_window.h"
+#include "app/overlay.h"
+#include "app/status_label.h"
+#include "app/step_list_view.h"
+#include "app/switch_button.h"
+#include "platform/ui.h"
+
+namespace app {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+void set_button_text(QPushButton* button, const QString& text) {
+  button->setText(text);
+  button->setAccessibleName(text);
+}
+
+// How long a notice stays up before it goes by itself.
+constexpr int notice_milliseconds = 6000;
+
+}  // namespace
+
+QtWindow::QtWindow(MainWindow& window, platform::Ui& ui) : window_(window), ui_(ui) {}
+
+QtWindow::~QtWindow() {
+  delete overlay_.data();
+  delete notice_.data();
+}
+
+void QtWindow::set_status(const std::string& text) {
+  ui_.call([this, t = q(text)] { window_.status_label->setText(t); });
+}
+
+std::string QtWindow::status_text() {
+  return ui_.read([this] { return window_.status_label->text().toStdString(); });
+}
+
+void QtWindow::set_record_button_text(const std::string& text) {
+  ui_.call([this, t = q(text)] { set_button_text(window_.record_button, t); });
+}
+
+void QtWindow::set_play_button_text(const std::string& text) {
+  ui_.call([this, t = q(text)] { set_button_text(window_.play_button, t); });
+}
+
+void QtWindow::set_pick_button_enabled(bool enabled) {
+  ui_.call([this, enabled] { window_.pick_button->setEnabled(enabled); });
+}
+
+void QtWindow::set_pick_area_button_enabled(bool enabled) {
+  ui_.call([this, enabled] { window_.pick_area_button->setEnabled(enabled); });
+}
+
+bool QtWindow::deviation_var() {
+  return ui_.read([this] { return window_.deviation_checkbox->isChecked(); });
+}
+
+bool QtWindow::random_delay_var() {
+  return ui_.read([this] { return window_.random_delay_checkbox->isChecked(); });
+}
+
+bool QtWindow::random_breaks_var() {
+  return ui_.read([this] { return window_.random_breaks_checkbox->isChecked(); });
+}
+
+std::string QtWindow::repeat_entry_text() {
+  return ui_.read([this] { return window_.repeat_entry->text().toStdString(); });
+}
+
+void QtWindow::remove_all_rows() {
+  ui_.call([this] { window_.step_list->remove_all_rows(); });
+}
+
+void QtWindow::append_rows(const std::vector<std::string>& rows) {
+  if (ui_.on_ui_thread()) {
+    window_.step_list->append_rows(rows);
+    return;
+  }
+  ui_.call([this, rows] { window_.step_list->append_rows(rows); });
+}
+
+int QtWindow::row_count() {
+  return ui_.read([this] { return window_.step_list->row_count(); });
+}
+
+double QtWindow::scroll_fraction() {
+  return ui_.read([this] { return window_.step_list->scroll_fraction(); });
+}
+
+void QtWindow::scroll_to_fraction(double fraction) {
+  ui_.call([this, fraction] { window_.step_list->scroll_to_fraction(fraction); });
+}
+
+void QtWindow::clear_selection() {
+  ui_.call([this] { window_.step_list->clearSelection(); });
+}
+
+void QtWindow::select_row(int row) {
+  ui_.call([this, row] { window_.step_list->select_row(row); });
+}
+
+void QtWindow::see_row(int row) {
+  ui_.call([this, row] { window_.step_list->see_row(row); });
+}
+
+std::vector<int> QtWindow::selected_rows() {
+  return ui_.read([this] { return window_.step_list->selected_rows(); });
+}
+
+std::optional<int> QtWindow::nearest_row(int y) {
+  return ui_.read([this, y] { return window_.step_list->nearest_row(y); });
+}
+
+void QtWindow::show_warning(const std::string& title, const std::string& message) {
+  auto show = [this, t = q(title), m = q(message)] {
+    QMessageBox::warning(&window_, t, m, QMessageBox::Ok);
+  };
+  // Off the UI thread (a hotkey) nothing waits for the box to be closed.
+  if (ui_.on_ui_thread()) show();
+  else ui_.post(show);
+}
+
+void QtWindow::show_notice(const std::string& message) {
+  ui_.call([this, m = q(message)] {
+    // One popup, reused: repeated failures replace its text instead of
+    // stacking up boxes, and it never takes the focus.
+    if (!notice_) {
+      notice_ = new QLabel(&window_, Qt::ToolTip | Qt::FramelessWindowHint);
+      notice_->setObjectName("notice_popup");
+      notice_->setAttribute(Qt::WA_ShowWithoutActivating);
+      notice_->setWordWrap(true);
+      notice_->setStyleSheet(
+          "QLabel { background-color: #FFF4E0; color: #5A2A00; border: 1px solid #B3541E;"
+          " padding: 6px 8px; }");
+      notice_timer_ = new QTimer(notice_);
+      notice_timer_->setSingleShot(true);
+      QObject::connect(notice_timer_, &QTimer::timeout, notice_, &QWidget::hide);
+    }
+    notice_->setText(m);
+    const int width = std::max(200, window_.width() - 40);
+    notice_->setFixedWidth(width);
+    notice_->adjustSize();
+    const QWidget* status = window_.status_label;
+    const QPoint below_status = status->mapToGlobal(QPoint(0, status->height() + 2));
+    notice_->move(window_.mapToGlobal(QPoint(20, 0)).x(), below_status.y());
+    notice_->show();
+    notice_->raise();
+    notice_timer_->start(notice_milliseconds);
+  });
+}
+
+std::optional<std::string> QtWindow::ask_path(const platform::FileDialogSpec& spec, bool save) {
+  return ui_.read([this, spec, save]() -> std::optional<std::string> {
+    QFileDialog dialog(&window_, q(spec.title));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(q(spec.type_label + " (" + spec.type_pattern + ")"));
+    std::string suffix = spec.default_extension;
+    if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
+    if (!suffix.empty()) dialog.setDefaultSuffix(q(suffix));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return QFile::encodeName(files.front()).toStdString();
+  });
+}
+
+std::optional<std::string> QtWindow::ask_save_path(const platform::FileDialogSpec& spec) {
+  return ask_path(spec, true);
+}
+
+std::optional<std::string> QtWindow::ask_open_path(const platform::FileDialogSpec& spec) {
+  return ask_path(spec, false);
+}
+
+void QtWindow::open_edit_dialog(const platform::EditDialogSpec& spec,
+                                std::function<bool(const platform::EditDialogValues&)> on_save) {
+  ui_.call([this, spec, on_save = std::move(on_save)] {
+    auto* dialog = new EditDialog(&window_, spec, on_save);
+    dialog->show();
+  });
+}
+
+void QtWindow::open_overlay() {
+  ui_.call([this] {
+    delete overlay_.data();
+    overlay_ = new Overlay(&window_);
+    overlay_->show();
+    overlay_->raise();
+  });
+}
+
+int QtWindow::overlay_add_rect(int x, int y) {
+  return ui_.read([this, x, y] { return overlay_ ? overlay_->add_rect(x, y) : -1; });
+}
+
+void QtWindow::overlay_move_rect(int id, int x0, int y0, int x1, int y1) {
+  ui_.call([=, this] {
+    if (overlay_) overlay_->move_rect(id, x0, y0, x1, y1);
+  });
+}
+
+void QtWindow::close_overlay() {
+  ui_.call([this] {
+    if (overlay_) overlay_->close();  // deletes itself
+    overlay_ = nullptr;
+  });
+}
+
+}  // namespace app

@@ -1,0 +1,67 @@
+#pragma once
+// The window operations of the logic code, carried out on the Qt main window.
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/overlay.h"
+#include "platform/window.h"
+
+namespace platform { class Ui; }
+
+namespace app {
+
+class MainWindow;
+
+class QtWindow final : public platform::WindowOps {
+public:
+  QtWindow(MainWindow& window, platform::Ui& ui);
+  ~QtWindow() override;
+
+  void set_status(const std::string& text) override;
+  std::string status_text() override;
+  void set_record_button_text(const std::string& text) override;
+  void set_play_button_text(const std::string& text) override;
+  void set_pick_button_enabled(bool enabled) override;
+  void set_pick_area_button_enabled(bool enabled) override;
+  bool deviation_var() override;
+  bool random_delay_var() override;
+  bool random_breaks_var() override;
+  std::string repeat_entry_text() override;
+  void remove_all_rows() override;
+  void append_rows(const std::vector<std::string>& rows) override;
+  int row_count() override;
+  double scroll_fraction() override;
+  void scroll_to_fraction(double fraction) override;
+  void clear_selection() override;
+  void select_row(int row) override;
+  void see_row(int row) override;
+  std::vector<int> selected_rows() override;
+  std::optional<int> nearest_row(int y) override;
+  void show_warning(const std::string& title, const std::string& message) override;
+  void show_notice(const std::string& message) override;
+  std::optional<std::string> ask_save_path(const platform::FileDialogSpec& spec) override;
+  std::optional<std::string> ask_open_path(const platform::FileDialogSpec& spec) override;
+  void open_edit_dialog(const platform::EditDialogSpec& spec,
+                        std::function<bool(const platform::EditDialogValues&)> on_save) override;
+  void open_overlay() override;
+  int overlay_add_rect(int x, int y) override;
+  void overlay_move_rect(int id, int x0, int y0, int x1, int y1) override;
+  void close_overlay() override;
+
+  // The open overlay and the notice popup, for a look from the UI thread.
+  Overlay* overlay() const { return overlay_; }
+  QLabel* notice() const { return notice_; }
+
+private:
+  std::optional<std::string> ask_path(const platform::FileDialogSpec& spec, bool save);
+
+  MainWindow& window_;
+  platform::Ui& ui_;
+  QPointer<Overlay> overlay_;
+  QPointer<QLabel> notice_;
+  QPointer<QTimer> notice_timer_;
+};
+
+}  // namespace app

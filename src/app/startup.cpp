@@ -1,0 +1,90 @@
+// From the hotkeys to the end of the process.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "app/hotkeys.h"
+#include "app/main_window.h"
+#include "app/qt_window.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/services.h"
+
+namespace app {
+
+namespace {
+
+// Tells the user, once the window is up, that global input does not work.
+void warn_input_unavailable(QWidget* window, const std::string& reason) {
+  const QString message =
+      QString::fromStdString(reason) +
+      "\n\nRecording, picking, playback and the hotkeys F6 and F9 cannot work in this session. "
+      "You can still load, edit and save scripts.";
+  QMessageBox::warning(window, "Global input unavailable", message, QMessageBox::Ok);
+}
+
+// With TUMBLEWICK_REPORT_SHOWN set, prints the monotonic clock once the window
+// has been shown, for the start-up benchmark.
+void report_shown_if_asked() {
+  if (!qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN")) return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::printf("shown %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int run_main_window(QApplication& application, platform::QtUi& ui) {
+  auto& services = platform::services();
+
+  // 5. The hotkeys, before the window exists; presses before ui.ready() are
+  // dropped. A listener that cannot start is reported once the window is up.
+  std::string input_problem = services.input->unavailable_reason();
+  std::unique_ptr<platform::Listener> hotkey_listener;
+  if (input_problem.empty()) {
+    try {
+      hotkey_listener = register_hotkeys(*services.input);
+    } catch (const std::exception& failure) {
+      input_problem = failure.what();
+    }
+  }
+
+  // 6. The window, then 7. its widgets.
+  use_dark_appearance(application);
+  auto* window = new MainWindow;  // ends with the process, never deleted
+  try {
+    set_window_icon(*window, resource_path("tumblewick.ico"));
+  } catch (...) {
+    // No working directory to resolve against: the default icon stays.
+  }
+  auto* window_ops = new QtWindow(*window, ui);
+  services.window = window_ops;
+
+  // Closing the window ends the process at once: workers are not waited for,
+  // and keys that a playback holds down are let go first.
+  window->on_closed = [&services] {
+    if (services.input) services.input->injector().release_held_keys();
+    std::fflush(stdout);
+    std::_Exit(0);
+  };
+
+  window->show();
+  QTimer::singleShot(0, window, [window, &ui, input_problem] {
+    ui.set_ready();
+    report_shown_if_asked();
+    if (!input_problem.empty()) warn_input_unavailable(window, input_problem);
+  });
+
+  // 8. The event loop; whatever ends it, the process ends the same way.
+  const int code = application.exec();
+  if (services.input) services.input->injector().release_held_keys();
+  std::fflush(stdout);
+  std::_Exit(code);
+}
+
+}  // namespace app

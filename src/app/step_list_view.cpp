@@ -1,0 +1,141 @@
+#include "app/step_list_view.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "app/palette.h"
+#include "steps/step_editing.h"
+
+namespace app {
+
+int StepRowModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant StepRowModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+  if (role == Qt::DisplayRole) return rows_[static_cast<std::size_t>(index.row())];
+  if (role == Qt::SizeHintRole) return QSize(1, row_height_);
+  return {};
+}
+
+void StepRowModel::clear() {
+  if (rows_.empty()) return;
+  beginResetModel();
+  rows_.clear();
+  endResetModel();
+}
+
+void StepRowModel::append(const std::vector<std::string>& rows) {
+  if (rows.empty()) return;
+  const int first = static_cast<int>(rows_.size());
+  beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+  rows_.reserve(rows_.size() + rows.size());
+  for (const auto& row : rows) rows_.push_back(QString::fromStdString(row));
+  endInsertRows();
+}
+
+StepListView::StepListView(QWidget* parent)
+    : QListView(parent), model_(new StepRowModel(this)), row_height_(fontMetrics().height() + 2) {
+  model_->set_row_height(row_height_);
+  setModel(model_);
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Whole rows: the scroll bar's value is the top row, which makes the scroll
+  // fraction exact.
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_MacShowFocusRect, false);
+  setStyleSheet(QString("QListView { background-color: %1; color: %2; border: none; outline: 0; }"
+                        "QListView::item { padding: 0px 2px; border: none; }"
+                        "QListView::item:selected { background-color: %3; color: %4; }")
+                    .arg(PANEL_COLOR, TEXT_COLOR, ACCENT_COLOR, DARK_TEXT));
+  const int width = fontMetrics().horizontalAdvance(QLatin1Char('0')) * 50 + 4;
+  setFixedSize(width, row_height_ * 12);
+}
+
+int StepListView::top_row() const { return verticalScrollBar()->value(); }
+
+int StepListView::visible_row_count() const {
+  const int fit = std::max(1, viewport()->height() / row_height_);
+  return std::max(0, std::min(fit, row_count() - top_row()));
+}
+
+void StepListView::remove_all_rows() {
+  clearSelection();
+  model_->clear();
+}
+
+void StepListView::append_rows(const std::vector<std::string>& rows) {
+  model_->append(rows);
+  // The view lays its rows out lazily; the scroll range is needed now, by a
+  // scroll that follows at once.
+  doItemsLayout();
+}
+
+double StepListView::scroll_fraction() const {
+  const int count = row_count();
+  return count == 0 ? 0.0 : static_cast<double>(top_row()) / count;
+}
+
+void StepListView::scroll_to_fraction(double fraction) {
+  const int count = row_count();
+  if (!std::isfinite(fraction)) fraction = 0.0;
+  const double top = std::clamp(fraction, 0.0, 1.0) * count + 0.5;
+  // The scroll bar clamps to its range: the last page stays full.
+  verticalScrollBar()->setValue(static_cast<int>(top));
+}
+
+void StepListView::select_row(int row) {
+  if (row < 0 || row >= row_count()) return;
+  selectionModel()->select(model_->index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+void StepListView::see_row(int row) {
+  if (row < 0 || row >= row_count()) return;
+  scrollTo(model_->index(row), QAbstractItemView::EnsureVisible);
+}
+
+std::vector<int> StepListView::selected_rows() const {
+  std::vector<int> rows;
+  for (const auto& index : selectionModel()->selectedIndexes()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::optional<int> StepListView::nearest_row(int y) const {
+  const int visible = visible_row_count();
+  if (visible == 0) return std::nullopt;
+  const int band = y < 0 ? -1 : y / row_height_;
+  return top_row() + std::clamp(band, 0, visible - 1);
+}
+
+void StepListView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    steps::on_drag_start(static_cast<int>(event->position().y()));
+  }
+  QListView::mousePressEvent(event);
+}
+
+void StepListView::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) {
+    steps::on_drag_motion(static_cast<int>(event->position().y()));
+  }
+  QListView::mouseMoveEvent(event);
+}
+
+void StepListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    steps::edit_selected_click();
+    return;
+  }
+  QListView::mouseDoubleClickEvent(event);
+}
+
+}  // namespace app

@@ -1,0 +1,190 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/status_label.h"
+#include "app/step_list_view.h"
+#include "app/switch_button.h"
+#include "qt_environment.h"
+
+namespace {
+
+using app::MainWindow;
+
+class MainWindowTest : public testing::Test {
+protected:
+  void SetUp() override {
+    window.show();
+    ASSERT_TRUE(app_test::process_until([&] { return window.isVisible(); }));
+  }
+  MainWindow window;
+};
+
+TEST_F(MainWindowTest, FreshStartShowsTheDefaults) {
+  EXPECT_EQ(window.windowTitle(), "Tumblewick");
+  EXPECT_EQ(window.size(), QSize(480, 830));
+  EXPECT_EQ(window.status_label->text(), "Ready.");
+  EXPECT_EQ(window.repeat_entry->text(), "1");
+  EXPECT_EQ(window.step_list->row_count(), 0);
+  for (auto* box : {window.deviation_checkbox, window.random_delay_checkbox,
+                    window.random_breaks_checkbox}) {
+    EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+    EXPECT_TRUE(box->isCheckable());
+  }
+  const std::pair<QPushButton*, const char*> buttons[] = {
+      {window.record_button, "Record"},
+      {window.pick_button, "Add Click (Pick Location)"},
+      {window.pick_area_button, "Add Random Area"},
+      {window.edit_button, "Edit Selected"},
+      {window.delete_button, "Delete Selected"},
+      {window.play_button, "Play"},
+      {window.save_button, "Save Script As..."},
+      {window.load_button, "Load Script..."},
+  };
+  for (const auto& [button, text] : buttons) {
+    EXPECT_EQ(button->text(), text);
+    EXPECT_TRUE(button->isEnabled()) << text;
+  }
+  EXPECT_TRUE(window.title_label->text().endsWith(" Tumblewick"));
+  // The window background is the dark green, as painted.
+  const QImage shot = window.grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(3, shot.height() - 3)), QColor("#1E3D2F"));
+}
+
+TEST_F(MainWindowTest, SwitchTogglesFromAClickOnItsText) {
+  auto* box = window.random_delay_checkbox;
+  const QPointF on_text(box->width() - 5, box->height() / 2);
+  QMouseEvent press(QEvent::MouseButtonPress, on_text, box->mapToGlobal(on_text), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, on_text, box->mapToGlobal(on_text),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(box, &press);
+  QApplication::sendEvent(box, &release);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_FALSE(window.deviation_checkbox->isChecked());
+}
+
+TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
+  const std::vector<QWidget*> expected = {
+      window.record_button,        window.pick_button,           window.pick_area_button,
+      window.step_list,            window.edit_button,           window.delete_button,
+      window.repeat_entry,         window.deviation_checkbox,    window.random_delay_checkbox,
+      window.random_breaks_checkbox, window.play_button,         window.save_button,
+      window.load_button,
+  };
+  std::vector<QWidget*> chain;
+  QWidget* widget = window.record_button;
+  do {
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&window)) {
+      chain.push_back(widget);
+    }
+    widget = widget->nextInFocusChain();
+  } while (widget != window.record_button);
+  EXPECT_EQ(chain, expected);
+  for (auto* button : window.findChildren<QAbstractButton*>()) {
+    EXPECT_EQ(button->accessibleName(), button->text());
+  }
+  EXPECT_FALSE(window.step_list->accessibleName().isEmpty());
+  EXPECT_FALSE(window.repeat_entry->accessibleName().isEmpty());
+}
+
+TEST_F(MainWindowTest, LongStatusStaysOnOneLineAndKeepsItsText) {
+  const int height = window.status_label->height();
+  const int width = window.width();
+  const QString long_text = QString("Playback failed: ").repeated(20) + "end";
+  window.status_label->setText(long_text);
+  app_test::process_until([] { return true; });
+  QApplication::processEvents();
+  EXPECT_EQ(window.status_label->height(), height);
+  EXPECT_EQ(window.width(), width);
+  EXPECT_EQ(window.status_label->text(), long_text);
+  EXPECT_FALSE(window.status_label->wordWrap());
+}
+
+TEST_F(MainWindowTest, HotkeyBoxStretchesWithTwentyPixelsEachSide) {
+  for (int width : {480, 700}) {
+    window.resize(width, 830);
+    ASSERT_TRUE(app_test::process_until([&] { return window.width() == width; }));
+    QApplication::processEvents();
+    const QRect box = window.hotkey_section->geometry();
+    EXPECT_EQ(box.left(), 20) << width;
+    EXPECT_EQ(window.width() - box.right() - 1, 20) << width;
+    // Rows stay centred.
+    const QRect play = window.play_button->geometry();
+    EXPECT_LE(std::abs(play.center().x() - window.width() / 2), 1) << width;
+  }
+}
+
+TEST(ResourcePath, IsTheWorkingDirectoryAndNeverLooksAtTheFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  const std::string path = app::resource_path("tumblewick.ico");
+  QDir::setCurrent(before);
+  EXPECT_EQ(path, QDir(dir.path()).canonicalPath().toStdString() + "/tumblewick.ico");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+}
+
+struct IconCase {
+  const char* name;
+  QByteArray content;  // empty: no file at all
+  bool usable;
+};
+
+class WindowIcon : public testing::TestWithParam<IconCase> {};
+
+TEST_P(WindowIcon, OnlyAUsableFileChangesTheIconAndNothingIsShown) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("tumblewick.ico");
+  if (!GetParam().content.isEmpty()) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().content);
+  }
+  MainWindow window;
+  const qint64 before = window.windowIcon().cacheKey();
+  EXPECT_EQ(app::set_window_icon(window, path.toStdString()), GetParam().usable);
+  EXPECT_EQ(window.windowIcon().cacheKey() != before, GetParam().usable);
+  window.show();
+  ASSERT_TRUE(app_test::process_until([&] { return window.isVisible(); }));
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    EXPECT_EQ(qobject_cast<QMessageBox*>(top), nullptr);
+  }
+}
+
+QByteArray real_icon() {
+  QFile file(TUMBLEWICK_SOURCE_DIR "/tumblewick.ico");
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WindowIcon,
+    testing::Values(IconCase{"missing", {}, false},
+                    IconCase{"garbage", QByteArray("not an icon at all\x01\x02", 20), false},
+                    IconCase{"truncated", real_icon().left(40), false},
+                    IconCase{"real", real_icon(), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramIcon, HoldsEverySizeFromSixteenToTwoHundredFiftySix) {
+  QImageReader reader(TUMBLEWICK_SOURCE_DIR "/tumblewick.ico");
+  std::vector<int> sizes;
+  do {
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(image.width(), image.height());
+    sizes.push_back(image.width());
+  } while (reader.jumpToNextImage());
+  EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
+}
+
+}  // namespace

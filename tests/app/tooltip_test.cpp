@@ -1,0 +1,125 @@
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/switch_button.h"
+#include "app/tooltip.h"
+#include "qt_environment.h"
+
+namespace {
+
+void enter(QWidget* widget) {
+  QEnterEvent event(QPointF(1, 1), QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)));
+  QApplication::sendEvent(widget, &event);
+}
+
+void leave(QWidget* widget) {
+  QEvent event(QEvent::Leave);
+  QApplication::sendEvent(widget, &event);
+}
+
+class ToolTipTest : public testing::Test {
+protected:
+  void SetUp() override {
+    window.show();
+    ASSERT_TRUE(app_test::process_until([&] { return window.isVisible(); }));
+  }
+  app::MainWindow window;
+};
+
+TEST_F(ToolTipTest, TheWindowKeepsFiveWithTheirTargetsAndTexts) {
+  ASSERT_EQ(window.tooltips.size(), 5);
+  const QWidget* targets[] = {window.repeat_help, window.deviation_checkbox,
+                              window.random_delay_checkbox, window.random_breaks_checkbox,
+                              window.hotkey_help_icon};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(window.tooltips[i]->widget, targets[i]);
+    EXPECT_EQ(window.tooltips[i]->tooltip_window, nullptr);
+  }
+  EXPECT_EQ(window.tooltips[0]->text,
+            "Enter 0 to repeat forever, until you hit Stop or press F9 again.");
+  EXPECT_TRUE(window.tooltips[4]->text.startsWith("Click out of your game window"));
+}
+
+TEST_F(ToolTipTest, EnterOpensTheBoxBelowRightOfTheTargetAndLeaveClosesIt) {
+  for (const auto& tip : window.tooltips) {
+    QWidget* target = tip->widget;
+    enter(target);
+    ASSERT_NE(tip->tooltip_window, nullptr);
+    QWidget* box = tip->tooltip_window;
+    ASSERT_TRUE(app_test::process_until([&] { return box->isVisible(); }));
+    EXPECT_TRUE(box->isWindow());
+    EXPECT_EQ(box->parentWidget(), target);
+    EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(box->pos(), target->mapToGlobal(QPoint(0, 0)) + QPoint(20, 25));
+    auto* label = box->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), tip->text);
+    EXPECT_EQ(label->font(), QApplication::font()) << "not the target's font";
+    // 220 for the lines, 6 + 1 padding and border on each side.
+    EXPECT_LE(label->width(), 220 + 14);
+    EXPECT_EQ(box->size(), label->size());
+
+    QPointer<QWidget> watch = box;
+    leave(target);
+    EXPECT_EQ(tip->tooltip_window, nullptr);
+    EXPECT_TRUE(watch.isNull());
+  }
+}
+
+TEST_F(ToolTipTest, LongTextWrapsIntoSeveralLinesShortTextStaysOne) {
+  auto& long_tip = *window.tooltips[1];  // Random Deviation: about thirty words
+  auto& short_tip = *window.tooltips[0];
+  enter(long_tip.widget);
+  enter(short_tip.widget);
+  const int line = QFontMetrics(QApplication::font()).lineSpacing();
+  const int long_height = long_tip.tooltip_window->height();
+  const int short_height = short_tip.tooltip_window->height();
+  EXPECT_GE(long_height - short_height, 3 * line);
+  EXPECT_LT(short_tip.tooltip_window->width(), long_tip.tooltip_window->width() + 1);
+  leave(long_tip.widget);
+  leave(short_tip.widget);
+}
+
+TEST_F(ToolTipTest, LeaveWithoutABoxDoesNothingAndASecondEnterKeepsOneBox) {
+  auto& tip = *window.tooltips[2];
+  leave(tip.widget);
+  EXPECT_EQ(tip.tooltip_window, nullptr);
+
+  enter(tip.widget);
+  QPointer<QWidget> first = tip.tooltip_window;
+  enter(tip.widget);
+  EXPECT_TRUE(first.isNull()) << "the box of the unmatched enter is closed";
+  ASSERT_NE(tip.tooltip_window, nullptr);
+  EXPECT_EQ(tip.widget->findChildren<QLabel*>().size(), 1);
+  leave(tip.widget);
+  EXPECT_EQ(tip.tooltip_window, nullptr);
+}
+
+TEST_F(ToolTipTest, TheSwitchStillLightsItsKnobUnderTheBox) {
+  auto* box = window.deviation_checkbox;
+  const QImage before = box->grab().toImage();
+  enter(box);
+  const QImage hovered = box->grab().toImage();
+  leave(box);
+  EXPECT_NE(before, hovered);
+  EXPECT_EQ(box->grab().toImage(), before);
+}
+
+TEST(ToolTipAlone, PlacedAtTheComputedPointEvenPastTheScreenEdge) {
+  QWidget target;
+  target.resize(30, 20);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  target.move(screen.right() - 40, screen.bottom() - 30);
+  target.show();
+  ASSERT_TRUE(app_test::process_until([&] { return target.isVisible(); }));
+  app::ToolTip tip(&target, "A help text long enough to reach past the edge of the screen.");
+  enter(&target);
+  ASSERT_NE(tip.tooltip_window, nullptr);
+  EXPECT_EQ(tip.tooltip_window->pos(), target.mapToGlobal(QPoint(20, 25)));
+}
+
+}  // namespace
