@@ -134,7 +134,7 @@ void playback_worker(steps::WholeNumber repeat_count) {
         const steps::StepPtr step = steps::step_at(list, p);
         if (!step) break;  // the list shrank since its length was read
         if (!steps::is_playing) break;
-        highlight(p > static_cast<std::size_t>(std::numeric_limits<int>::max()) ? -1 : static_cast<int>(p));
+        highlight(static_cast<int>(p));
 
         if (window.random_breaks_var() && platform::random().uniform01() < BREAK_CHANCE) {
           window.set_status("Taking a short random break...");
