@@ -227,8 +227,10 @@ TEST_F(Recording, ANewRecordingWithinATickOfAStopRecordsEachPressOnce) {
 
   // The first worker ends at its next test; the second goes on.
   release_gate();
-  EXPECT_TRUE(eventually([&] { return input.live_mouse_listeners() == 1; }));
-  EXPECT_EQ(capture::recording_workers_running(), 1);
+  EXPECT_TRUE(eventually([&] {
+    return capture::recording_workers_running() == 1 && input.live_mouse_listeners() == 1 &&
+           input.live_key_listeners() == 1;
+  }));
   input.click(3, 3);
   EXPECT_EQ(steps::step_count(), 2u);
 }
