@@ -1,0 +1,88 @@
+// How soon an injected press reaches the mouse listener's callback, and how
+// soon a listener ends after stop(). Runs against its own Xvfb, so that the
+// 2,000 clicks land nowhere that matters.
+//
+//   build/bench/listener_latency_bench [presses]
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "../tests/platform/private_xvfb.h"
+#include "platform/input.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void report(const char* what, std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  auto at = [&](double q) { return samples[static_cast<size_t>(q * double(samples.size() - 1))]; };
+  std::printf("%-34s n=%zu  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, samples.size(),
+              at(0.5), at(0.99), samples.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int presses = argc > 1 ? std::atoi(argv[1]) : 2000;
+  test::PrivateXvfb xvfb;
+  auto backend = platform::make_input_backend();
+  if (!backend->unavailable_reason().empty()) {
+    std::fprintf(stderr, "%s\n", backend->unavailable_reason().c_str());
+    return 1;
+  }
+
+  std::mutex mutex;
+  std::condition_variable arrived;
+  Clock::time_point pressed_at{};
+  int releases = 0;
+  auto listener = backend->listen_mouse({[&](int, int, platform::MouseButton, bool pressed) {
+                                           const auto now = Clock::now();
+                                           std::lock_guard lock(mutex);
+                                           if (pressed)
+                                             pressed_at = now;
+                                           else
+                                             ++releases;
+                                           arrived.notify_all();
+                                           return platform::Listen::go_on;
+                                         },
+                                         {}});
+
+  std::vector<double> press_latency;
+  for (int i = 0; i < presses; ++i) {
+    const auto sent = Clock::now();
+    backend->injector().click(100 + i % 500, 100 + i % 300, platform::left_button);
+    std::unique_lock lock(mutex);
+    // The release is waited for as well, so that no press overlaps the next.
+    if (!arrived.wait_for(lock, std::chrono::seconds(2), [&] { return releases == i + 1; })) {
+      std::fprintf(stderr, "press %d never arrived\n", i);
+      return 1;
+    }
+    press_latency.push_back(ms(pressed_at - sent));
+  }
+  listener.reset();
+  report("injected press -> callback", press_latency);
+
+  std::vector<double> start_time, stop_time;
+  for (int i = 0; i < 200; ++i) {
+    const auto t0 = Clock::now();
+    auto l = backend->listen_keys({[](platform::Key) { return platform::Listen::go_on; }, {}});
+    const auto t1 = Clock::now();
+    l->stop();
+    l->join();
+    const auto t2 = Clock::now();
+    start_time.push_back(ms(t1 - t0));
+    stop_time.push_back(ms(t2 - t1));
+  }
+  report("listener start (live)", start_time);
+  report("listener stop() -> ended", stop_time);
+  return 0;
+}
