@@ -304,25 +304,39 @@ private:
   bool read_object(Value& out, std::size_t depth) {
     if (depth > MAX_NESTING) return fail(p_, "nested too deeply");
     ++p_;
-    std::vector<Member>& members = scratch_members(depth);
-    const std::size_t base = members.size();
     skip_space();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
       out.data = Object();
       return true;
     }
+    // Steps of one script mostly have the same members, so the size of the
+    // previous object at this level is a good guess for this one's.
+    std::size_t& guess = size_guess(depth);
+    std::vector<Member> members;
+    members.reserve(guess);
+    std::unordered_map<std::string, std::size_t> place;  // only for wide objects
+    std::string name;
     for (;;) {
       skip_space();
       if (p_ == end_) return fail(p_, "unexpected end of file");
       if (*p_ != '"') return fail(p_, "expected a member name");
-      members.emplace_back();
-      if (!read_string(members.back().name)) return false;
+      name.clear();
+      if (!read_string(name)) return false;
       skip_space();
       if (p_ == end_ || *p_ != ':') return fail(p_, "expected ':'");
       ++p_;
       skip_space();
-      if (!read_value(members.back().value, depth)) return false;
+      // A repeated name keeps its first place and takes the last value.
+      const std::size_t earlier = find_member(members, place, name);
+      if (earlier == members.size()) {
+        members.push_back(Member{std::move(name), Value()});
+        if (!read_value(members.back().value, depth)) return false;
+      } else {
+        Value value;
+        if (!read_value(value, depth)) return false;
+        members[earlier].value = std::move(value);
+      }
       skip_space();
       if (p_ == end_) return fail(p_, "unexpected end of file");
       if (*p_ == ',') {
@@ -333,56 +347,40 @@ private:
       ++p_;
       break;
     }
-    out.data = Object(unique_members(members, base));
-    members.resize(base);
+    guess = members.size();
+    out.data = Object(std::move(members));
     return true;
   }
 
-  // Moves members[base..] out, a repeated name keeping its first place and
-  // its last value.
-  static std::vector<Member> unique_members(std::vector<Member>& members, std::size_t base) {
-    const std::size_t n = members.size() - base;
-    std::vector<Member> out;
-    out.reserve(n);
-    if (n <= 16) {
-      for (std::size_t i = base; i < members.size(); ++i) {
-        Member* earlier = nullptr;
-        for (auto& m : out) {
-          if (m.name == members[i].name) {
-            earlier = &m;
-            break;
-          }
-        }
-        if (earlier) {
-          earlier->value = std::move(members[i].value);
-        } else {
-          out.push_back(std::move(members[i]));
-        }
+  // The place of `name` among the members read so far, or their count. Small
+  // objects are searched in order; wide ones get an index, so that a
+  // hand-made object with many members does not take quadratic time.
+  static std::size_t find_member(const std::vector<Member>& members,
+                                 std::unordered_map<std::string, std::size_t>& place,
+                                 const std::string& name) {
+    constexpr std::size_t LINEAR = 16;
+    if (members.size() < LINEAR) {
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (members[i].name == name) return i;
       }
-      return out;
+      return members.size();
     }
-    std::unordered_map<std::string, std::size_t> place;
-    place.reserve(n);
-    for (std::size_t i = base; i < members.size(); ++i) {
-      auto [it, added] = place.try_emplace(members[i].name, out.size());
-      if (added) {
-        out.push_back(std::move(members[i]));
-      } else {
-        out[it->second].value = std::move(members[i].value);
-      }
+    if (place.empty()) {
+      for (std::size_t i = 0; i < members.size(); ++i) place.emplace(members[i].name, i);
     }
-    return out;
+    const auto [it, added] = place.try_emplace(name, members.size());
+    return it->second;
   }
 
-  // One scratch vector per nesting level, reused by every container at that
-  // level, so that a long array or a wide object grows its storage only once.
+  // One scratch vector per nesting level, reused by every array at that
+  // level, so that a long array grows its storage only once.
   std::vector<Value>& scratch_values(std::size_t depth) {
     if (values_.size() <= depth) values_.resize(depth + 1);
     return values_[depth];
   }
-  std::vector<Member>& scratch_members(std::size_t depth) {
-    if (members_.size() <= depth) members_.resize(depth + 1);
-    return members_[depth];
+  std::size_t& size_guess(std::size_t depth) {
+    if (guesses_.size() <= depth) guesses_.resize(depth + 1, 0);
+    return guesses_[depth];
   }
 
   const char* begin_;
@@ -391,7 +389,7 @@ private:
   Failure failure_{nullptr, ""};
   // A deque, so that growing it keeps the references that outer levels hold.
   std::deque<std::vector<Value>> values_;
-  std::deque<std::vector<Member>> members_;
+  std::deque<std::size_t> guesses_;
 };
 
 }  // namespace

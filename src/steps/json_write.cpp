@@ -1,6 +1,10 @@
 #include "steps/json_write.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "steps/number_text.h"
 
@@ -10,9 +14,55 @@ namespace {
 
 constexpr char LINE_END = '\n';
 
+// An append-only text that checks its room once per piece and then copies
+// without further checks.
+class Buffer {
+public:
+  explicit Buffer(std::string& text, std::size_t expected) : text_(text) {
+    text_.resize(expected < 64 ? 64 : expected);
+    at_ = text_.data();
+    end_ = at_ + text_.size();
+  }
+  ~Buffer() { text_.resize(static_cast<std::size_t>(at_ - text_.data())); }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+
+  // Room for n more characters; pointers from before may move.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) {
+      const std::size_t used = static_cast<std::size_t>(at_ - text_.data());
+      text_.resize(std::max(text_.size() * 2, used + n));
+      at_ = text_.data() + used;
+      end_ = text_.data() + text_.size();
+    }
+    return at_;
+  }
+  void advance(char* to) { at_ = to; }
+
+  Buffer& operator+=(char c) {
+    *room(1) = c;
+    ++at_;
+    return *this;
+  }
+  Buffer& operator+=(std::string_view s) {
+    std::memcpy(room(s.size()), s.data(), s.size());
+    at_ += s.size();
+    return *this;
+  }
+  void append(std::size_t count, char c) {
+    std::memset(room(count), c, count);
+    at_ += count;
+  }
+
+private:
+  std::string& text_;
+  char* at_;
+  char* end_;
+};
+
 class Writer {
 public:
-  explicit Writer(std::string& out) : out_(out) {}
+  explicit Writer(Buffer& out) : out_(out) {}
 
   void value(const Value& v, std::size_t level) {
     struct Visitor {
@@ -20,7 +70,10 @@ public:
       std::size_t level;
       void operator()(std::nullptr_t) const { w.out_ += "null"; }
       void operator()(bool b) const { w.out_ += b ? "true" : "false"; }
-      void operator()(std::int64_t i) const { append_whole_number_text(w.out_, i); }
+      void operator()(std::int64_t i) const {
+        char* at = w.out_.room(24);
+        w.out_.advance(std::to_chars(at, at + 24, i).ptr);
+      }
       void operator()(double d) const { w.number(d); }
       void operator()(const std::string& s) const { w.string(s); }
       void operator()(const Array& a) const { w.array(a, level); }
@@ -81,8 +134,10 @@ public:
 
 private:
   void new_line(std::size_t level) {
-    out_ += LINE_END;
-    out_.append(2 * level, ' ');
+    char* at = out_.room(1 + 2 * level);
+    *at++ = LINE_END;
+    std::memset(at, ' ', 2 * level);
+    out_.advance(at + 2 * level);
   }
 
   void number(double d) {
@@ -91,15 +146,21 @@ private:
     } else if (std::isinf(d)) {
       out_ += d > 0 ? "Infinity" : "-Infinity";
     } else {
-      append_float_text(out_, d);
+      char* at = out_.room(32);
+      out_.advance(write_float_text(at, d));
     }
   }
 
   void unit_escape(unsigned unit) {
     static constexpr char hex[] = "0123456789abcdef";
-    const char e[6] = {'\\', 'u', hex[(unit >> 12) & 0xF], hex[(unit >> 8) & 0xF],
-                       hex[(unit >> 4) & 0xF], hex[unit & 0xF]};
-    out_.append(e, 6);
+    char* e = out_.room(6);
+    e[0] = '\\';
+    e[1] = 'u';
+    e[2] = hex[(unit >> 12) & 0xF];
+    e[3] = hex[(unit >> 8) & 0xF];
+    e[4] = hex[(unit >> 4) & 0xF];
+    e[5] = hex[unit & 0xF];
+    out_.advance(e + 6);
   }
 
   // Decodes the UTF-8 (or lone-surrogate WTF-8) sequence at s[i]; gives its
@@ -136,7 +197,7 @@ private:
         if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') break;
         ++run;
       }
-      out_.append(s, i, run - i);
+      out_ += std::string_view(s).substr(i, run - i);
       i = run;
       if (i == n) break;
       const auto c = static_cast<unsigned char>(s[i]);
@@ -176,21 +237,27 @@ private:
     out_ += '"';
   }
 
-  std::string& out_;
+  Buffer& out_;
 };
 
 }  // namespace
 
 std::string write_json(const Value& value) {
   std::string out;
-  Writer(out).value(value, 0);
+  {
+    Buffer buffer(out, 256);
+    Writer(buffer).value(value, 0);
+  }
   return out;
 }
 
 std::string write_script(const StepList& steps) {
   std::string out;
-  out.reserve(160 * steps.size() + 2);
-  Writer(out).steps(steps);
+  {
+    // Steps as the system makes them take 130 to 230 characters.
+    Buffer buffer(out, 192 * steps.size() + 2);
+    Writer(buffer).steps(steps);
+  }
   return out;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // Writes a finite value in its text form to `out`, which has room for 32
 // characters, and returns the end.
-char* format_finite(char* out, double value) {
+char* write_finite(char* out, double value) {
   // Shortest round-trip digits in scientific form: "-d.ddde-XX".
   char sci[32];
   const auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
@@ -73,6 +73,8 @@ char* format_finite(char* out, double value) {
 
 }  // namespace
 
+char* write_float_text(char* out, double value) { return write_finite(out, value); }
+
 std::string whole_number_text(std::int64_t value) {
   std::string out;
   append_whole_number_text(out, value);
@@ -98,7 +100,7 @@ void append_float_text(std::string& out, double value) {
     out += value > 0 ? "inf" : "-inf";
   } else {
     char buf[32];
-    out.append(buf, format_finite(buf, value));
+    out.append(buf, write_finite(buf, value));
   }
 }
 

@@ -22,6 +22,9 @@ std::string float_text(double value);
 // The same forms appended to `out`, for writers that build one long text.
 void append_whole_number_text(std::string& out, std::int64_t value);
 void append_float_text(std::string& out, double value);
+// A finite value's form written at `out`, which has room for 32 characters;
+// gives the end of what was written.
+char* write_float_text(char* out, double value);
 
 // The text a value shows in the list view and the edit entries: numbers in
 // their forms above, a text unchanged, and anything else as its JSON text.

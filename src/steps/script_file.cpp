@@ -27,8 +27,9 @@ detail::IoResult write_current_list(const std::string& path) {
   return detail::replace_file(path, write_script(*recorded_clicks));
 }
 
-// The steps of a parsed script, or nothing when it is not an array of objects.
-std::optional<StepListPtr> steps_of(Value&& parsed) {
+}  // namespace
+
+std::optional<StepListPtr> steps_from_json(Value&& parsed) {
   if (!parsed.is_array()) return std::nullopt;
   auto list = std::make_shared<StepList>();
   list->reserve(parsed.as_array().size());
@@ -38,8 +39,6 @@ std::optional<StepListPtr> steps_of(Value&& parsed) {
   }
   return list;
 }
-
-}  // namespace
 
 void save_working_script() {
   const detail::IoResult result = write_current_list(SCRIPT_FILE);
@@ -79,7 +78,7 @@ void load_script() {
                         *path + "\nnot valid JSON: " + describe(parsed.error));
     return;
   }
-  std::optional<StepListPtr> list = steps_of(std::move(parsed.value));
+  std::optional<StepListPtr> list = steps_from_json(std::move(parsed.value));
   if (!list) {
     window.show_warning("Cannot load script",
                         *path + "\nnot a script: a script is a JSON array of step objects");

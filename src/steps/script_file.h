@@ -2,6 +2,7 @@
 // Script files: the JSON script format, the working script file, Save Script
 // As and Load Script.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace steps {
 // The working script file, in the current working directory. It is rewritten
 // after every change to the list and never read back.
 inline constexpr const char* SCRIPT_FILE = "my_first_script.json";
+
+// The steps of a parsed script file; nothing when it is not an array of
+// objects. Each object becomes a step as it stands, unchecked.
+std::optional<StepListPtr> steps_from_json(Value&& parsed);
 
 // Writes the current step list to SCRIPT_FILE. A failure is shown as a notice
 // and changes nothing else.
