@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <latch>
 #include <limits>
 #include <string>
@@ -84,11 +86,21 @@ TEST_F(PlaybackFixture, AnEmptyListIsRefusedWhateverTheCount) {
 TEST_F(PlaybackFixture, TwoPressesAtOnceStartOnePlayback) {
   use_steps({point_step(5, 6)});
   constexpr int rounds = 100;
-  for (int round = 0; round < rounds; ++round) {
+  std::atomic<int> round{0};
+  std::atomic<int> presses_done{0};
+  // The playback outlives both presses of its round: otherwise the fake clock
+  // lets it end before a slow second press, which then rightly starts anew.
+  clock.on_sleep([&](double) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (presses_done < 2 * (round + 1) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+  });
+  for (; round < rounds; ++round) {
     std::latch go(2);
-    auto press = [&go] {
+    auto press = [&] {
       go.arrive_and_wait();
       playback::play_button_clicked();
+      ++presses_done;
     };
     std::thread button(press), hotkey(press);
     button.join();
