@@ -16,6 +16,22 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+// The style's light palette with every colour marked as set: a palette with
+// nothing marked counts as no palette, and the children would fall back to the
+// application's dark one.
+QPalette plain_palette(const QStyle& style) {
+  const QPalette light = style.standardPalette();
+  QPalette palette;
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      if (r == QPalette::NoRole) continue;
+      palette.setBrush(group, r, light.brush(group, r));
+    }
+  }
+  return palette;
+}
+
 }  // namespace
 
 EditDialog::EditDialog(QWidget* owner, const platform::EditDialogSpec& spec,
@@ -29,7 +45,7 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogSpec& spec,
   // The main window's colours must not reach this dialog: it takes the
   // style's own light palette and the default font.
   setStyleSheet(QString());
-  setPalette(style()->standardPalette());
+  setPalette(plain_palette(*style()));
   setFont(QApplication::font());
   setAutoFillBackground(true);
 

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -160,8 +161,6 @@ MainWindow::MainWindow() {
   setObjectName("window");
   setWindowTitle("Tumblewick");
   resize(480, 830);
-  setStyleSheet(QString("QWidget#window { background-color: %1; }").arg(BG_COLOR));
-  setAttribute(Qt::WA_StyledBackground);
   auto* column = column_layout(this);
 
   title_label = make_label(this, "title_label", QString::fromUtf8("\u25C9 Tumblewick"), ACCENT_COLOR);
@@ -350,6 +349,13 @@ MainWindow::MainWindow() {
 }
 
 MainWindow::~MainWindow() = default;
+
+// Painted rather than set by a style sheet or palette: either would reach
+// the child windows (the edit dialog, the message boxes) as well.
+void MainWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(BG_COLOR));
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();

@@ -78,6 +78,7 @@ public:
   std::function<void()> on_closed;
 
 protected:
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 };
 

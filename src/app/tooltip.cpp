@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -68,7 +69,11 @@ void ToolTip::show(QEvent*) {
   const QRect lines = QFontMetrics(label->font())
                           .boundingRect(QRect(0, 0, TOOLTIP_WRAP_WIDTH, 100000),
                                         Qt::TextWordWrap | Qt::AlignLeft, text);
-  label->setFixedSize(lines.width() + 2 * (pad_x + border), lines.height() + 2 * (pad_y + border));
+  const int width = lines.width() + 2 * (pad_x + border);
+  // The label's own layout of the lines decides the height, so the last
+  // line is never cut.
+  label->setFixedSize(width, std::max(label->heightForWidth(width),
+                                      lines.height() + 2 * (pad_y + border)));
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(label);

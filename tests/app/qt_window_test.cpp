@@ -207,8 +207,15 @@ TEST_P(EditDialogRows, ShowTheStepAndHandItsValuesToSave) {
   EXPECT_EQ(dialog->windowTitle(), "Edit step");
   EXPECT_EQ(dialog->size(), QSize(280, 340));
   EXPECT_FALSE(dialog->isModal());
-  EXPECT_EQ(dialog->palette().color(QPalette::Window),
-            dialog->style()->standardPalette().color(QPalette::Window));
+  // The default light colours reach the dialog's children, not the window's
+  // dark green ones.
+  const QPalette plain = dialog->style()->standardPalette();
+  EXPECT_EQ(dialog->palette().color(QPalette::Window), plain.color(QPalette::Window));
+  for (auto* label : dialog->findChildren<QLabel*>()) {
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), plain.color(QPalette::WindowText))
+        << label->text().toStdString();
+  }
+  EXPECT_EQ(dialog->delay_entry->palette().color(QPalette::Base), plain.color(QPalette::Base));
   EXPECT_EQ(dialog->x_entry != nullptr, GetParam().has_point_entries);
   EXPECT_EQ(dialog->y_entry != nullptr, GetParam().has_point_entries);
   EXPECT_EQ(dialog->findChild<QLabel*>("area_label") != nullptr, GetParam().spec.is_area);
