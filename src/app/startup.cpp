@@ -27,15 +27,21 @@ void warn_input_unavailable(QWidget* window, const std::string& reason) {
   QMessageBox::warning(window, "Global input unavailable", message, QMessageBox::Ok);
 }
 
-// With TUMBLEWICK_REPORT_SHOWN set, prints the monotonic clock once the window
-// has been shown, for the start-up benchmark.
-void report_shown_if_asked() {
-  if (!qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN")) return;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  std::printf("shown %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
-  std::fflush(stdout);
-}
+// With TUMBLEWICK_REPORT_SHOWN set, prints the monotonic clock when the
+// window has first been painted, for the start-up benchmark.
+class FirstPaintReport final : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      std::printf("shown %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+      std::fflush(stdout);
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -73,10 +79,12 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
     std::_Exit(0);
   };
 
+  if (qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN")) {
+    window->installEventFilter(new FirstPaintReport);
+  }
   window->show();
   QTimer::singleShot(0, window, [window, &ui, input_problem] {
     ui.set_ready();
-    report_shown_if_asked();
     if (!input_problem.empty()) warn_input_unavailable(window, input_problem);
   });
 

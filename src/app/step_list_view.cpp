@@ -1,6 +1,8 @@
 #include "app/step_list_view.h"
 
+#include <QAbstractItemDelegate>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -37,6 +39,35 @@ void StepRowModel::append(const std::vector<std::string>& rows) {
   endInsertRows();
 }
 
+namespace {
+
+// A row: its text on the list's colours, the selected one in the accent
+// colour, and no focus ring.
+class StepRowDelegate final : public QAbstractItemDelegate {
+public:
+  using QAbstractItemDelegate::QAbstractItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected) painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QRect text_area = option.rect.adjusted(row_text_inset, 0, -row_text_inset, 0);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(text, Qt::ElideRight, text_area.width()));
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    return index.data(Qt::SizeHintRole).toSize();
+  }
+
+private:
+  static constexpr int row_text_inset = 3;
+};
+
+}  // namespace
+
 StepListView::StepListView(QWidget* parent)
     : QListView(parent), model_(new StepRowModel(this)), row_height_(fontMetrics().height() + 2) {
   model_->set_row_height(row_height_);
@@ -52,10 +83,17 @@ StepListView::StepListView(QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_MacShowFocusRect, false);
-  setStyleSheet(QString("QListView { background-color: %1; color: %2; border: none; outline: 0; }"
-                        "QListView::item { padding: 0px 2px; border: none; }"
-                        "QListView::item:selected { background-color: %3; color: %4; }")
-                    .arg(PANEL_COLOR, TEXT_COLOR, ACCENT_COLOR, DARK_TEXT));
+  // Colours by palette and rows by a plain delegate: style-sheet rules on the
+  // items cost more to paint than all the rest of a rebuild.
+  QPalette colours = palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    colours.setColor(group, QPalette::Base, QColor(PANEL_COLOR));
+    colours.setColor(group, QPalette::Text, QColor(TEXT_COLOR));
+    colours.setColor(group, QPalette::Highlight, QColor(ACCENT_COLOR));
+    colours.setColor(group, QPalette::HighlightedText, QColor(DARK_TEXT));
+  }
+  setPalette(colours);
+  setItemDelegate(new StepRowDelegate(this));
   const int width = fontMetrics().horizontalAdvance(QLatin1Char('0')) * 50 + 4;
   setFixedSize(width, row_height_ * 12);
 }
