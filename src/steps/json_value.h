@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -28,8 +29,8 @@ public:
   bool contains(std::string_view name) const { return find(name) != nullptr; }
   void set(std::string_view name, Value value);
   const std::vector<Member>& members() const { return members_; }
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
   friend bool operator==(const Object&, const Object&);
 
 private:
@@ -50,18 +51,18 @@ struct Value {
                             Array, Object, BigInteger>;
   Data data;
 
-  Value() : data(nullptr) {}
-  Value(std::nullptr_t) : data(nullptr) {}
-  Value(bool b) : data(b) {}
-  Value(int i) : data(std::int64_t{i}) {}
-  Value(std::int64_t i) : data(i) {}
-  Value(double d) : data(d) {}
-  Value(const char* s) : data(std::string(s)) {}
-  Value(std::string s) : data(std::move(s)) {}
-  Value(std::string_view s) : data(std::string(s)) {}
-  Value(Array a) : data(std::move(a)) {}
-  Value(Object o) : data(std::move(o)) {}
-  Value(BigInteger b) : data(std::move(b)) {}
+  Value();
+  Value(std::nullptr_t);
+  Value(bool b);
+  Value(int i);
+  Value(std::int64_t i);
+  Value(double d);
+  Value(const char* s);
+  Value(std::string s);
+  Value(std::string_view s);
+  Value(Array a);
+  Value(Object o);
+  Value(BigInteger b);
 
   bool is_null() const { return std::holds_alternative<std::nullptr_t>(data); }
   bool is_bool() const { return std::holds_alternative<bool>(data); }
@@ -90,5 +91,22 @@ struct Member {
   std::string name;
   Value value;
 };
+
+// Defined here, where Member is complete: a variant needs every kind
+// complete wherever it is made.
+inline Value::Value() : data(nullptr) {}
+inline Value::Value(std::nullptr_t) : data(nullptr) {}
+inline Value::Value(bool b) : data(b) {}
+inline Value::Value(int i) : data(std::int64_t{i}) {}
+inline Value::Value(std::int64_t i) : data(i) {}
+inline Value::Value(double d) : data(d) {}
+inline Value::Value(const char* s) : data(std::string(s)) {}
+inline Value::Value(std::string s) : data(std::move(s)) {}
+inline Value::Value(std::string_view s) : data(std::string(s)) {}
+inline Value::Value(Array a) : data(std::move(a)) {}
+inline Value::Value(Object o) : data(std::move(o)) {}
+inline Value::Value(BigInteger b) : data(std::move(b)) {}
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
 
 }  // namespace steps
