@@ -33,15 +33,23 @@ const std::string ERROR_STATUS = "Playback stopped due to an error: ";
 // is_playing alone cannot say this: a stop request clears it while the worker
 // is still in a tick or a click.
 std::atomic<bool> active{false};
-std::mutex idle_mutex;
-std::condition_variable idle_changed;
+
+struct IdleSignal {
+  std::mutex mutex;
+  std::condition_variable changed;
+};
+// Never destroyed: the detached worker may still be signalling it while the
+// process runs its exit handlers.
+IdleSignal& idle_signal() {
+  static auto* signal = new IdleSignal;
+  return *signal;
+}
 
 void mark_idle() {
-  {
-    std::lock_guard lock(idle_mutex);
-    active = false;
-  }
-  idle_changed.notify_all();
+  auto& signal = idle_signal();
+  std::lock_guard lock(signal.mutex);
+  active = false;
+  signal.changed.notify_all();
 }
 
 bool plays_forever(const steps::WholeNumber& count) {
@@ -200,8 +208,9 @@ void play_button_clicked() {
 bool playback_active() { return active; }
 
 bool wait_until_idle(double timeout) {
-  std::unique_lock lock(idle_mutex);
-  return idle_changed.wait_for(lock, std::chrono::duration<double>(timeout), [] { return !active; });
+  auto& signal = idle_signal();
+  std::unique_lock lock(signal.mutex);
+  return signal.changed.wait_for(lock, std::chrono::duration<double>(timeout), [] { return !active; });
 }
 
 }  // namespace playback
