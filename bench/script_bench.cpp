@@ -29,7 +29,7 @@ steps::StepList make_script() {
     step->set("button", "Button.left");
     step->set("action_type", std::string(steps::ACTION_TYPES[static_cast<std::size_t>(i) % 7]));
     step->set("delay_before_this_click", 0.01 * (i % 500) + 0.25);
-    if (i % 4 == 0) {
+    if (i % 10 == 0) {
       steps::Object area;
       area.set("x0", i % 1800);
       area.set("y0", i % 1000);

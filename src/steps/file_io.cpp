@@ -92,13 +92,18 @@ IoResult read_file(const std::string& path, std::string& bytes) {
   bytes.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failure("cannot open", errno);
+  // Read straight into the text, sized from the file and grown when the
+  // file turns out longer (or has no size, like a pipe).
   struct stat st {};
+  std::size_t room = 65536;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    room = static_cast<std::size_t>(st.st_size) + 1;  // +1 to see the end in one read
   }
-  char buffer[65536];
+  std::size_t used = 0;
+  bytes.resize(room);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
@@ -107,9 +112,10 @@ IoResult read_file(const std::string& path, std::string& bytes) {
       return failure("cannot read", error);
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  bytes.resize(used);
   return IoResult{true, {}};
 }
 

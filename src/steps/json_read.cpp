@@ -83,12 +83,7 @@ private:
     switch (*p_) {
       case '[': return read_array(out, depth + 1);
       case '{': return read_object(out, depth + 1);
-      case '"': {
-        std::string s;
-        if (!read_string(s)) return false;
-        out.data = std::move(s);
-        return true;
-      }
+      case '"': return read_string(out.data.emplace<std::string>());
       case 't':
         if (word("true")) { out.data = true; return true; }
         break;
