@@ -275,6 +275,40 @@ TEST_F(RunLoop, ALoadDuringARunReachesTheNextRun) {
   EXPECT_EQ(clicked_xs(), (std::vector<int>{1, 2, 10, 20, 30}));
 }
 
+TEST_F(RunLoop, AStopDuringAClickLetsTheWholeSequenceFinish) {
+  use_steps({point_step(1, 0, 0, "Shift Double Click"), point_step(2, 0)});
+  clock.on_sleep([this](double) {
+    if (click_count() == 1) steps::is_playing = false;
+  });
+  play("1");
+  const auto log = input.fake_injector().log();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log.back().kind, platform::fake::Injected::key_up);
+  EXPECT_EQ(clicked_xs(), (std::vector<int>{1, 1}));
+  EXPECT_EQ(window.state().selection_history, (std::vector<int>{0}));
+}
+
+TEST_F(RunLoop, AnEditSavedDuringTheWaitAppliesToThatClick) {
+  const auto step = point_step(1, 0, 0.5);
+  use_steps({step});
+  clock.on_sleep([&](double) {
+    if (clock.sleeps().size() == 2) {
+      steps::set_member(step, "x", 77);
+      steps::set_member(step, "delay_before_this_click", 5.0);
+    }
+  });
+  play("1");
+  EXPECT_EQ(clicked_xs(), (std::vector<int>{77}));
+  EXPECT_EQ(ticks_before_first_click(), 5);  // the delay under way stays
+}
+
+TEST_F(RunLoop, TheClosingStepsReleaseAnyKeyLeftDown) {
+  use_steps({point_step(1, 0)});
+  input.injector().key_down(platform::ModifierKey::ctrl);
+  play("1");
+  EXPECT_TRUE(input.fake_injector().held_keys().empty());
+}
+
 struct ClosingCase {
   const char* set_during_playback;
   const char* final_status;
