@@ -126,15 +126,6 @@ private:
   bool held_ = true;
 };
 
-}  // namespace
-
-int get_deviation() {
-  auto& random = platform::random();
-  const auto magnitude = random.randint(1, 5);
-  return static_cast<int>(magnitude) * random.sign();
-}
-
-namespace {
 std::int64_t with_deviation(std::int64_t value) {
   const int deviation = get_deviation();
   // A coordinate this far out fails the screen range test anyway; the test
@@ -144,7 +135,14 @@ std::int64_t with_deviation(std::int64_t value) {
     return value;
   return value + deviation;
 }
+
 }  // namespace
+
+int get_deviation() {
+  auto& random = platform::random();
+  const auto magnitude = random.randint(1, 5);
+  return static_cast<int>(magnitude) * random.sign();
+}
 
 void perform_click(const steps::StepPtr& step) {
   const StepCopy copy = copy_step(step);
