@@ -118,6 +118,10 @@ TEST_F(NoStuckKeys, ShiftHeldByAProcessIsUpAfterItEnds) {
   };
   test::X11Client client;
   for (const Case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer takes the fault for itself and ends the process its own way.
+    if (std::string(c.how) == "fault") continue;
+#endif
     SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.signal_sent));
     Child child = start_holder(c.how);
     EXPECT_TRUE(held_then_go(child, client));

@@ -217,7 +217,8 @@ TEST_F(X11Input, KeysAreToldApartByTheirFirstKeysym) {
   };
   const Case cases[] = {{XK_Shift_L, "shift_l"},   {XK_Shift_R, "shift_r"},
                         {XK_Control_L, "ctrl_l"},  {XK_Control_R, "ctrl_r"},
-                        {XK_Alt_L, "alt_l"},       {XK_ISO_Level3_Shift, "alt_gr"},
+                        {XK_Alt_L, "alt_l"},       {XK_Alt_R, "alt_r"},
+                        {XK_ISO_Level3_Shift, "alt_gr"}, {XK_Mode_switch, "alt_gr"},
                         {XK_F6, "f6"},             {XK_F9, "f9"},
                         {XK_a, "other"},           {XK_Return, "other"},
                         {XK_F5, "other"},          {XK_space, "other"}};
