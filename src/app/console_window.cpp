@@ -32,11 +32,22 @@ void ConsoleWindow::show_warning(const std::string& title, const std::string& me
   print_line(title + ": " + message);
 }
 
-void ConsoleWindow::show_notice(const std::string& message) { print_line(message); }
+void ConsoleWindow::show_notice(const std::string& message) {
+  {
+    std::lock_guard lock(mutex_);
+    ++notices_;
+  }
+  print_line(message);
+}
 
 int ConsoleWindow::warning_count() {
   std::lock_guard lock(mutex_);
   return warnings_;
+}
+
+int ConsoleWindow::notice_count() {
+  std::lock_guard lock(mutex_);
+  return notices_;
 }
 
 }  // namespace app

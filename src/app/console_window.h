@@ -52,8 +52,9 @@ public:
   void overlay_move_rect(int, int, int, int, int) override {}
   void close_overlay() override {}
 
-  // The warnings shown so far, for the exit status.
+  // The warnings and notices shown so far, for the exit status.
   int warning_count();
+  int notice_count();
 
 private:
   void print_line(const std::string& line);
@@ -62,6 +63,7 @@ private:
   std::mutex mutex_;
   std::string status_ = "Ready.";
   int warnings_ = 0;
+  int notices_ = 0;
 };
 
 }  // namespace app

@@ -40,12 +40,29 @@ std::optional<StepListPtr> steps_from_json(Value&& parsed) {
   return list;
 }
 
+namespace {
+
+std::mutex working_path_mutex;
+std::string working_path = SCRIPT_FILE;
+
+std::string working_script_path() {
+  std::lock_guard lock(working_path_mutex);
+  return working_path;
+}
+
+}  // namespace
+
+void set_working_script_path(std::string path) {
+  std::lock_guard lock(working_path_mutex);
+  working_path = std::move(path);
+}
+
 void save_working_script() {
-  const detail::IoResult result = write_current_list(SCRIPT_FILE);
+  const std::string path = working_script_path();
+  const detail::IoResult result = write_current_list(path);
   // Shown after the lock is released: the notice waits for the UI thread.
   if (!result.ok) {
-    platform::window().show_notice(std::string("Could not save ") + SCRIPT_FILE + ": " +
-                                   result.reason);
+    platform::window().show_notice("Could not save " + path + ": " + result.reason);
   }
 }
 

@@ -18,9 +18,13 @@ inline constexpr const char* SCRIPT_FILE = "my_first_script.json";
 // objects. Each object becomes a step as it stands, unchecked.
 std::optional<StepListPtr> steps_from_json(Value&& parsed);
 
-// Writes the current step list to SCRIPT_FILE. A failure is shown as a notice
-// and changes nothing else.
+// Writes the current step list to the working script file (SCRIPT_FILE
+// unless redirected). A failure is shown as a notice and changes nothing else.
 void save_working_script();
+
+// Redirects the working script file: the command line's record mode makes the
+// recording's stop write the file it was given.
+void set_working_script_path(std::string path);
 
 // The handlers of "Save Script As..." and "Load Script..." (UI thread).
 void save_script_as();
