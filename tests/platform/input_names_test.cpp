@@ -63,6 +63,9 @@ TEST(PressEdges, RepeatsOfEitherKindAreNoEdges) {
       {true, 72, 1650, true},    // pressed again
       {false, 72, 1700, false},
       {true, 72, 1701, true},    // a quick second press, a millisecond later
+      {false, 72, 1800, false},  // within one millisecond, but another key came between
+      {true, 50, 1800, true},
+      {true, 72, 1800, true},
   };
   platform::x11::PressEdges edges;
   for (const Event& e : sequence) {

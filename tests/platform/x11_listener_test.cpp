@@ -277,10 +277,15 @@ TEST_F(X11Input, HeldHotkeyFiresOnlyAtItsPressEdge) {
   // are how classic auto-repeat looks, so a person's press comes later.
   std::this_thread::sleep_for(20ms);
   client.tap(XK_F6);
+  // Other keys fire nothing; a modifier held with F6 does not stop it.
+  for (KeySym other : {XK_a, XK_F5, XK_F7, XK_Return}) client.tap(other);
+  client.key(XK_Shift_L, true);
+  client.tap(XK_F6);
+  client.key(XK_Shift_L, false);
   // F9 comes after every F6 event on the same connection.
   client.tap(XK_F9);
   ASSERT_EQ(f9.wait_for(1), 1);
-  EXPECT_EQ(f6.value(), 2);
+  EXPECT_EQ(f6.value(), 3);
 }
 
 TEST_F(X11Input, HotkeyHeldUnderServerAutoRepeatFiresOnce) {
