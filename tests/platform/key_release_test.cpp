@@ -25,6 +25,8 @@ namespace {
 [[noreturn]] void hold_shift_then(const std::string& how) {
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
+  // A program's own handler, there before the backend, still runs after the release.
+  if (how == "chained") std::signal(SIGTERM, [](int) { _exit(7); });
   auto backend = platform::make_input_backend().release();
   if (how == "unguarded") platform::uninstall_key_release_on_signals();
   backend->injector().key_down(platform::ModifierKey::shift);
@@ -115,6 +117,7 @@ TEST_F(NoStuckKeys, ShiftHeldByAProcessIsUpAfterItEnds) {
       {"signal", SIGTERM, SIGTERM, 0}, {"signal", SIGINT, SIGINT, 0},
       {"signal", SIGHUP, SIGHUP, 0},   {"abort", 0, SIGABRT, 0},
       {"fault", 0, SIGSEGV, 0},        {"exit", 0, 0, 3},
+      {"chained", SIGTERM, 0, 7},
   };
   test::X11Client client;
   for (const Case& c : cases) {
