@@ -28,7 +28,8 @@ void expect_unavailable(platform::InputBackend& backend, const std::string& ment
       EXPECT_EQ(error.what(), reason);
     }
   };
-  throws_reason([&] { backend.listen_mouse({[](int, int, platform::MouseButton, bool) { return Listen::go_on; }, {}}); });
+  auto on_click = [](int, int, platform::MouseButton, bool) { return Listen::go_on; };
+  throws_reason([&] { backend.listen_mouse({on_click, {}}); });
   throws_reason([&] { backend.listen_keys({[](Key) { return Listen::go_on; }, {}}); });
   throws_reason([&] { backend.listen_hotkeys({{Key::f6, [] {}}}); });
   throws_reason([&] { backend.injector().click(1, 1, platform::left_button); });
@@ -59,8 +60,10 @@ TEST(UnavailableBackend, NoDisplayIsReported) {
     auto backend = platform::make_input_backend();
     expect_unavailable(*backend, "X display");
   }
-  if (old) setenv("DISPLAY", old->c_str(), 1);
-  else unsetenv("DISPLAY");
+  if (old)
+    setenv("DISPLAY", old->c_str(), 1);
+  else
+    unsetenv("DISPLAY");
 }
 
 }  // namespace

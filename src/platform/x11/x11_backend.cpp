@@ -88,7 +88,8 @@ public:
     return std::make_unique<x11::RecordListener>(
         ButtonPress, last,
         [h = std::move(handlers)](const DeviceEvent& event, const KeyTable&) {
-          if (event.type == MotionNotify) return h.on_move ? h.on_move(event.x, event.y) : Listen::go_on;
+          if (event.type == MotionNotify)
+            return h.on_move ? h.on_move(event.x, event.y) : Listen::go_on;
           // Wheel steps arrive as presses and releases of buttons 4 to 7.
           if (is_wheel(event.detail) || !h.on_click) return Listen::go_on;
           return h.on_click(event.x, event.y, MouseButton{static_cast<int>(event.detail)},
@@ -153,7 +154,8 @@ std::unique_ptr<InputBackend> make_input_backend() {
   x11::DisplayPtr emergency = x11::open_display();
   if (!emergency) return std::make_unique<UnavailableBackend>(no_display_reason);
 
-  auto backend = std::make_unique<X11Backend>(std::move(display), std::move(emergency), xtest_opcode);
+  auto backend =
+      std::make_unique<X11Backend>(std::move(display), std::move(emergency), xtest_opcode);
   static std::once_flag exit_hook;
   std::call_once(exit_hook, [] { std::atexit([] { release_injected_keys_now(); }); });
   install_key_release_on_signals();
