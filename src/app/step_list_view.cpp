@@ -154,18 +154,32 @@ std::optional<int> StepListView::nearest_row(int y) const {
   return top_row() + std::clamp(band, 0, visible - 1);
 }
 
+// The drag handlers run first; then the view selects as usual, and where the
+// pointer is past the rows it selects the nearest one, as it does over a row.
 void StepListView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    steps::on_drag_start(static_cast<int>(event->position().y()));
-  }
+  const int y = static_cast<int>(event->position().y());
+  if (event->button() == Qt::LeftButton) steps::on_drag_start(y);
   QListView::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton) select_nearest(event->position().toPoint());
 }
 
 void StepListView::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) {
-    steps::on_drag_motion(static_cast<int>(event->position().y()));
-  }
+  const bool dragging = event->buttons() & Qt::LeftButton;
+  if (dragging) steps::on_drag_motion(static_cast<int>(event->position().y()));
   QListView::mouseMoveEvent(event);
+  if (dragging) select_nearest(event->position().toPoint());
+}
+
+// Qt clears the selection on a release past the rows; the row chosen at the
+// press stays.
+void StepListView::mouseReleaseEvent(QMouseEvent* event) {
+  QListView::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) select_nearest(event->position().toPoint());
+}
+
+void StepListView::select_nearest(QPoint position) {
+  if (indexAt(position).isValid()) return;
+  if (const auto row = nearest_row(position.y())) select_row(*row);
 }
 
 void StepListView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -48,9 +48,12 @@ public:
 protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+  void select_nearest(QPoint position);
+
   StepRowModel* model_;
   int row_height_;
 };

@@ -1,0 +1,91 @@
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/qt_window.h"
+#include "app/step_list_view.h"
+#include "platform/services.h"
+#include "qt_environment.h"
+#include "steps/click_step.h"
+
+namespace {
+
+// The list view's mouse handling with the real step editing behind it; the
+// working script file lands in a scratch directory.
+class StepListEvents : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch.isValid());
+    previous_dir = QDir::currentPath();
+    QDir::setCurrent(scratch.path());
+    saved = platform::services();
+    platform::services().ui = &app_test::qt_ui();
+    platform::services().window = &ops;
+    window.show();
+    ASSERT_TRUE(app_test::process_until([&] { return window.isVisible(); }));
+    auto list = std::make_shared<steps::StepList>();
+    for (int i = 0; i < 3; ++i) {
+      auto step = std::make_shared<steps::ClickStep>();
+      step->set("x", i);
+      step->set("y", 0);
+      list->push_back(step);
+    }
+    steps::replace_list(list);
+    steps::refresh_step_list();
+  }
+  void TearDown() override {
+    platform::services() = saved;
+    steps::replace_list(std::make_shared<steps::StepList>());
+    QDir::setCurrent(previous_dir);
+  }
+
+  void mouse(QEvent::Type type, int y, Qt::MouseButtons held) {
+    const QPointF at(20, y);
+    QWidget* viewport = window.step_list->viewport();
+    QMouseEvent event(type, at, viewport->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  }
+
+  std::vector<std::int64_t> xs() {
+    std::vector<std::int64_t> result;
+    for (const auto& step : *steps::current_list()) {
+      result.push_back(std::get<std::int64_t>(step->find("x")->data));
+    }
+    return result;
+  }
+
+  QTemporaryDir scratch;
+  QString previous_dir;
+  platform::Services saved;
+  app::MainWindow window;
+  app::QtWindow ops{window, app_test::qt_ui()};
+};
+
+TEST_F(StepListEvents, PressBelowTheRowsSelectsTheLastRow) {
+  const int h = window.step_list->row_height();
+  mouse(QEvent::MouseButtonPress, 10 * h, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, 10 * h, Qt::NoButton);
+  EXPECT_EQ(ops.selected_rows(), std::vector<int>{2});
+  EXPECT_EQ(xs(), (std::vector<std::int64_t>{0, 1, 2}));
+}
+
+TEST_F(StepListEvents, DraggingARowCarriesItsStepAlong) {
+  const int h = window.step_list->row_height();
+  mouse(QEvent::MouseButtonPress, h / 2, Qt::LeftButton);
+  EXPECT_EQ(ops.selected_rows(), std::vector<int>{0});
+  mouse(QEvent::MouseMove, h + h / 2, Qt::LeftButton);
+  mouse(QEvent::MouseMove, 2 * h + h / 2, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, 2 * h + h / 2, Qt::NoButton);
+  EXPECT_EQ(xs(), (std::vector<std::int64_t>{1, 2, 0}));
+  EXPECT_EQ(ops.selected_rows(), std::vector<int>{2});
+  // Motion without the button held moves nothing.
+  mouse(QEvent::MouseMove, h / 2, Qt::NoButton);
+  EXPECT_EQ(xs(), (std::vector<std::int64_t>{1, 2, 0}));
+}
+
+}  // namespace
