@@ -19,11 +19,15 @@ namespace app {
 namespace {
 
 // Tells the user, once the window is up, that global input does not work.
+// The backends' own reasons already name what is lost; a bare failure of the
+// hotkey listener gets that said here.
 void warn_input_unavailable(QWidget* window, const std::string& reason) {
-  const QString message =
-      QString::fromStdString(reason) +
-      "\n\nRecording, picking, playback and the hotkeys F6 and F9 cannot work in this session. "
-      "You can still load, edit and save scripts.";
+  QString message = QString::fromStdString(reason);
+  if (!message.contains("playback", Qt::CaseInsensitive)) {
+    message += "\n\nRecording, picking, playback and the hotkeys F6 and F9 cannot work in this "
+               "session.";
+  }
+  message += "\n\nYou can still load, edit and save scripts.";
   QMessageBox::warning(window, "Global input unavailable", message, QMessageBox::Ok);
 }
 
@@ -56,7 +60,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
     try {
       hotkey_listener = register_hotkeys(*services.input);
     } catch (const std::exception& failure) {
-      input_problem = failure.what();
+      input_problem = std::string("The hotkeys F6 and F9 could not be set up: ") + failure.what();
     }
   }
 

@@ -70,8 +70,10 @@ void ToolTip::show(QEvent*) {
                           .boundingRect(QRect(0, 0, TOOLTIP_WRAP_WIDTH, 100000),
                                         Qt::TextWordWrap | Qt::AlignLeft, text);
   const int width = lines.width() + 2 * (pad_x + border);
-  // The label's own layout of the lines decides the height, so the last
-  // line is never cut.
+  // The label's own layout of the lines, which spaces them wider than the
+  // font's metrics do, decides the height; it knows the padding only once
+  // its style sheet has been applied.
+  label->ensurePolished();
   label->setFixedSize(width, std::max(label->heightForWidth(width),
                                       lines.height() + 2 * (pad_y + border)));
   auto* layout = new QVBoxLayout(box);

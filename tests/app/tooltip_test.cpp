@@ -62,6 +62,7 @@ TEST_F(ToolTipTest, EnterOpensTheBoxBelowRightOfTheTargetAndLeaveClosesIt) {
     // 220 for the lines, 6 + 1 padding and border on each side.
     EXPECT_LE(label->width(), 220 + 14);
     EXPECT_EQ(box->size(), label->size());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "last line cut";
 
     QPointer<QWidget> watch = box;
     leave(target);
