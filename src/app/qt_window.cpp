@@ -137,7 +137,9 @@ void QtWindow::show_notice(const std::string& message) {
     // One popup, reused: repeated failures replace its text instead of
     // stacking up boxes, and it never takes the focus.
     if (!notice_) {
-      notice_ = new QLabel(&window_, Qt::ToolTip | Qt::FramelessWindowHint);
+      // Clicks go through it to the buttons beneath.
+      notice_ = new QLabel(&window_, Qt::ToolTip | Qt::FramelessWindowHint |
+                                          Qt::WindowTransparentForInput);
       notice_->setObjectName("notice_popup");
       notice_->setAttribute(Qt::WA_ShowWithoutActivating);
       notice_->setWordWrap(true);
