@@ -29,7 +29,24 @@
 namespace app {
 
 std::string resource_path(const std::string& relative_path) {
-  return (std::filesystem::absolute(std::filesystem::current_path()) / relative_path).string();
+  return (resource_directory() / relative_path).string();
+}
+
+std::filesystem::path resource_directory() {
+#ifdef TUMBLEWICK_DATA_FROM_BIN
+  // An installed program carries its data files in its own data folder, found
+  // from where the program itself lies. A program run from the build tree has
+  // no such folder and uses the working directory.
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const auto data = (self.parent_path() / TUMBLEWICK_DATA_FROM_BIN).lexically_normal();
+    if (std::filesystem::is_directory(data, error) &&
+        std::filesystem::exists(data / "tumblewick.ico", error))
+      return data;
+  }
+#endif
+  return std::filesystem::absolute(std::filesystem::current_path());
 }
 
 bool set_window_icon(QWidget& window, const std::string& path) {
@@ -73,13 +90,23 @@ void use_dark_appearance(QApplication& application) {
 
 namespace {
 
-// Each block of the column and each row is a frame in the window colour that
-// draws no border, so only its children show.
+// Each block of the column and each row is a frame that draws neither border
+// nor background: the window colour behind it shows, so only its children do.
+// Labels likewise take only a text colour. Style sheets are kept for the
+// rounded widgets: each one costs start-up time.
 QFrame* make_frame(QWidget* parent, const char* name) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(name);
-  frame->setStyleSheet(QString("QFrame#%1 { background-color: %2; border: none; }").arg(name, BG_COLOR));
+  frame->setFrameShape(QFrame::NoFrame);
   return frame;
+}
+
+void set_text_colour(QWidget* widget, const char* colour) {
+  QPalette palette = widget->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::WindowText, QColor(colour));
+  }
+  widget->setPalette(palette);
 }
 
 QHBoxLayout* row_layout(QFrame* frame) {
@@ -131,7 +158,7 @@ QPushButton* make_button(QWidget* parent, const char* name, const QString& text,
 QLabel* make_label(QWidget* parent, const char* name, const QString& text, const char* color) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
-  label->setStyleSheet(label_style(color));
+  set_text_colour(label, color);
   return label;
 }
 
@@ -265,7 +292,7 @@ MainWindow::MainWindow() {
 
   status_label = new StatusLabel("Ready.", this);
   status_label->setObjectName("status_label");
-  status_label->setStyleSheet(label_style(TEXT_COLOR));
+  set_text_colour(status_label, TEXT_COLOR);
   status_label->setAlignment(Qt::AlignCenter);
   status_label->setWordWrap(false);
   status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -22,8 +22,4 @@ QString secondary_button_style() {
       .arg(PANEL_COLOR, TEXT_COLOR, ACCENT_COLOR);
 }
 
-QString label_style(const char* color) {
-  return QString("QLabel { background-color: %1; color: %2; }").arg(BG_COLOR, color);
-}
-
 }  // namespace app

@@ -18,7 +18,5 @@ inline constexpr const char* SWITCH_OFF_COLOR = "#5B5B5B";
 // so a sheet never overrides the font a widget was given.
 QString main_button_style();
 QString secondary_button_style();
-// A plain label on the window background in one text colour.
-QString label_style(const char* color);
 
 }  // namespace app
