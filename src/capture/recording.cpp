@@ -203,9 +203,14 @@ void start_recording() {
     current_recording = recording;
   }
   // A playback under way keeps the old list; only later users see the new one.
-  steps::replace_list(std::make_shared<steps::StepList>());
+  // The new list and the emptied view go together on the UI thread: from F6,
+  // a load carried out between the two would stay in the list but vanish
+  // from the view.
+  platform::ui().call([] {
+    steps::replace_list(std::make_shared<steps::StepList>());
+    platform::window().remove_all_rows();
+  });
   auto& window = platform::window();
-  window.remove_all_rows();
   window.set_status("Recording... click around, then press Stop Recording");
   window.set_record_button_text("Stop Recording");
   ++workers_running;
