@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -25,8 +26,14 @@ int main(int argc, char** argv) {
   steps::is_playing = false;
   // 4. ACTION_TYPES is a constant table (steps/click_step.h).
 
+  // Any argument names a command of the command line, which has no window.
+  if (argc > 1) return app::run_command_line(argc, argv, *input);
+
   // Run as an X11 client, also inside a Wayland session: global input needs X.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  // With no X display at all the toolkit picks what there is, and the window
+  // says why recording, picking, playback and the hotkeys cannot work.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication application(argc, argv);
   platform::QtUi ui;
   auto random = platform::make_random();

@@ -189,6 +189,8 @@ MainWindow::MainWindow() {
   setWindowTitle("Tumblewick");
   resize(480, 830);
   auto* column = column_layout(this);
+  // The window may be made smaller than its rows: they are cut, not kept.
+  column->setSizeConstraint(QLayout::SetNoConstraint);
 
   title_label = make_label(this, "title_label", QString::fromUtf8("\u25C9 Tumblewick"), ACCENT_COLOR);
   title_label->setFont(arial(20));

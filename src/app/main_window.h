@@ -2,6 +2,7 @@
 // The main window: one column of controls on a dark green background.
 
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,9 +22,11 @@ class StatusLabel;
 class SwitchButton;
 class ToolTip;
 
-// Full path of a data file in the resource directory: the current working
-// directory, made absolute. The file itself is not looked at.
+// Full path of a data file in the resource directory: the installed data
+// folder for an installed program, otherwise the current working directory,
+// made absolute. The file itself is not looked at.
 std::string resource_path(const std::string& relative_path);
+std::filesystem::path resource_directory();
 
 // Sets the window icon from a file; a missing or unusable file changes
 // nothing. Returns whether the icon was set.
