@@ -32,6 +32,8 @@ protected:
 TEST_F(MainWindowTest, FreshStartShowsTheDefaults) {
   EXPECT_EQ(window.windowTitle(), "Tumblewick");
   EXPECT_EQ(window.size(), QSize(480, 830));
+  EXPECT_EQ(window.minimumSize(), QSize(0, 0));
+  EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   EXPECT_EQ(window.status_label->text(), "Ready.");
   EXPECT_EQ(window.repeat_entry->text(), "1");
   EXPECT_EQ(window.step_list->row_count(), 0);
