@@ -84,7 +84,9 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
   };
 
   if (qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN")) {
-    window->installEventFilter(new FirstPaintReport);
+    auto* report = new FirstPaintReport;
+    report->setParent(window);
+    window->installEventFilter(report);
   }
   window->show();
   QTimer::singleShot(0, window, [window, &ui, input_problem] {
