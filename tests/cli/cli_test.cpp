@@ -298,6 +298,9 @@ void record_and_stop(const std::function<void(ProgramRun&, test::X11Client&)>& s
   };
   click(800, 200, 1);
   client.key(XK_Shift_L, true);
+  // Keys and presses reach the recording on two listeners; a person holds
+  // Shift a moment before clicking, and so does this test.
+  std::this_thread::sleep_for(200ms);
   click(810, 210, 1);
   client.key(XK_Shift_L, false);
   click(820, 220, 3);
