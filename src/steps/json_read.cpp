@@ -67,8 +67,14 @@ private:
     return e;
   }
 
+  // The scanning loops work on local copies of the position: written
+  // through a member, every step would be reloaded after each store into a
+  // string, which may alias it.
   void skip_space() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    const char* p = p_;
+    const char* const end = end_;
+    while (p != end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+    p_ = p;
   }
 
   bool word(std::string_view w) {
@@ -83,7 +89,12 @@ private:
     switch (*p_) {
       case '[': return read_array(out, depth + 1);
       case '{': return read_object(out, depth + 1);
-      case '"': return read_string(out.data.emplace<std::string>());
+      case '"': {
+        std::string s;
+        if (!read_string(s)) return false;
+        out.data = std::move(s);
+        return true;
+      }
       case 't':
         if (word("true")) { out.data = true; return true; }
         break;
@@ -206,13 +217,16 @@ private:
   bool read_string(std::string& s) {
     ++p_;  // the opening quote
     for (;;) {
-      const char* run = p_;
-      while (p_ != end_) {
-        const auto c = static_cast<unsigned char>(*p_);
+      const char* const run = p_;
+      const char* p = p_;
+      const char* const end = end_;
+      while (p != end) {
+        const auto c = static_cast<unsigned char>(*p);
         if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++p_;
+        ++p;
       }
-      s.append(run, p_);
+      p_ = p;
+      s.append(run, p);
       if (p_ == end_) return fail(p_, "unterminated string");
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
