@@ -96,5 +96,6 @@ int main() {
               list_size, samples);
   std::printf("median %.3f ms   p99 %.3f ms   max %.3f ms   (target: median < 5 ms)\n", at(0.5),
               at(0.99), millis.back());
+  std::printf("BENCH|press to row, median, 1,000 steps listed|%.3f|ms|<|5\n", at(0.5));
   return 0;
 }
