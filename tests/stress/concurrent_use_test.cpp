@@ -522,7 +522,8 @@ protected:
         state.random_delay = random_delay;
       });
       press_play(rng);
-      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 8000));
+      // Now and then long enough for a few clicks to be played.
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % (rng() % 4 ? 8000 : 40000)));
       heart.beat("stopping a playback");
       // A stop press that comes just after a natural end starts a new
       // playback; the loop stops that one too.
@@ -584,6 +585,7 @@ TEST_F(ConcurrentUse, EveryStepIsAccountedForAndTheViewShowsTheList) {
   Heartbeat& player_heart = watchdog.actor("player");
   Heartbeat& reader_heart = watchdog.actor("reader");
   Heartbeat& main_heart = watchdog.actor("main");
+  main_heart.finished = true;  // idle while the others run; watched again for the last waits
   watchdog.start();
 
   std::atomic<int> running{3};
@@ -608,6 +610,7 @@ TEST_F(ConcurrentUse, EveryStepIsAccountedForAndTheViewShowsTheList) {
   // Once everything has come to rest the view must show the list exactly,
   // and a save must write exactly the list.
   main_heart.beat("waiting for the workers to end");
+  main_heart.finished = false;
   ASSERT_TRUE(playback::wait_until_idle(4.0));
   wait_for_recording_worker();
   ui.drain();
