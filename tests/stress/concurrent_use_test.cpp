@@ -534,8 +534,18 @@ protected:
   }
 
   void press_play(std::mt19937& rng) {
-    if (rng() % 2) on_ui(playback::play_button_clicked);
-    else playback::play_button_clicked();  // F9, on the hotkey thread
+    switch (rng() % 5) {
+      case 0: {
+        // The button and F9 at the same moment.
+        std::thread f9(playback::play_button_clicked);
+        on_ui(playback::play_button_clicked);
+        f9.join();
+        break;
+      }
+      case 1:
+      case 2: on_ui(playback::play_button_clicked); break;
+      default: playback::play_button_clicked(); break;  // F9, on the hotkey thread
+    }
   }
 
   // ---- the reader -----------------------------------------------------------
