@@ -217,6 +217,9 @@ class Client {
 public:
   explicit Client(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
     if (!display_) throw std::runtime_error("cannot open " + display);
+    // A window listed by XQueryTree can be gone by the time it is asked
+    // about (a tooltip, a dialog); Xlib's default handler would end the test.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   }
   ~Client() { XCloseDisplay(display_); }
   Client(const Client&) = delete;
@@ -509,8 +512,15 @@ struct Offset {
 inline constexpr Offset PICK_AREA_BUTTON{349, 109};
 inline constexpr Offset LOAD_BUTTON{305, 622};
 inline constexpr Offset RANDOM_DELAY_SWITCH{180, 462};
-// The text of the step list's first row: x, y, width, height.
+// Rectangles as x, y, width, height: the step list's first row of text, and
+// the record button's face, whose text changes when a recording starts.
 inline constexpr int FIRST_ROW[4] = {42, 146, 230, 12};
+inline constexpr int RECORD_FACE[4] = {170, 66, 140, 18};
+
+inline std::vector<unsigned long> pixels_of(const Client& client, const MainWindowPlace& window,
+                                            const int (&rect)[4]) {
+  return client.pixels(window.x + rect[0], window.y + rect[1], rect[2], rect[3]);
+}
 
 // Loads a script through "Load Script..." and its file dialog (the dialog
 // opens with the focus in its file name field), into a list that was empty.
@@ -518,9 +528,7 @@ inline constexpr int FIRST_ROW[4] = {42, 146, 230, 12};
 // the list's first row shows its text.
 inline void load_script_through_dialog(Client& client, const std::string& display,
                                        const MainWindowPlace& window, const std::string& path) {
-  const auto row = [&] {
-    return client.pixels(window.x + FIRST_ROW[0], window.y + FIRST_ROW[1], FIRST_ROW[2], FIRST_ROW[3]);
-  };
+  const auto row = [&] { return pixels_of(client, window, FIRST_ROW); };
   const auto empty_row = row();
   client.click(window.x + LOAD_BUTTON.x, window.y + LOAD_BUTTON.y);
   if (!wait_until([&] { return client.find_window("Load script") != 0; }, 15s))

@@ -65,11 +65,15 @@ TEST(RecordAndReplay, RecordedPressesReachTheFileAndPlayBackAsTheyWereMade) {
   Session session;
   Client& client = session.client;
 
+  const auto idle_face = pixels_of(client, session.window, RECORD_FACE);
   const auto record_pressed = Clock::now();
   client.tap(XK_F6);
-  // The recording's listeners start on the program's own threads and show
-  // nothing outside; give them a moment before the first press.
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(wait_until([&] { return pixels_of(client, session.window, RECORD_FACE) != idle_face; },
+                         10s))
+      << "F6 did not start a recording";
+  // The button reads "Stop Recording" just before the recording's worker
+  // starts its listeners, which show nothing outside: a moment for them.
+  std::this_thread::sleep_for(700ms);
 
   std::vector<Clock::time_point> pressed;
   auto next = Clock::now();
