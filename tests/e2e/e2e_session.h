@@ -12,7 +12,7 @@
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,8 +49,12 @@ inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseco
   return true;
 }
 
+// Starts a child that dies with the test process, so that a test run that
+// crashes leaves no server or program behind. Its standard output and error
+// go to /dev/null, except `keep_fd`, which it inherits.
 inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
                    const std::string& cwd = {}, int keep_fd = -1) {
+  // Everything is made before the fork: the child only makes system calls.
   std::vector<std::string> copy = args;
   std::vector<char*> argv;
   for (auto& arg : copy) argv.push_back(arg.data());
@@ -59,14 +63,26 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::
   std::vector<char*> envp;
   for (auto& entry : env_copy) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  if (keep_fd < 0) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, copy[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + copy[0]);
+  std::vector<std::string> paths;
+  if (copy[0].find('/') != std::string::npos) {
+    paths.push_back(copy[0]);
+  } else {
+    std::stringstream search(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    for (std::string folder; std::getline(search, folder, ':');) paths.push_back(folder + "/" + copy[0]);
+  }
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (keep_fd != 1) dup2(null_fd, 1);
+    if (keep_fd != 2) dup2(null_fd, 2);
+    for (const auto& path : paths) execve(path.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
   return pid;
 }
 
@@ -113,23 +129,19 @@ class Xvfb {
 public:
   Xvfb() {
     int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset",
-                                     "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // The write end must stay open across exec: Xvfb writes to it by number.
+    fcntl(fds[1], F_SETFD, 0);
+    try {
+      pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp",
+                    "-screen", "0", "1280x1024x24"},
+                   environment_with({}));
+    } catch (...) {
       close(fds[0]);
-      throw std::runtime_error("cannot start Xvfb");
+      close(fds[1]);
+      throw;
     }
+    close(fds[1]);
     // Xvfb writes its display number once it takes connections.
     std::string number;
     char c;
@@ -160,7 +172,8 @@ public:
     if (!mkdtemp(folder)) throw std::runtime_error("mkdtemp failed");
     cwd_ = folder;
     pid_ = spawn({std::string(TUMBLEWICK_BINARY_DIR) + "/tumblewick"},
-                 environment_with({"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}), cwd_);
+                 environment_with({"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}), cwd_,
+                 2);  // its complaints, if any, show in the test's output
   }
   ~Program() {
     end(SIGKILL);
