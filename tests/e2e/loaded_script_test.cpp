@@ -126,7 +126,9 @@ TEST(LoadedScript, SigtermDuringPlaybackLeavesNoModifierDown) {
     if (session.client.modifiers_down().count(Family::shift)) {
       const int status = session.program.end(SIGTERM);
       killed_while_held = true;
-      EXPECT_TRUE(WIFSIGNALED(status) || WIFEXITED(status));
+      // The handler lets go of the keys, then the signal ends the process
+      // as it would have without a handler.
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
     }
   }
   ASSERT_TRUE(killed_while_held) << "never found Shift down to kill the program in";
