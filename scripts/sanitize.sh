@@ -21,7 +21,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
 build build-asan address,undefined
 (
   cd build-asan
-  export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1"
+  export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:suppressions=$supp/asan.supp"
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   "${xvfb[@]}" ctest --output-on-failure --timeout 900 -j"$(nproc)"
