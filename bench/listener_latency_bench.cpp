@@ -70,6 +70,13 @@ int main(int argc, char** argv) {
   }
   listener.reset();
   report("injected press -> callback", press_latency);
+  {
+    std::vector<double> sorted = press_latency;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double q) { return sorted[static_cast<size_t>(q * double(sorted.size() - 1))]; };
+    std::printf("BENCH|press to listener callback, median|%.3f|ms|<|0.2\n", at(0.5));
+    std::printf("BENCH|press to listener callback, p99|%.3f|ms|<|1\n", at(0.99));
+  }
 
   std::vector<double> start_time, stop_time;
   for (int i = 0; i < 200; ++i) {

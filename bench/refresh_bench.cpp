@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
                 "CPU median %.2f ms (target < 10 ms)\n",
                 step_total, fraction, f.wall_ms[f.wall_ms.size() / 2], f.wall_ms.back(),
                 f.cpu_ms[f.cpu_ms.size() / 2]);
+    std::printf("BENCH|refresh_step_list, %d rows, scrolled to %.1f|%.2f|ms|<|10\n", step_total,
+                fraction, f.wall_ms[f.wall_ms.size() / 2]);
   }
   return 0;
 }

@@ -50,8 +50,8 @@ double cpu_ms() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// `after` runs untimed after each run.
-void measure(const char* what, const std::function<void()>& run,
+// `after` runs untimed after each run. Gives the median CPU time.
+double measure(const char* what, const std::function<void()>& run,
              const std::function<void()>& after = [] {}) {
   std::vector<double> cpu;
   std::vector<double> wall;
@@ -68,6 +68,7 @@ void measure(const char* what, const std::function<void()>& run,
   std::sort(wall.begin(), wall.end());
   std::printf("%-40s cpu best %7.2f ms, median %7.2f ms   wall median %7.2f ms\n", what,
               cpu.front(), cpu[cpu.size() / 2], wall[wall.size() / 2]);
+  return cpu[cpu.size() / 2];
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ int main() {
   std::printf("%d steps, %.1f MB of script text\n", STEPS, static_cast<double>(text.size()) / 1e6);
 
   std::size_t sink = 0;
-  measure("serialise (in memory)", [&] { sink += steps::write_script(script).size(); });
+  const double serialise = measure("serialise (in memory)", [&] { sink += steps::write_script(script).size(); });
   // What was parsed is freed after each run, untimed; freeing is timed on
   // its own.
   std::optional<steps::ParseResult> parsed;
@@ -89,19 +90,23 @@ int main() {
           [&] { parsed = steps::read_json(text); });
   parsed.reset();
   steps::StepListPtr list;
-  measure("parse to a step list (in memory)",
+  const double parse = measure("parse to a step list (in memory)",
           [&] { list = *steps::steps_from_json(std::move(steps::read_json(text).value)); },
           [&] { list.reset(); });
 
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "tumblewick-bench.json";
-  measure("serialise and save to a file", [&] {
+  const double save = measure("serialise and save to a file", [&] {
     sink += steps::detail::replace_file(file.string(), steps::write_script(script)).ok;
   });
-  measure("read a file and parse", [&] {
+  const double load = measure("read a file and parse", [&] {
     std::string bytes;
     steps::detail::read_file(file.string(), bytes);
     sink += steps::read_json(bytes).ok;
   });
   std::filesystem::remove(file);
+  std::printf("BENCH|parse 100,000 steps to a step list, CPU|%.2f|ms|<|20\n", parse);
+  std::printf("BENCH|serialise 100,000 steps, CPU|%.2f|ms|<|40\n", serialise);
+  std::printf("BENCH|load: read and parse 100,000 steps, CPU|%.2f|ms|<|20\n", load);
+  std::printf("BENCH|save: serialise and write 100,000 steps, CPU|%.2f|ms|<|40\n", save);
   return sink == 0;
 }

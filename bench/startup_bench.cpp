@@ -106,5 +106,7 @@ int main() {
               cpu[cpu.size() / 2]);
   std::printf("idle resident memory (VmRSS): median %.1f MiB, max %.1f MiB (target < 40 MiB)\n",
               rss[rss.size() / 2] / 1024.0, rss.back() / 1024.0);
+  std::printf("BENCH|start-up to the window shown, median|%.1f|ms|<|100\n", times[times.size() / 2]);
+  std::printf("BENCH|idle window resident memory, median|%.1f|MiB|<|40\n", rss[rss.size() / 2] / 1024.0);
   return 0;
 }
