@@ -34,7 +34,7 @@ QPalette plain_palette(const QStyle& style) {
 
 }  // namespace
 
-EditDialog::EditDialog(QWidget* owner, const platform::EditDialogSpec& spec,
+EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& contents,
                        std::function<bool(const platform::EditDialogValues&)> on_save)
     : QDialog(owner, Qt::Window), on_save_(std::move(on_save)) {
   setObjectName("edit_dialog");
@@ -53,27 +53,27 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogSpec& spec,
   column->setSpacing(2);
   auto add = [column](QWidget* widget) { column->addWidget(widget, 0, Qt::AlignHCenter); };
 
-  if (spec.is_area) {
+  if (contents.is_area) {
     column->addSpacing(10);
-    auto* area = new QLabel(q(spec.area_text), this);
+    auto* area = new QLabel(q(contents.area_text), this);
     area->setObjectName("area_label");
     area->setAlignment(Qt::AlignCenter);
     add(area);
     column->addSpacing(5);
   } else {
     add(new QLabel("X:", this));
-    x_entry = new QLineEdit(q(spec.x_text), this);
+    x_entry = new QLineEdit(q(contents.x_text), this);
     x_entry->setObjectName("x_entry");
     x_entry->setAccessibleName("X:");
     add(x_entry);
     add(new QLabel("Y:", this));
-    y_entry = new QLineEdit(q(spec.y_text), this);
+    y_entry = new QLineEdit(q(contents.y_text), this);
     y_entry->setObjectName("y_entry");
     y_entry->setAccessibleName("Y:");
     add(y_entry);
   }
   add(new QLabel("Delay before this click (seconds):", this));
-  delay_entry = new QLineEdit(q(spec.delay_text), this);
+  delay_entry = new QLineEdit(q(contents.delay_text), this);
   delay_entry->setObjectName("delay_entry");
   delay_entry->setAccessibleName("Delay before this click (seconds):");
   add(delay_entry);
@@ -86,7 +86,7 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogSpec& spec,
   }
   // A name from a hand-made file that is none of the seven stays the choice
   // until the user picks another: it is shown without being offered.
-  const QString preset = q(spec.action_preset);
+  const QString preset = q(contents.action_preset);
   if (const int at = action_dropdown->findText(preset); at >= 0) {
     action_dropdown->setCurrentIndex(at);
   } else {

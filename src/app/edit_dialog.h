@@ -14,7 +14,7 @@ namespace app {
 class EditDialog final : public QDialog {
   Q_OBJECT
 public:
-  EditDialog(QWidget* owner, const platform::EditDialogSpec& spec,
+  EditDialog(QWidget* owner, const platform::EditDialogContents& contents,
              std::function<bool(const platform::EditDialogValues&)> on_save);
 
   platform::EditDialogValues values() const;

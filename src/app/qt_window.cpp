@@ -163,13 +163,13 @@ void QtWindow::show_notice(const std::string& message) {
   });
 }
 
-std::optional<std::string> QtWindow::ask_path(const platform::FileDialogSpec& spec, bool save) {
-  return ui_.read([this, spec, save]() -> std::optional<std::string> {
-    QFileDialog dialog(&window_, q(spec.title));
+std::optional<std::string> QtWindow::ask_path(const platform::FileDialogOptions& options, bool save) {
+  return ui_.read([this, options, save]() -> std::optional<std::string> {
+    QFileDialog dialog(&window_, q(options.title));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(q(spec.type_label + " (" + spec.type_pattern + ")"));
-    std::string suffix = spec.default_extension;
+    dialog.setNameFilter(q(options.type_label + " (" + options.type_pattern + ")"));
+    std::string suffix = options.default_extension;
     if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
     if (!suffix.empty()) dialog.setDefaultSuffix(q(suffix));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -179,18 +179,18 @@ std::optional<std::string> QtWindow::ask_path(const platform::FileDialogSpec& sp
   });
 }
 
-std::optional<std::string> QtWindow::ask_save_path(const platform::FileDialogSpec& spec) {
-  return ask_path(spec, true);
+std::optional<std::string> QtWindow::ask_save_path(const platform::FileDialogOptions& options) {
+  return ask_path(options, true);
 }
 
-std::optional<std::string> QtWindow::ask_open_path(const platform::FileDialogSpec& spec) {
-  return ask_path(spec, false);
+std::optional<std::string> QtWindow::ask_open_path(const platform::FileDialogOptions& options) {
+  return ask_path(options, false);
 }
 
-void QtWindow::open_edit_dialog(const platform::EditDialogSpec& spec,
+void QtWindow::open_edit_dialog(const platform::EditDialogContents& contents,
                                 std::function<bool(const platform::EditDialogValues&)> on_save) {
-  ui_.call([this, spec, on_save = std::move(on_save)] {
-    auto* dialog = new EditDialog(&window_, spec, on_save);
+  ui_.call([this, contents, on_save = std::move(on_save)] {
+    auto* dialog = new EditDialog(&window_, contents, on_save);
     dialog->show();
   });
 }

@@ -41,9 +41,9 @@ public:
   std::optional<int> nearest_row(int y) override;
   void show_warning(const std::string& title, const std::string& message) override;
   void show_notice(const std::string& message) override;
-  std::optional<std::string> ask_save_path(const platform::FileDialogSpec& spec) override;
-  std::optional<std::string> ask_open_path(const platform::FileDialogSpec& spec) override;
-  void open_edit_dialog(const platform::EditDialogSpec& spec,
+  std::optional<std::string> ask_save_path(const platform::FileDialogOptions& options) override;
+  std::optional<std::string> ask_open_path(const platform::FileDialogOptions& options) override;
+  void open_edit_dialog(const platform::EditDialogContents& contents,
                         std::function<bool(const platform::EditDialogValues&)> on_save) override;
   void open_overlay() override;
   int overlay_add_rect(int x, int y) override;
@@ -55,7 +55,7 @@ public:
   QLabel* notice() const { return notice_; }
 
 private:
-  std::optional<std::string> ask_path(const platform::FileDialogSpec& spec, bool save);
+  std::optional<std::string> ask_path(const platform::FileDialogOptions& options, bool save);
 
   MainWindow& window_;
   platform::Ui& ui_;

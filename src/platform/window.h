@@ -14,7 +14,7 @@
 
 namespace platform {
 
-struct FileDialogSpec {
+struct FileDialogOptions {
   std::string title;              // "Save script as", "Load script"
   std::string type_label;         // "Marrowpace script"
   std::string type_pattern;       // "*.json"
@@ -22,7 +22,7 @@ struct FileDialogSpec {
 };
 
 // What the step edit dialog shows when it opens.
-struct EditDialogSpec {
+struct EditDialogContents {
   bool is_area = false;
   std::string area_text;     // area steps: the three-line label
   std::string x_text;        // point steps: x in its number text form
@@ -78,11 +78,11 @@ public:
   // A problem the user should know of that must not get in the way (a failed
   // autosave): shown without a modal box.
   virtual void show_notice(const std::string& message) = 0;
-  virtual std::optional<std::string> ask_save_path(const FileDialogSpec& spec) = 0;
-  virtual std::optional<std::string> ask_open_path(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> ask_save_path(const FileDialogOptions& options) = 0;
+  virtual std::optional<std::string> ask_open_path(const FileDialogOptions& options) = 0;
   // Opens a non-modal "Edit step" dialog. `on_save` runs on the UI thread when
   // the user presses Save; the dialog closes when it answers true.
-  virtual void open_edit_dialog(const EditDialogSpec& spec,
+  virtual void open_edit_dialog(const EditDialogContents& contents,
                                 std::function<bool(const EditDialogValues&)> on_save) = 0;
 
   // The area pick overlay: full screen, translucent, on top, no decorations.

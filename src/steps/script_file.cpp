@@ -13,11 +13,12 @@ namespace steps {
 
 namespace {
 
-const platform::FileDialogSpec& script_type(bool save) {
-  static const platform::FileDialogSpec save_spec{"Save script as", "Marrowpace script", "*.json",
-                                                  ".json"};
-  static const platform::FileDialogSpec open_spec{"Load script", "Marrowpace script", "*.json", ""};
-  return save ? save_spec : open_spec;
+const platform::FileDialogOptions& script_type(bool save) {
+  static const platform::FileDialogOptions save_options{"Save script as", "Marrowpace script",
+                                                        "*.json", ".json"};
+  static const platform::FileDialogOptions open_options{"Load script", "Marrowpace script",
+                                                        "*.json", ""};
+  return save ? save_options : open_options;
 }
 
 // Serialises and writes the current list while holding the lock, so that two

@@ -34,22 +34,22 @@ std::string corner_text(const Object* area, std::string_view name) {
   return value ? value_text(*value) : "?";
 }
 
-platform::EditDialogSpec dialog_spec(const ClickStep& step) {
-  platform::EditDialogSpec spec;
-  spec.is_area = is_area_step(step);
-  if (spec.is_area) {
+platform::EditDialogContents dialog_contents(const ClickStep& step) {
+  platform::EditDialogContents contents;
+  contents.is_area = is_area_step(step);
+  if (contents.is_area) {
     const Value* area = step.find("area");
     const Object* corners = area->is_object() ? &area->as_object() : nullptr;
-    spec.area_text = "Random area:\n(" + corner_text(corners, "x0") + ", " +
+    contents.area_text = "Random area:\n(" + corner_text(corners, "x0") + ", " +
                      corner_text(corners, "y0") + ") to (" + corner_text(corners, "x1") + ", " +
                      corner_text(corners, "y1") + ")\n(delete and re-pick to change the area)";
   } else {
-    spec.x_text = entry_text(step, "x");
-    spec.y_text = entry_text(step, "y");
+    contents.x_text = entry_text(step, "x");
+    contents.y_text = entry_text(step, "y");
   }
-  spec.delay_text = entry_text(step, "delay_before_this_click");
-  spec.action_preset = action_of(step);
-  return spec;
+  contents.delay_text = entry_text(step, "delay_before_this_click");
+  contents.action_preset = action_of(step);
+  return contents;
 }
 
 // A coordinate entry: a whole number that fits the step's 64-bit members.
@@ -96,16 +96,16 @@ void edit_selected_click() {
     return;
   }
   StepPtr step;
-  platform::EditDialogSpec spec;
+  platform::EditDialogContents contents;
   {
     std::lock_guard lock(recorded_clicks_lock);
     if (*position >= recorded_clicks->size()) return;
     step = (*recorded_clicks)[*position];
-    spec = dialog_spec(*step);
+    contents = dialog_contents(*step);
   }
-  const bool is_area = spec.is_area;
+  const bool is_area = contents.is_area;
   platform::window().open_edit_dialog(
-      spec, [step, is_area](const platform::EditDialogValues& values) {
+      contents, [step, is_area](const platform::EditDialogValues& values) {
         return save_edit(step, is_area, values);
       });
 }

@@ -187,7 +187,7 @@ TEST_F(QtWindowTest, NoticesReuseOneQuietPopup) {
 
 struct DialogCase {
   const char* name;
-  platform::EditDialogSpec spec;
+  platform::EditDialogContents contents;
   bool has_point_entries;
   const char* shown_action;
 };
@@ -197,7 +197,7 @@ class EditDialogRows : public QtWindowTest, public testing::WithParamInterface<D
 TEST_P(EditDialogRows, ShowTheStepAndHandItsValuesToSave) {
   std::vector<platform::EditDialogValues> saved;
   bool accept = false;
-  ops.open_edit_dialog(GetParam().spec, [&](const platform::EditDialogValues& values) {
+  ops.open_edit_dialog(GetParam().contents, [&](const platform::EditDialogValues& values) {
     saved.push_back(values);
     return accept;
   });
@@ -218,8 +218,8 @@ TEST_P(EditDialogRows, ShowTheStepAndHandItsValuesToSave) {
   EXPECT_EQ(dialog->delay_entry->palette().color(QPalette::Base), plain.color(QPalette::Base));
   EXPECT_EQ(dialog->x_entry != nullptr, GetParam().has_point_entries);
   EXPECT_EQ(dialog->y_entry != nullptr, GetParam().has_point_entries);
-  EXPECT_EQ(dialog->findChild<QLabel*>("area_label") != nullptr, GetParam().spec.is_area);
-  EXPECT_EQ(dialog->delay_entry->text().toStdString(), GetParam().spec.delay_text);
+  EXPECT_EQ(dialog->findChild<QLabel*>("area_label") != nullptr, GetParam().contents.is_area);
+  EXPECT_EQ(dialog->delay_entry->text().toStdString(), GetParam().contents.delay_text);
   EXPECT_EQ(dialog->action_dropdown->currentText(), GetParam().shown_action);
   ASSERT_EQ(dialog->action_dropdown->count(), 7);
   for (int i = 0; i < 7; ++i) {
@@ -232,7 +232,7 @@ TEST_P(EditDialogRows, ShowTheStepAndHandItsValuesToSave) {
   EXPECT_EQ(saved[0].delay_text, "2");
   EXPECT_EQ(saved[0].action_text, GetParam().shown_action);
   if (GetParam().has_point_entries) {
-    EXPECT_EQ(saved[0].x_text, GetParam().spec.x_text);
+    EXPECT_EQ(saved[0].x_text, GetParam().contents.x_text);
   }
   EXPECT_TRUE(dialog->isVisible());
 
@@ -245,33 +245,33 @@ TEST_P(EditDialogRows, ShowTheStepAndHandItsValuesToSave) {
   EXPECT_FALSE(dialog->isVisible());
 }
 
-platform::EditDialogSpec point_spec(std::string action) {
-  platform::EditDialogSpec spec;
-  spec.x_text = "640";
-  spec.y_text = "-12";
-  spec.delay_text = "0.5";
-  spec.action_preset = std::move(action);
-  return spec;
+platform::EditDialogContents point_contents(std::string action) {
+  platform::EditDialogContents contents;
+  contents.x_text = "640";
+  contents.y_text = "-12";
+  contents.delay_text = "0.5";
+  contents.action_preset = std::move(action);
+  return contents;
 }
 
-platform::EditDialogSpec area_spec() {
-  platform::EditDialogSpec spec;
-  spec.is_area = true;
-  spec.area_text = "Random area:\n(1, 2) to (30, 40)\n(delete and re-pick to change the area)";
-  spec.delay_text = "inf";
-  spec.action_preset = "Ctrl Click";
-  return spec;
+platform::EditDialogContents area_contents() {
+  platform::EditDialogContents contents;
+  contents.is_area = true;
+  contents.area_text = "Random area:\n(1, 2) to (30, 40)\n(delete and re-pick to change the area)";
+  contents.delay_text = "inf";
+  contents.action_preset = "Ctrl Click";
+  return contents;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, EditDialogRows,
-    testing::Values(DialogCase{"point", point_spec("Right Click"), true, "Right Click"},
-                    DialogCase{"unknown_action", point_spec("Triple Click"), true, "Triple Click"},
-                    DialogCase{"area", area_spec(), false, "Ctrl Click"}),
+    testing::Values(DialogCase{"point", point_contents("Right Click"), true, "Right Click"},
+                    DialogCase{"unknown_action", point_contents("Triple Click"), true, "Triple Click"},
+                    DialogCase{"area", area_contents(), false, "Ctrl Click"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QtWindowTest, SeveralEditDialogsStayOpenTogether) {
-  for (int i = 0; i < 3; ++i) ops.open_edit_dialog(point_spec("Left Click"), [](auto&) { return true; });
+  for (int i = 0; i < 3; ++i) ops.open_edit_dialog(point_contents("Left Click"), [](auto&) { return true; });
   int open = 0;
   for (auto* dialog : window.findChildren<app::EditDialog*>()) open += dialog->isVisible();
   EXPECT_EQ(open, 3);

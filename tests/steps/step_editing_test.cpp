@@ -95,18 +95,18 @@ TEST_F(StepEditing, DialogOpensWithTheStepsValues) {
     on_ui([] { steps::edit_selected_click(); });
   }
   ASSERT_EQ(window_.edit_dialog_count(), 3u);
-  const auto point = window_.edit_dialog_spec(0);
+  const auto point = window_.edit_dialog_contents(0);
   EXPECT_FALSE(point.is_area);
   EXPECT_EQ(point.x_text, "812");
   EXPECT_EQ(point.y_text, "440");
   EXPECT_EQ(point.delay_text, "1.25");
   EXPECT_EQ(point.action_preset, "Shift Click");
-  const auto area = window_.edit_dialog_spec(1);
+  const auto area = window_.edit_dialog_contents(1);
   EXPECT_TRUE(area.is_area);
   EXPECT_EQ(area.area_text,
             "Random area:\n(100, 200) to (300, 400)\n(delete and re-pick to change the area)");
   EXPECT_EQ(area.delay_text, "2.0");
-  const auto hand_made = window_.edit_dialog_spec(2);
+  const auto hand_made = window_.edit_dialog_contents(2);
   EXPECT_EQ(hand_made.delay_text, "2");
   EXPECT_EQ(hand_made.action_preset, "Hover");
 }
@@ -149,7 +149,7 @@ TEST_F(StepEditing, SaveSetsMembersInPlaceAndAddsAMissingActionLast) {
   show({step, point_step(7, 7, 0.5)});
   select(0);
   on_ui([] { steps::edit_selected_click(); });
-  EXPECT_EQ(window_.edit_dialog_spec(0).action_preset, "Left Click");
+  EXPECT_EQ(window_.edit_dialog_contents(0).action_preset, "Left Click");
   EXPECT_TRUE(window_.press_save(0, {" 12 ", "-9223372036854775808", "2", "Left Click"}));
   EXPECT_EQ(steps::write_json(Value(*step)),
             "{\n  \"delay_before_this_click\": 2.0,\n  \"note\": 1,\n"

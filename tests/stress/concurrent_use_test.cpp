@@ -368,9 +368,9 @@ protected:
     });
   }
 
-  static platform::EditDialogValues edit_values(std::mt19937& rng, const platform::EditDialogSpec& spec) {
+  static platform::EditDialogValues edit_values(std::mt19937& rng, const platform::EditDialogContents& contents) {
     platform::EditDialogValues values;
-    values.x_text = spec.x_text;  // the step's identity stays
+    values.x_text = contents.x_text;  // the step's identity stays
     values.y_text = std::to_string(rng() % 900);
     values.delay_text = "0." + std::to_string(10 + rng() % 90);
     values.action_text = std::string(steps::ACTION_TYPES[rng() % steps::ACTION_TYPES.size()]);
@@ -399,8 +399,8 @@ protected:
       const Ids before = books.last();
       if (static_cast<std::size_t>(row) >= before.size()) return;
       const std::int64_t id = before[static_cast<std::size_t>(row)];
-      const platform::EditDialogSpec spec = window.edit_dialog_spec(dialog);
-      const platform::EditDialogValues values = edit_values(rng, spec);
+      const platform::EditDialogContents contents = window.edit_dialog_contents(dialog);
+      const platform::EditDialogValues values = edit_values(rng, contents);
       const bool closed = window.press_save(dialog, values);
       look({}, "an edit");
       check_working_script("an edit");
@@ -415,7 +415,7 @@ protected:
       const steps::Value* y = step.find("y");
       if (!x || !x->is_int() || x->as_int() != id) fail("an edit moved its step");
       else if (steps::action_of(step) != values.action_text) fail("an edit lost its action");
-      else if (!spec.is_area && (!y || steps::value_text(*y) != values.y_text)) fail("an edit lost its y");
+      else if (!contents.is_area && (!y || steps::value_text(*y) != values.y_text)) fail("an edit lost its y");
       ++edits;
     });
   }
@@ -429,7 +429,7 @@ protected:
     dialogs.erase(dialogs.begin() + static_cast<std::ptrdiff_t>(pick));
     on_ui([&] {
       look({}, "the last step before a late edit");
-      window.press_save(dialog, edit_values(rng, window.edit_dialog_spec(dialog)));
+      window.press_save(dialog, edit_values(rng, window.edit_dialog_contents(dialog)));
       look({}, "a late edit");
       check_working_script("a late edit");
     });

@@ -106,27 +106,27 @@ void FakeWindow::show_notice(const std::string& message) {
   };
   if (ui_.on_ui_thread()) add(); else ui_.post(add);
 }
-std::optional<std::string> FakeWindow::ask_save_path(const FileDialogSpec& spec) {
+std::optional<std::string> FakeWindow::ask_save_path(const FileDialogOptions& options) {
   return on_ui([&]() -> std::optional<std::string> {
-    state_.dialogs.push_back(spec);
+    state_.dialogs.push_back(options);
     if (state_.save_answers.empty()) return std::nullopt;
     auto answer = state_.save_answers.front();
     state_.save_answers.pop_front();
     return answer;
   });
 }
-std::optional<std::string> FakeWindow::ask_open_path(const FileDialogSpec& spec) {
+std::optional<std::string> FakeWindow::ask_open_path(const FileDialogOptions& options) {
   return on_ui([&]() -> std::optional<std::string> {
-    state_.dialogs.push_back(spec);
+    state_.dialogs.push_back(options);
     if (state_.open_answers.empty()) return std::nullopt;
     auto answer = state_.open_answers.front();
     state_.open_answers.pop_front();
     return answer;
   });
 }
-void FakeWindow::open_edit_dialog(const EditDialogSpec& spec,
+void FakeWindow::open_edit_dialog(const EditDialogContents& contents,
                                   std::function<bool(const EditDialogValues&)> on_save) {
-  on_ui([&] { dialogs_.push_back(EditDialog{spec, std::move(on_save), true}); });
+  on_ui([&] { dialogs_.push_back(EditDialog{contents, std::move(on_save), true}); });
 }
 void FakeWindow::open_overlay() {
   on_ui([&] {
@@ -161,9 +161,9 @@ std::size_t FakeWindow::edit_dialog_count() {
   std::lock_guard lock(mutex_);
   return dialogs_.size();
 }
-EditDialogSpec FakeWindow::edit_dialog_spec(std::size_t index) {
+EditDialogContents FakeWindow::edit_dialog_contents(std::size_t index) {
   std::lock_guard lock(mutex_);
-  return dialogs_.at(index).spec;
+  return dialogs_.at(index).contents;
 }
 bool FakeWindow::press_save(std::size_t index, const EditDialogValues& values) {
   return ui_.read([&] {

@@ -41,9 +41,9 @@ public:
   std::optional<int> nearest_row(int y) override;
   void show_warning(const std::string& title, const std::string& message) override;
   void show_notice(const std::string& message) override;
-  std::optional<std::string> ask_save_path(const FileDialogSpec& spec) override;
-  std::optional<std::string> ask_open_path(const FileDialogSpec& spec) override;
-  void open_edit_dialog(const EditDialogSpec& spec,
+  std::optional<std::string> ask_save_path(const FileDialogOptions& options) override;
+  std::optional<std::string> ask_open_path(const FileDialogOptions& options) override;
+  void open_edit_dialog(const EditDialogContents& contents,
                         std::function<bool(const EditDialogValues&)> on_save) override;
   void open_overlay() override;
   int overlay_add_rect(int x, int y) override;
@@ -73,7 +73,7 @@ public:
     std::vector<std::string> notices;
     std::deque<std::optional<std::string>> save_answers;  // what the save dialog returns
     std::deque<std::optional<std::string>> open_answers;
-    std::vector<FileDialogSpec> dialogs;                  // every file dialog shown
+    std::vector<FileDialogOptions> dialogs;                  // every file dialog shown
     bool overlay_open = false;
     int overlay_opened = 0;
     std::vector<std::vector<int>> overlay_rects;  // corners x0, y0, x1, y1 by id
@@ -82,13 +82,13 @@ public:
   void update(const std::function<void(State&)>& change);
 
   struct EditDialog {
-    EditDialogSpec spec;
+    EditDialogContents contents;
     std::function<bool(const EditDialogValues&)> on_save;
     bool open = true;
   };
   // The edit dialogs opened so far, in order.
   std::size_t edit_dialog_count();
-  EditDialogSpec edit_dialog_spec(std::size_t index);
+  EditDialogContents edit_dialog_contents(std::size_t index);
   // Presses Save in dialog `index` on the UI thread; returns whether it closed.
   bool press_save(std::size_t index, const EditDialogValues& values);
 
