@@ -226,16 +226,8 @@ void stop_recording(bool triggered_by_mouse_click) {
   }
   // The press on the button itself was recorded before the button acted on
   // it; F6 made no step, so nothing is dropped then.
-  if (triggered_by_mouse_click) {
-    steps::StepPtr dropped;
-    {
-      std::lock_guard lock(steps::recorded_clicks_lock);
-      if (!steps::recorded_clicks->empty()) {
-        dropped = std::move(steps::recorded_clicks->back());
-        steps::recorded_clicks->pop_back();
-      }
-    }
-    if (dropped) platform::ui().call(steps::refresh_step_list);
+  if (triggered_by_mouse_click && steps::remove_last_step()) {
+    platform::ui().call(steps::refresh_step_list);
   }
   auto& window = platform::window();
   window.set_record_button_text("Record");

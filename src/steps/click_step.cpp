@@ -29,9 +29,11 @@ void append_step(StepPtr step) {
   recorded_clicks->push_back(std::move(step));
 }
 
-void remove_last_step() {
+bool remove_last_step() {
   std::lock_guard lock(recorded_clicks_lock);
-  if (!recorded_clicks->empty()) recorded_clicks->pop_back();
+  if (recorded_clicks->empty()) return false;
+  recorded_clicks->pop_back();
+  return true;
 }
 
 bool remove_step_at(std::size_t position) {

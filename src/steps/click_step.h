@@ -38,7 +38,7 @@ extern std::mutex recorded_clicks_lock;
 StepListPtr current_list();
 void replace_list(StepListPtr list);
 void append_step(StepPtr step);
-void remove_last_step();
+bool remove_last_step();  // whether there was a step to remove
 bool remove_step_at(std::size_t position);
 bool swap_steps(std::size_t a, std::size_t b);
 std::size_t step_count();
