@@ -20,7 +20,7 @@
 #include "platform/fake/fake_window.h"
 #include "platform/services.h"
 #include "platform/thread_ui.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 
 namespace {
 

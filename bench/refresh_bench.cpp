@@ -14,7 +14,7 @@
 #include "app/step_list_view.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");

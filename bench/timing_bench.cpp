@@ -18,7 +18,7 @@
 #include "platform/thread_ui.h"
 #include "playback/playback.h"
 #include "steps/activity.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 
 namespace {
 

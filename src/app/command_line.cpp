@@ -20,7 +20,7 @@
 #include "platform/thread_ui.h"
 #include "playback/playback.h"
 #include "steps/activity.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 #include "steps/file_io.h"
 #include "steps/json_read.h"
 #include "steps/number_text.h"

@@ -10,7 +10,7 @@
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
 #include "steps/activity.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 #include "steps/script_file.h"
 
 int main(int argc, char** argv) {

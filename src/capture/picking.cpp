@@ -11,7 +11,7 @@
 
 #include "platform/services.h"
 #include "steps/activity.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 #include "steps/number_text.h"
 #include "steps/script_file.h"
 

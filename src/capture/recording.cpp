@@ -13,7 +13,7 @@
 
 #include "platform/services.h"
 #include "steps/activity.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 #include "steps/number_text.h"
 #include "steps/script_file.h"
 
@@ -111,13 +111,15 @@ Listen on_click(const std::shared_ptr<Recording>& recording, int x, int y, Mouse
   step->set("button", platform::button_text(button));
   step->set("action_type", detect_action_type(recording->modifier_state, button));
   step->set("delay_before_this_click", round_to_hundredths(delay));
-  {
-    std::lock_guard lock(steps::recorded_clicks_lock);
+  bool added = false;
+  steps::with_list([&](steps::StepList& list) {
     // Checked again under the lock: once a stop has dropped the last step and
     // counted the list, no press may still land behind its back.
-    if (!recording->active) return Listen::go_on;
-    steps::recorded_clicks->push_back(std::move(step));
-  }
+    if (!recording->active) return;
+    list.push_back(std::move(step));
+    added = true;
+  });
+  if (!added) return Listen::go_on;
   platform::ui().call(steps::refresh_step_list);
   return Listen::go_on;
 }

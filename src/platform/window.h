@@ -5,7 +5,7 @@
 // out on the UI thread and returns once it has been carried out (for a read,
 // with its value), in the order in which the operations were made. The one
 // exception is show_warning called off the UI thread: it is queued and the
-// caller goes on. Never call any of these while holding recorded_clicks_lock.
+// caller goes on. Never call any of these while holding the step list's lock.
 
 #include <functional>
 #include <optional>

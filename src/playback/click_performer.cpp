@@ -3,44 +3,20 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/services.h"
 #include "steps/number_text.h"
+#include "steps/step_list.h"
 
 namespace playback {
 namespace {
 
 constexpr double PAUSE = 0.1;  // after every injected operation
 
-// What one action type injects: an optional modifier held around one click or
-// two clicks of a button.
-struct Sequence {
-  std::string_view action;
-  std::optional<platform::ModifierKey> held;
-  platform::MouseButton button;
-  bool twice;
-};
-
 using platform::ModifierKey;
-constexpr std::array<Sequence, 7> SEQUENCES = {{
-    {"Left Click", std::nullopt, platform::left_button, false},
-    {"Right Click", std::nullopt, platform::right_button, false},
-    {"Double Click", std::nullopt, platform::left_button, true},
-    {"Shift Click", ModifierKey::shift, platform::left_button, false},
-    {"Ctrl Click", ModifierKey::ctrl, platform::left_button, false},
-    {"Alt Click", ModifierKey::alt, platform::left_button, false},
-    {"Shift Double Click", ModifierKey::shift, platform::left_button, true},
-}};
-
-const Sequence* sequence_for(std::string_view action) {
-  for (const Sequence& s : SEQUENCES)
-    if (s.action == action) return &s;
-  return nullptr;
-}
 
 // The members the performer needs, copied under the lock so that injecting
 // and pausing happen without it.
@@ -51,20 +27,21 @@ struct StepCopy {
 };
 
 StepCopy copy_step(const steps::StepPtr& step) {
-  std::lock_guard lock(steps::recorded_clicks_lock);
   StepCopy copy;
-  copy.is_area = steps::is_area_step(*step);
-  auto take = [&](std::string_view name) -> std::optional<steps::Value> {
-    if (const steps::Value* v = step->find(name)) return *v;
-    return std::nullopt;
-  };
-  if (copy.is_area) {
-    copy.area = take("area");
-  } else {
-    copy.x = take("x");
-    copy.y = take("y");
-  }
-  copy.action = steps::action_of(*step);
+  steps::with_list([&](steps::StepList&) {
+    copy.is_area = steps::is_area_step(*step);
+    auto take = [&](std::string_view name) -> std::optional<steps::Value> {
+      if (const steps::Value* v = step->find(name)) return *v;
+      return std::nullopt;
+    };
+    if (copy.is_area) {
+      copy.area = take("area");
+    } else {
+      copy.x = take("x");
+      copy.y = take("y");
+    }
+    copy.action = steps::action_of(*step);
+  });
   return copy;
 }
 
@@ -168,28 +145,26 @@ void perform_click(const steps::StepPtr& step) {
     y = whole(copy.y ? &*copy.y : nullptr, "y");
   }
 
-  const Sequence* sequence = sequence_for(copy.action);
+  const steps::Action* action = steps::find_action(copy.action);
 
   if (platform::window().deviation_var()) {
     x = with_deviation(x);
     y = with_deviation(y);
   }
-  if (!sequence) return;  // an action of none of the seven: nothing, and no pause
+  if (!action) return;  // an action of none of the seven: nothing, and no pause
   const int px = screen_coordinate(x, "x");
   const int py = screen_coordinate(y, "y");
 
   auto& injector = platform::input().injector();
   Pacer pacer{platform::clock(), platform::clock().now()};
   std::optional<HeldKey> key;
-  if (sequence->held) {
-    key.emplace(injector, *sequence->held);
+  if (action->modifier) {
+    key.emplace(injector, *action->modifier);
     pacer.pause();
   }
-  injector.click(px, py, sequence->button);
-  pacer.pause();
-  if (sequence->twice) {
-    pacer.pause();
-    injector.click(px, py, sequence->button);
+  for (int click = 0; click < action->clicks; ++click) {
+    if (click > 0) pacer.pause();  // a double click waits twice between its clicks
+    injector.click(px, py, action->button);
     pacer.pause();
   }
   if (key) {

@@ -15,7 +15,7 @@
 #include "platform/services.h"
 #include "playback/click_performer.h"
 #include "steps/activity.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 
 namespace playback {
 namespace {

@@ -8,6 +8,7 @@
 #include "steps/json_read.h"
 #include "steps/json_write.h"
 #include "steps/number_text.h"
+#include "steps/step_list.h"
 
 namespace steps {
 
@@ -24,8 +25,9 @@ const platform::FileDialogOptions& script_type(bool save) {
 // Serialises and writes the current list while holding the lock, so that two
 // saves never interleave and the file ends up with the latest state.
 detail::IoResult write_current_list(const std::string& path) {
-  std::lock_guard lock(recorded_clicks_lock);
-  return detail::replace_file(path, write_script(*recorded_clicks));
+  detail::IoResult result;
+  with_list([&](StepList& list) { result = detail::replace_file(path, write_script(list)); });
+  return result;
 }
 
 }  // namespace

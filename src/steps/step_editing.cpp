@@ -1,10 +1,9 @@
 #include "steps/step_editing.h"
 
-#include <mutex>
-
 #include "platform/services.h"
 #include "steps/number_text.h"
 #include "steps/script_file.h"
+#include "steps/step_list.h"
 
 namespace steps {
 
@@ -67,25 +66,15 @@ void delete_selected_click() {
     warn_nothing_selected();
     return;
   }
-  bool removed = false;
-  std::size_t remaining = 0;
-  {
-    std::lock_guard lock(recorded_clicks_lock);
-    auto& list = *recorded_clicks;
-    if (*position < list.size()) {
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(*position));
-      removed = true;
-    }
-    remaining = list.size();
-  }
+  const std::optional<std::size_t> remaining = remove_step_at(*position);
   refresh_step_list();
   // A row past the end of the list can only be left from a view that a
   // concurrent change has not rebuilt yet; there is nothing to delete then.
-  if (!removed) return;
+  if (!remaining) return;
   save_working_script();
   platform::window().set_status("Deleted step " +
                                 whole_number_text(static_cast<std::int64_t>(*position) + 1) +
-                                ". " + whole_number_text(static_cast<std::int64_t>(remaining)) +
+                                ". " + whole_number_text(static_cast<std::int64_t>(*remaining)) +
                                 " steps remain.");
 }
 
@@ -97,12 +86,12 @@ void edit_selected_click() {
   }
   StepPtr step;
   platform::EditDialogContents contents;
-  {
-    std::lock_guard lock(recorded_clicks_lock);
-    if (*position >= recorded_clicks->size()) return;
-    step = (*recorded_clicks)[*position];
+  with_list([&](StepList& list) {
+    if (*position >= list.size()) return;
+    step = list[*position];
     contents = dialog_contents(*step);
-  }
+  });
+  if (!step) return;
   const bool is_area = contents.is_area;
   platform::window().open_edit_dialog(
       contents, [step, is_area](const platform::EditDialogValues& values) {
@@ -122,15 +111,14 @@ bool save_edit(const StepPtr& step, bool is_area, const platform::EditDialogValu
     platform::window().show_warning("Invalid number", "X, Y and Delay must be numbers.");
     return false;
   }
-  {
-    std::lock_guard lock(recorded_clicks_lock);
+  with_list([&](StepList&) {
     if (!is_area) {
       step->set("x", *x);
       step->set("y", *y);
     }
     step->set("delay_before_this_click", *delay);
     step->set("action_type", values.action_text);
-  }
+  });
   refresh_step_list();
   save_working_script();
   return true;

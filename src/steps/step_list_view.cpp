@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 #include "steps/number_text.h"
 
 namespace steps {
@@ -54,15 +54,14 @@ void refresh_step_list() {
   const double fraction = view.scroll_fraction();
   view.remove_all_rows();
   std::vector<std::string> rows;
-  {
-    std::lock_guard lock(recorded_clicks_lock);
-    rows.reserve(recorded_clicks->size());
+  with_list([&](StepList& list) {
+    rows.reserve(list.size());
     std::size_t n = 0;
-    for (const auto& step : *recorded_clicks) {
+    for (const auto& step : list) {
       rows.push_back(whole_number_text(static_cast<std::int64_t>(++n)) + ". " +
                      format_click_text(*step));
     }
-  }
+  });
   view.append_rows(rows);
   view.scroll_to_fraction(fraction);
 }

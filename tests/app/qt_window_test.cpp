@@ -17,7 +17,7 @@
 #include "app/step_list_view.h"
 #include "platform/services.h"
 #include "qt_environment.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "platform/services.h"
 #include "platform/thread_ui.h"
 #include "steps/activity.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 #include "steps/script_file.h"
 
 namespace capture_test {
@@ -127,8 +127,9 @@ protected:
 
   std::vector<steps::ClickStep> current_steps() {
     std::vector<steps::ClickStep> out;
-    std::lock_guard lock(steps::recorded_clicks_lock);
-    for (const auto& step : *steps::recorded_clicks) out.push_back(*step);
+    steps::with_list([&](steps::StepList& list) {
+      for (const auto& step : list) out.push_back(*step);
+    });
     return out;
   }
 

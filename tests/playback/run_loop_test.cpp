@@ -253,7 +253,7 @@ TEST_F(RunLoop, DeletingTheHighlightedStepDuringItsWaitSkipsTheNext) {
   use_steps({point_step(1, 0), point_step(2, 0, 1.0), point_step(3, 0), point_step(4, 0)});
   bool deleted = false;
   clock.on_sleep([&](double) {
-    if (!deleted && window.state().selection_history.size() == 2) deleted = steps::remove_step_at(1);
+    if (!deleted && window.state().selection_history.size() == 2) deleted = steps::remove_step_at(1).has_value();
   });
   play("1");
   EXPECT_TRUE(deleted);

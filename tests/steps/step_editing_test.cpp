@@ -36,8 +36,9 @@ protected:
   // Steps named by their x, in list order.
   std::string order() {
     std::string names;
-    std::lock_guard lock(steps::recorded_clicks_lock);
-    for (const auto& step : *steps::recorded_clicks) names += static_cast<char>(step->find("x")->as_int());
+    steps::with_list([&](steps::StepList& list) {
+      for (const auto& step : list) names += static_cast<char>(step->find("x")->as_int());
+    });
     return names;
   }
   void show_letters(const std::string& letters) {

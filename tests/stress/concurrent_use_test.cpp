@@ -37,7 +37,7 @@
 #include "platform/thread_ui.h"
 #include "playback/playback.h"
 #include "steps/activity.h"
-#include "steps/click_step.h"
+#include "steps/step_list.h"
 #include "steps/json_read.h"
 #include "steps/json_write.h"
 #include "steps/number_text.h"
@@ -146,15 +146,14 @@ protected:
     const unsigned epoch_before = press_epoch;
     Ids ids;
     std::vector<std::string> rows;
-    {
-      std::lock_guard lock(steps::recorded_clicks_lock);
+    steps::with_list([&](steps::StepList& list) {
       std::int64_t n = 0;
-      for (const auto& step : *steps::recorded_clicks) {
+      for (const auto& step : list) {
         const steps::Value* x = step->find("x");
         ids.push_back(x && x->is_int() ? x->as_int() : -1);
         rows.push_back(steps::whole_number_text(++n) + ". " + steps::format_click_text(*step));
       }
-    }
+    });
     const unsigned epoch_after = press_epoch;
     // A press or pick under way may have changed the list and not yet the
     // view: the view is compared only when none was under way throughout.
@@ -408,15 +407,16 @@ protected:
       if (closed != valid) fail("the edit dialog closed on \"" + values.delay_text + "\": " + std::to_string(closed));
       if (!closed) return;
       // The step keeps its place and takes the values.
-      std::lock_guard lock(steps::recorded_clicks_lock);
-      if (replace_under_way || static_cast<std::size_t>(row) >= steps::recorded_clicks->size()) return;
-      const steps::ClickStep& step = *(*steps::recorded_clicks)[static_cast<std::size_t>(row)];
-      const steps::Value* x = step.find("x");
-      const steps::Value* y = step.find("y");
-      if (!x || !x->is_int() || x->as_int() != id) fail("an edit moved its step");
-      else if (steps::action_of(step) != values.action_text) fail("an edit lost its action");
-      else if (!contents.is_area && (!y || steps::value_text(*y) != values.y_text)) fail("an edit lost its y");
-      ++edits;
+      steps::with_list([&](steps::StepList& list) {
+        if (replace_under_way || static_cast<std::size_t>(row) >= list.size()) return;
+        const steps::ClickStep& step = *list[static_cast<std::size_t>(row)];
+        const steps::Value* x = step.find("x");
+        const steps::Value* y = step.find("y");
+        if (!x || !x->is_int() || x->as_int() != id) fail("an edit moved its step");
+        else if (steps::action_of(step) != values.action_text) fail("an edit lost its action");
+        else if (!contents.is_area && (!y || steps::value_text(*y) != values.y_text)) fail("an edit lost its y");
+        ++edits;
+      });
     });
   }
 
