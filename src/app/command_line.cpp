@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "app/console_window.h"
+#include "app/settings_file.h"
 #include "capture/recording.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/services.h"
 #include "platform/thread_ui.h"
+#include "playback/click_performer.h"
 #include "playback/playback.h"
 #include "steps/activity.h"
 #include "steps/step_list.h"
@@ -37,12 +39,17 @@ constexpr const char* usage_text =
     "Usage:\n"
     "  tumblewick                      open the window\n"
     "  tumblewick play FILE [--repeat N] [--random-deviation] [--random-delay] [--random-breaks]\n"
+    "                       [--stop-on-mouse-move]\n"
     "                                  play a script file; F9, Ctrl+C or SIGTERM stop it\n"
     "  tumblewick record FILE          record clicks until F6, Ctrl+C or SIGTERM, then write FILE\n"
+    "  tumblewick check FILE           list every step that would stop or spoil a playback\n"
+    "  tumblewick preview FILE         show where every step would click; Esc, a key or a click closes it\n"
     "  tumblewick --help | --version\n"
     "\n"
     "--repeat N: the number of runs (default 1); 0 plays until stopped.\n"
-    "Exit status: 0 done, 1 the playback stopped on an error, 2 usage or file error,\n"
+    "--stop-on-mouse-move: stop when the mouse is moved by hand (also stop_on_mouse_move=true\n"
+    "                      in group [playback] of the settings file).\n"
+    "Exit status: 0 done, 1 the playback stopped on an error (check: it would), 2 usage or file error,\n"
     "130 interrupted by Ctrl+C, 143 ended by SIGTERM.\n";
 
 void say(const std::string& line) {
@@ -60,6 +67,7 @@ int usage_error(const std::string& message) {
 struct PlayOptions {
   std::string file;
   ConsoleSettings settings;
+  bool stop_on_mouse_move = false;
 };
 
 // SIGINT and SIGTERM become stop requests: every thread blocks them (the mask
@@ -110,28 +118,6 @@ struct Services {
   std::unique_ptr<platform::Random> random;
 };
 
-// Loads a script file into the step list, or says why not.
-bool load_into_list(const std::string& path) {
-  std::string bytes;
-  const auto read = steps::detail::read_file(path, bytes);
-  if (!read.ok) {
-    say("tumblewick: cannot read " + path + ": " + read.reason);
-    return false;
-  }
-  auto parsed = steps::read_json(bytes);
-  if (!parsed.ok) {
-    say("tumblewick: cannot parse " + path + ": " + steps::describe(parsed.error));
-    return false;
-  }
-  auto list = steps::steps_from_json(std::move(parsed.value));
-  if (!list) {
-    say("tumblewick: " + path + " is not a script: it must be a JSON array of step objects");
-    return false;
-  }
-  steps::replace_list(std::move(*list));
-  return true;
-}
-
 std::unique_ptr<platform::Listener> listen_for(platform::InputBackend& input, platform::Key key,
                                                std::function<void()> action) {
   try {
@@ -150,6 +136,7 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
     return EXIT_FAILED;
   }
   Services services(input, options.settings);
+  playback::set_stop_on_mouse_move(options.stop_on_mouse_move || stop_on_mouse_move_setting());
   // F9 and the signals are stop requests, as Stop is in the window.
   auto hotkeys = listen_for(input, platform::Key::f9, [] { steps::is_playing = false; });
   signals.watch([] { steps::is_playing = false; });
@@ -204,6 +191,8 @@ std::optional<PlayOptions> parse_play(const std::vector<std::string_view>& args,
       options.settings.random_delay = true;
     } else if (arg == "--random-breaks") {
       options.settings.random_breaks = true;
+    } else if (arg == "--stop-on-mouse-move") {
+      options.stop_on_mouse_move = true;
     } else if (arg == "--repeat" || arg.rfind("--repeat=", 0) == 0) {
       std::string_view value;
       if (arg == "--repeat") {
@@ -240,6 +229,28 @@ std::optional<PlayOptions> parse_play(const std::vector<std::string_view>& args,
 
 }  // namespace
 
+// Loads a script file into the step list, or says why not.
+bool load_into_list(const std::string& path) {
+  std::string bytes;
+  const auto read = steps::detail::read_file(path, bytes);
+  if (!read.ok) {
+    say("tumblewick: cannot read " + path + ": " + read.reason);
+    return false;
+  }
+  auto parsed = steps::read_json(bytes);
+  if (!parsed.ok) {
+    say("tumblewick: cannot parse " + path + ": " + steps::describe(parsed.error));
+    return false;
+  }
+  auto list = steps::steps_from_json(std::move(parsed.value));
+  if (!list) {
+    say("tumblewick: " + path + " is not a script: it must be a JSON array of step objects");
+    return false;
+  }
+  steps::replace_list(std::move(*list));
+  return true;
+}
+
 int run_command_line(int argc, char** argv, platform::InputBackend& input) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const std::string_view command = args.front();
@@ -259,6 +270,12 @@ int run_command_line(int argc, char** argv, platform::InputBackend& input) {
     const auto options = parse_play(rest, error);
     if (!options) return usage_error(error);
     return play(*options, input);
+  }
+  if (command == "check" || command == "preview") {
+    if (rest.size() != 1 || (rest[0].size() > 1 && rest[0][0] == '-'))
+      return usage_error(std::string(command) + " takes one file");
+    const std::string file(rest[0]);
+    return command == "check" ? check_script(file, input) : preview_script(file, argc, argv, input);
   }
   if (command == "record") {
     if (rest.size() != 1 || (rest[0].size() > 1 && rest[0][0] == '-'))

@@ -3,7 +3,11 @@
 //
 //   tumblewick play FILE [--repeat N] [--random-deviation] [--random-delay] [--random-breaks]
 //   tumblewick record FILE
+//   tumblewick check FILE
+//   tumblewick preview FILE
 //   tumblewick --help | --version
+
+#include <string>
 
 namespace platform { class InputBackend; }
 
@@ -15,6 +19,19 @@ inline constexpr int EXIT_FAILED = 1;     // the playback stopped on an error; n
 inline constexpr int EXIT_USAGE = 2;      // bad arguments; a file that cannot be read or parsed
 inline constexpr int EXIT_INTERRUPT = 130;  // Ctrl+C (SIGINT)
 inline constexpr int EXIT_TERMINATED = 143; // SIGTERM
+
+// Loads a script file into the step list as Load Script reads it, or says on
+// standard error why not (the file named, and the line and column of a parse
+// error) and returns false.
+bool load_into_list(const std::string& path);
+
+// tumblewick check FILE: one line per problem on standard output, then the
+// verdict. 0 when the script would play to the end, 1 when it would not.
+int check_script(const std::string& file, platform::InputBackend& input);
+
+// tumblewick preview FILE: the preview over every screen until a key or a
+// click; 0 once it is closed.
+int preview_script(const std::string& file, int argc, char** argv, platform::InputBackend& input);
 
 // Runs the command that the arguments name and returns its exit status.
 // Called only with at least one argument; with none the window opens.

@@ -11,11 +11,13 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 #include <filesystem>
 
 #include "app/palette.h"
+#include "app/preview_overlay.h"
 #include "app/status_label.h"
 #include "app/step_list_view.h"
 #include "app/switch_button.h"
@@ -333,7 +335,8 @@ MainWindow::MainWindow() {
     tooltips.push_back(std::make_unique<ToolTip>(
         hotkey_help_icon,
         "Click out of your game window before pressing an F key, or you may accidentally open an "
-        "in-game F key interface that will block your clicks."));
+        "in-game F key interface that will block your clicks.\n"
+        "Ctrl+P in this window shows where every step will click."));
 
     struct KeyRow {
       QFrame** frame;
@@ -375,6 +378,9 @@ MainWindow::MainWindow() {
   connect(play_button, &QPushButton::clicked, [] { playback::play_button_clicked(); });
   connect(save_button, &QPushButton::clicked, [] { steps::save_script_as(); });
   connect(load_button, &QPushButton::clicked, [] { steps::load_script(); });
+  // Where the script will click, shown over every screen.
+  auto* preview_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+  connect(preview_shortcut, &QShortcut::activated, this, [this] { open_preview(this); });
 }
 
 MainWindow::~MainWindow() = default;

@@ -85,6 +85,10 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 };
 
+// With TUMBLEWICK_REPORT_SHOWN set, prints "shown <monotonic seconds>" on
+// standard output when the widget is first painted (for the benchmarks).
+void report_first_paint_if_asked(QWidget& widget);
+
 // Registers the hotkeys, builds the window, runs the event loop, and ends the
 // process when the window closes.
 int run_main_window(QApplication& application, platform::QtUi& ui);

@@ -11,8 +11,10 @@
 #include "app/hotkeys.h"
 #include "app/main_window.h"
 #include "app/qt_window.h"
+#include "app/settings_file.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
+#include "playback/click_performer.h"
 
 namespace app {
 
@@ -49,8 +51,16 @@ public:
 
 }  // namespace
 
+void report_first_paint_if_asked(QWidget& widget) {
+  if (!qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN")) return;
+  auto* report = new FirstPaintReport;
+  report->setParent(&widget);
+  widget.installEventFilter(report);
+}
+
 int run_main_window(QApplication& application, platform::QtUi& ui) {
   auto& services = platform::services();
+  playback::set_stop_on_mouse_move(stop_on_mouse_move_setting());
 
   // 5. The hotkeys, before the window exists; presses before ui.ready() are
   // dropped. A listener that cannot start is reported once the window is up.
@@ -83,11 +93,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
     std::_Exit(0);
   };
 
-  if (qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN")) {
-    auto* report = new FirstPaintReport;
-    report->setParent(window);
-    window->installEventFilter(report);
-  }
+  report_first_paint_if_asked(*window);
   window->show();
   QTimer::singleShot(0, window, [window, &ui, input_problem] {
     ui.set_ready();

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,6 +74,21 @@ public:
   virtual void join() = 0;  // waits until the listener's thread has ended
 };
 
+// A point and a rectangle in root coordinates, the one pointer space that the
+// listener reports and the injector accepts.
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(ScreenPoint, ScreenPoint) = default;
+};
+struct ScreenRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(ScreenRect, ScreenRect) = default;
+};
+
 // Modifier keys the injector can hold: "shift", "ctrl", "alt".
 enum class ModifierKey { shift, ctrl, alt };
 const char* modifier_name(ModifierKey key);
@@ -86,6 +102,11 @@ public:
   virtual void key_up(ModifierKey key) = 0;
   // Releases every key that this injector pressed and has not released.
   virtual void release_held_keys() noexcept = 0;
+  // The monitors of the screen layout as it is now; empty when the backend
+  // cannot tell, and then no point is refused for lying off every screen.
+  virtual std::vector<ScreenRect> screen_layout() = 0;
+  // Where the pointer is now; nothing when the backend cannot tell.
+  virtual std::optional<ScreenPoint> pointer_position() = 0;
 };
 
 // Raised when a listener cannot start or the injector cannot inject; the

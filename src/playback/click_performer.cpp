@@ -1,68 +1,59 @@
 #include "playback/click_performer.h"
 
-#include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/services.h"
 #include "steps/number_text.h"
-#include "steps/step_list.h"
 
 namespace playback {
 namespace {
 
-constexpr double PAUSE = 0.1;  // after every injected operation
-
 using platform::ModifierKey;
 
-// The members the performer needs, copied under the lock so that injecting
-// and pausing happen without it.
-struct StepCopy {
-  bool is_area = false;
-  std::optional<steps::Value> area, x, y;
-  std::string action;
+constexpr double PAUSE = 0.1;  // after every injected operation
+
+// Farther than this from where the performer last put the pointer, and the
+// user has taken the mouse.
+constexpr std::int64_t HAND_DISTANCE = 20;
+
+struct PointerMemory {
+  std::mutex mutex;
+  std::optional<platform::ScreenPoint> last;
 };
-
-StepCopy copy_step(const steps::StepPtr& step) {
-  StepCopy copy;
-  steps::with_list([&](steps::StepList&) {
-    copy.is_area = steps::is_area_step(*step);
-    auto take = [&](std::string_view name) -> std::optional<steps::Value> {
-      if (const steps::Value* v = step->find(name)) return *v;
-      return std::nullopt;
-    };
-    if (copy.is_area) {
-      copy.area = take("area");
-    } else {
-      copy.x = take("x");
-      copy.y = take("y");
-    }
-    copy.action = steps::action_of(*step);
-  });
-  return copy;
+PointerMemory& pointer_memory() {
+  static auto* memory = new PointerMemory;  // the detached worker may outlive exit handlers
+  return *memory;
 }
 
-std::int64_t whole(const steps::Value* value, const std::string& what) {
-  if (!value) throw StepError("the step has no " + what);
-  if (value->is_int()) return value->as_int();
-  if (value->is_big_int())
-    throw StepError("the step's " + what + " is out of range (" + steps::value_text(*value) + ")");
-  throw StepError("the step's " + what + " is not a whole number (" + steps::value_text(*value) + ")");
+std::atomic<bool> watch_hand{false};
+
+void remember_pointer(int x, int y) {
+  auto& memory = pointer_memory();
+  std::lock_guard lock(memory.mutex);
+  memory.last = platform::ScreenPoint{x, y};
 }
 
-const steps::Value* corner(const std::optional<steps::Value>& area, std::string_view name) {
-  if (!area || !area->is_object()) return nullptr;
-  return area->as_object().find(name);
-}
-
-int screen_coordinate(std::int64_t value, const char* axis) {
-  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-    throw StepError(std::string("the ") + axis + " coordinate " + steps::whole_number_text(value) +
-                    " is off any screen");
-  return static_cast<int>(value);
+// Runs before each injected operation while the option is on.
+void check_hand(platform::Injector& injector) {
+  if (!watch_hand) return;
+  std::optional<platform::ScreenPoint> last;
+  {
+    auto& memory = pointer_memory();
+    std::lock_guard lock(memory.mutex);
+    last = memory.last;
+  }
+  if (!last) return;  // nothing put there yet in this playback
+  const auto now = injector.pointer_position();
+  if (!now) return;
+  const std::int64_t dx = std::int64_t{now->x} - last->x;
+  const std::int64_t dy = std::int64_t{now->y} - last->y;
+  if (dx * dx + dy * dy > HAND_DISTANCE * HAND_DISTANCE) throw HandOnMouse();
 }
 
 // Each pause sleeps to a deadline counted from the start of the sequence, so
@@ -121,28 +112,26 @@ int get_deviation() {
   return static_cast<int>(magnitude) * random.sign();
 }
 
+HandOnMouse::HandOnMouse() : std::runtime_error(HAND_STATUS) {}
+
+void set_stop_on_mouse_move(bool on) { watch_hand = on; }
+bool stop_on_mouse_move() { return watch_hand; }
+
+void forget_pointer() {
+  auto& memory = pointer_memory();
+  std::lock_guard lock(memory.mutex);
+  memory.last.reset();
+}
+
 void perform_click(const steps::StepPtr& step) {
   const StepCopy copy = copy_step(step);
+  const StepTarget target = target_of(copy);
 
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  if (copy.is_area) {
-    const std::int64_t x0 = whole(corner(copy.area, "x0"), "area x0");
-    const std::int64_t y0 = whole(corner(copy.area, "y0"), "area y0");
-    const std::int64_t x1 = whole(corner(copy.area, "x1"), "area x1");
-    const std::int64_t y1 = whole(corner(copy.area, "y1"), "area y1");
-    // Both checked before any draw: a reversed range has nothing to draw from.
-    if (x0 > x1)
-      throw StepError("the step's area has x0 " + steps::whole_number_text(x0) + " greater than x1 " +
-                      steps::whole_number_text(x1));
-    if (y0 > y1)
-      throw StepError("the step's area has y0 " + steps::whole_number_text(y0) + " greater than y1 " +
-                      steps::whole_number_text(y1));
-    x = platform::random().randint(x0, x1);
-    y = platform::random().randint(y0, y1);
-  } else {
-    x = whole(copy.x ? &*copy.x : nullptr, "x");
-    y = whole(copy.y ? &*copy.y : nullptr, "y");
+  std::int64_t x = target.x0;
+  std::int64_t y = target.y0;
+  if (target.is_area) {
+    x = platform::random().randint(target.x0, target.x1);
+    y = platform::random().randint(target.y0, target.y1);
   }
 
   const steps::Action* action = steps::find_action(copy.action);
@@ -152,22 +141,33 @@ void perform_click(const steps::StepPtr& step) {
     y = with_deviation(y);
   }
   if (!action) return;  // an action of none of the seven: nothing, and no pause
-  const int px = screen_coordinate(x, "x");
-  const int py = screen_coordinate(y, "y");
 
+  // A point off every monitor would be clamped to the edge by the display
+  // server and clicked there: refused before anything is injected.
   auto& injector = platform::input().injector();
+  const auto monitors = injector.screen_layout();
+  if (auto reason = off_screen_reason(target, monitors)) throw StepError(*reason);
+  if (!on_screen(x, y, monitors))
+    throw StepError(*off_screen_reason(StepTarget{false, x, y, x, y}, monitors));
+  const int px = static_cast<int>(x);
+  const int py = static_cast<int>(y);
+
   Pacer pacer{platform::clock(), platform::clock().now()};
   std::optional<HeldKey> key;
   if (action->modifier) {
+    check_hand(injector);
     key.emplace(injector, *action->modifier);
     pacer.pause();
   }
   for (int click = 0; click < action->clicks; ++click) {
     if (click > 0) pacer.pause();  // a double click waits twice between its clicks
+    check_hand(injector);
     injector.click(px, py, action->button);
+    remember_pointer(px, py);
     pacer.pause();
   }
   if (key) {
+    check_hand(injector);
     key->release();
     pacer.pause();
   }

@@ -1,7 +1,6 @@
 #include "playback/playback.h"
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -68,28 +67,12 @@ std::string run_status(const steps::WholeNumber& count, std::int64_t run_number)
   return "Playing run " + run + " of " + count.text;
 }
 
-// A whole number beyond 64 bits stands for its value; one beyond the double
-// range waits forever or not at all, by its sign.
-double big_integer_seconds(const steps::BigInteger& big) {
-  double seconds = 0.0;
-  const char* first = big.digits.data();
-  const char* last = first + big.digits.size();
-  const auto [end, ec] = std::from_chars(first, last, seconds);
-  if (ec == std::errc::result_out_of_range || end != last) {
-    const bool negative = !big.digits.empty() && big.digits.front() == '-';
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  }
-  return seconds;
-}
-
 double step_delay(const steps::StepPtr& step, std::size_t position) {
-  const std::string which = "step " + steps::whole_number_text(static_cast<std::int64_t>(position) + 1);
-  const auto delay = steps::get_member(step, "delay_before_this_click");
-  if (!delay) throw StepError(which + " has no delay_before_this_click");
-  if (delay->is_float()) return delay->as_float();
-  if (delay->is_int()) return static_cast<double>(delay->as_int());
-  if (delay->is_big_int()) return big_integer_seconds(std::get<steps::BigInteger>(delay->data));
-  throw StepError(which + ": delay_before_this_click is not a number (" + steps::value_text(*delay) + ")");
+  try {
+    return delay_of(copy_step(step));
+  } catch (const StepError& e) {
+    throw StepError(at_step(position, e.what()));
+  }
 }
 
 void highlight(int row) {
@@ -128,6 +111,7 @@ void tick_wait(double seconds) {
 
 void playback_worker(steps::WholeNumber repeat_count) {
   auto& window = platform::window();
+  forget_pointer();
   try {
     window.set_status("Starting in 3 seconds...");
     platform::clock().sleep_for(COUNTDOWN);
@@ -156,10 +140,16 @@ void playback_worker(steps::WholeNumber repeat_count) {
         tick_wait(delay);
         if (!steps::is_playing) break;
 
-        perform_click(step);
+        try {
+          perform_click(step);
+        } catch (const StepError& e) {
+          throw StepError(at_step(p, e.what()));
+        }
       }
       if (runs_done(repeat_count, run_number)) break;
     }
+  } catch (const HandOnMouse& e) {
+    window.set_status(e.what());  // a stop by the user, not a failure
   } catch (const std::exception& e) {
     window.set_status(ERROR_STATUS + e.what());
   }

@@ -13,17 +13,44 @@ namespace platform::fake {
 // ---- injector ---------------------------------------------------------------
 
 void FakeInjector::record(Injected op) {
+  std::function<void(const Injected&)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    if (fail_countdown_ > 0 && --fail_countdown_ == 0) {
+      throw InputError("injected failure");
+    }
+    op.time = clock_ ? clock_->now() : 0.0;
+    log_.push_back(op);
+    if (op.kind == Injected::click) pointer_ = {op.x, op.y};
+    if (op.kind == Injected::key_down) held_.push_back(op.key);
+    if (op.kind == Injected::key_up) {
+      auto it = std::find(held_.begin(), held_.end(), op.key);
+      if (it != held_.end()) held_.erase(it);
+    }
+    hook = on_injected_;
+  }
+  if (hook) hook(op);
+}
+
+std::vector<ScreenRect> FakeInjector::screen_layout() {
   std::lock_guard lock(mutex_);
-  if (fail_countdown_ > 0 && --fail_countdown_ == 0) {
-    throw InputError("injected failure");
-  }
-  op.time = clock_ ? clock_->now() : 0.0;
-  log_.push_back(op);
-  if (op.kind == Injected::key_down) held_.push_back(op.key);
-  if (op.kind == Injected::key_up) {
-    auto it = std::find(held_.begin(), held_.end(), op.key);
-    if (it != held_.end()) held_.erase(it);
-  }
+  return monitors_;
+}
+std::optional<ScreenPoint> FakeInjector::pointer_position() {
+  std::lock_guard lock(mutex_);
+  return pointer_;
+}
+void FakeInjector::set_screen_layout(std::vector<ScreenRect> monitors) {
+  std::lock_guard lock(mutex_);
+  monitors_ = std::move(monitors);
+}
+void FakeInjector::put_pointer(int x, int y) {
+  std::lock_guard lock(mutex_);
+  pointer_ = {x, y};
+}
+void FakeInjector::on_injected(std::function<void(const Injected&)> hook) {
+  std::lock_guard lock(mutex_);
+  on_injected_ = std::move(hook);
 }
 
 void FakeInjector::click(int x, int y, MouseButton button) {
@@ -210,12 +237,14 @@ std::unique_ptr<Listener> FakeInputBackend::listen_hotkeys(std::vector<Hotkey> t
 }
 
 void FakeInputBackend::press(int x, int y, MouseButton button) {
+  injector_.put_pointer(x, y);
   shared_->broadcast(Kind::mouse, [=](FakeListener& l) {
     return l.mouse.on_click ? l.mouse.on_click(x, y, button, true) : Listen::go_on;
   });
 }
 
 void FakeInputBackend::release(int x, int y, MouseButton button) {
+  injector_.put_pointer(x, y);
   shared_->broadcast(Kind::mouse, [=](FakeListener& l) {
     return l.mouse.on_click ? l.mouse.on_click(x, y, button, false) : Listen::go_on;
   });
@@ -227,6 +256,7 @@ void FakeInputBackend::click(int x, int y, MouseButton button) {
 }
 
 void FakeInputBackend::move(int x, int y) {
+  injector_.put_pointer(x, y);
   shared_->broadcast(Kind::mouse, [=](FakeListener& l) {
     return l.mouse.on_move ? l.mouse.on_move(x, y) : Listen::go_on;
   });

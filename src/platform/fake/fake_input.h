@@ -4,6 +4,8 @@
 // injector keeps a log of what it was asked to inject.
 
 #include <condition_variable>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +32,16 @@ public:
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
   void release_held_keys() noexcept override;
+  std::vector<ScreenRect> screen_layout() override;
+  std::optional<ScreenPoint> pointer_position() override;
+
+  // The monitors that screen_layout answers; none (unknown) at first.
+  void set_screen_layout(std::vector<ScreenRect> monitors);
+  // Where the pointer is: a click moves it, and so does the "user".
+  void put_pointer(int x, int y);
+  // Runs on the injecting thread after each injected operation, with the lock
+  // released: a test acts between two operations there.
+  void on_injected(std::function<void(const Injected&)> hook);
 
   std::vector<Injected> log();
   std::vector<ModifierKey> held_keys();
@@ -43,6 +55,9 @@ private:
   std::vector<Injected> log_;
   std::vector<ModifierKey> held_;
   int fail_countdown_ = 0;
+  std::vector<ScreenRect> monitors_;
+  ScreenPoint pointer_;
+  std::function<void(const Injected&)> on_injected_;
 };
 
 class FakeInputBackend final : public InputBackend {
@@ -58,7 +73,7 @@ public:
   FakeInjector& fake_injector() { return injector_; }
 
   // Input made by the "user". Each returns once every live listener of its
-  // kind has run its callback for it.
+  // kind has run its callback for it; presses and moves put the pointer there.
   void press(int x, int y, MouseButton button = left_button);
   void release(int x, int y, MouseButton button = left_button);
   void click(int x, int y, MouseButton button = left_button);  // press, then release

@@ -16,6 +16,8 @@ public:
   void key_down(ModifierKey) override { throw InputError(reason); }
   void key_up(ModifierKey) override { throw InputError(reason); }
   void release_held_keys() noexcept override {}
+  std::vector<ScreenRect> screen_layout() override { return {}; }
+  std::optional<ScreenPoint> pointer_position() override { return std::nullopt; }
 };
 
 class NullBackend final : public InputBackend {

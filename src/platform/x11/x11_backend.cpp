@@ -42,6 +42,8 @@ public:
   void key_down(ModifierKey) override { throw InputError(*reason_); }
   void key_up(ModifierKey) override { throw InputError(*reason_); }
   void release_held_keys() noexcept override {}
+  std::vector<ScreenRect> screen_layout() override { return {}; }
+  std::optional<ScreenPoint> pointer_position() override { return std::nullopt; }
 
 private:
   const std::string* reason_;

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_injector.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/Xproto.h>
 #include <X11/extensions/xtestproto.h>
 #include <X11/keysym.h>
@@ -159,6 +160,44 @@ void X11Injector::release_held_keys() noexcept {
   take_error(display_.get());
   for (KeyCode code : held_) key_is_held[code] = false;
   held_.clear();
+}
+
+std::vector<ScreenRect> X11Injector::screen_layout() {
+  std::lock_guard lock(mutex_);
+  Display* display = display_.get();
+  const Window root = DefaultRootWindow(display);
+  std::vector<ScreenRect> monitors;
+  // RandR 1.5 names the monitors, those made with xrandr --setmonitor too.
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (XRRQueryExtension(display, &event_base, &error_base) &&
+      XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
+    int count = 0;
+    if (XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count)) {
+      for (int i = 0; i < count; ++i)
+        if (info[i].width > 0 && info[i].height > 0)
+          monitors.push_back({info[i].x, info[i].y, info[i].width, info[i].height});
+      XRRFreeMonitors(info);
+    }
+  }
+  take_error(display);
+  // Without RandR, or with no monitor lit, the root window is the screen.
+  if (monitors.empty())
+    monitors.push_back({0, 0, DisplayWidth(display, DefaultScreen(display)),
+                        DisplayHeight(display, DefaultScreen(display))});
+  return monitors;
+}
+
+std::optional<ScreenPoint> X11Injector::pointer_position() {
+  std::lock_guard lock(mutex_);
+  Display* display = display_.get();
+  Window root_return = 0, child = 0;
+  int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
+  unsigned mask = 0;
+  const Bool same_screen = XQueryPointer(display, DefaultRootWindow(display), &root_return, &child,
+                                         &root_x, &root_y, &win_x, &win_y, &mask);
+  take_error(display);
+  if (!same_screen) return std::nullopt;
+  return ScreenPoint{root_x, root_y};
 }
 
 }  // namespace platform::x11

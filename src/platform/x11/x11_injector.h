@@ -21,6 +21,8 @@ public:
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
   void release_held_keys() noexcept override;
+  std::vector<ScreenRect> screen_layout() override;
+  std::optional<ScreenPoint> pointer_position() override;
 
 private:
   KeyCode keycode_for(ModifierKey key);

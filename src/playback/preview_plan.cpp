@@ -1,0 +1,98 @@
+#include "playback/preview_plan.h"
+
+#include <unordered_map>
+
+#include "steps/number_text.h"
+#include "steps/step_list.h"
+
+namespace playback {
+namespace {
+
+struct TargetKey {
+  StepTarget t;
+  friend bool operator==(const TargetKey& a, const TargetKey& b) {
+    return a.t.is_area == b.t.is_area && a.t.x0 == b.t.x0 && a.t.y0 == b.t.y0 && a.t.x1 == b.t.x1 &&
+           a.t.y1 == b.t.y1;
+  }
+};
+
+struct TargetHash {
+  std::size_t operator()(const TargetKey& k) const {
+    std::size_t h = k.t.is_area ? 0x9e3779b97f4a7c15ull : 0;
+    for (std::int64_t v : {k.t.x0, k.t.y0, k.t.x1, k.t.y1})
+      h = (h ^ static_cast<std::size_t>(v)) * 0x100000001b3ull + (h >> 29);
+    return h;
+  }
+};
+
+std::string number_text(std::size_t n) { return steps::whole_number_text(static_cast<std::int64_t>(n)); }
+
+}  // namespace
+
+std::vector<StepCopy> copy_list(const steps::StepListPtr& list) {
+  std::vector<StepCopy> copies;
+  if (!list) return copies;
+  steps::with_list([&](steps::StepList&) {
+    copies.reserve(list->size());
+    for (const auto& step : *list) copies.push_back(copy_members(*step));
+  });
+  return copies;
+}
+
+PreviewPlan plan_preview(const std::vector<StepCopy>& steps,
+                         const std::vector<platform::ScreenRect>& monitors) {
+  PreviewPlan plan;
+  plan.step_count = steps.size();
+  std::unordered_map<TargetKey, std::size_t, TargetHash> index;
+  index.reserve(steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::size_t number = i + 1;
+    StepTarget target;
+    try {
+      target = target_of(steps[i]);
+    } catch (const StepError&) {
+      plan.unplayable.push_back(number);
+      continue;
+    }
+    if (off_screen_reason(target, monitors)) plan.off_screen.push_back(number);
+    const auto [it, added] = index.try_emplace(TargetKey{target}, plan.marks.size());
+    if (added) plan.marks.push_back({target, {}});
+    plan.marks[it->second].numbers.push_back(number);
+  }
+  return plan;
+}
+
+std::string numbers_label(const std::vector<std::size_t>& numbers, std::size_t most) {
+  std::string label;
+  const std::size_t shown = numbers.size() > most ? most : numbers.size();
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i) label += ", ";
+    label += number_text(numbers[i]);
+  }
+  if (numbers.size() > shown) label += ", \u2026 (+" + number_text(numbers.size() - shown) + ")";
+  return label;
+}
+
+std::string steps_sentence(const std::vector<std::size_t>& numbers, const std::string& one,
+                           const std::string& many, std::size_t most) {
+  if (numbers.empty()) return {};
+  if (numbers.size() == 1) return "Step " + number_text(numbers[0]) + " " + one;
+  std::string text = "Steps ";
+  if (numbers.size() <= most) {
+    for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
+      if (i) text += ", ";
+      text += number_text(numbers[i]);
+    }
+    text += " and " + number_text(numbers.back());
+  } else {
+    for (std::size_t i = 0; i < most; ++i) text += number_text(numbers[i]) + ", ";
+    text += "and " + number_text(numbers.size() - most) + " more";
+  }
+  return text + " " + many;
+}
+
+std::string off_screen_banner(const std::vector<std::size_t>& numbers) {
+  return steps_sentence(numbers, "is off-screen", "are off-screen");
+}
+
+}  // namespace playback

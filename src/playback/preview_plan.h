@@ -1,0 +1,46 @@
+#pragma once
+// What a preview of a script shows: every place that a playback would click,
+// each with the numbers of the steps that click there, and the steps that it
+// cannot show. Steps are read as the performer reads them.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "playback/step_check.h"
+#include "steps/click_step.h"
+
+namespace playback {
+
+// A point (x0 == x1, y0 == y1, is_area false) or an area, with the step
+// numbers (from 1, ascending) of every step that clicks exactly there.
+struct PreviewMark {
+  StepTarget target;
+  std::vector<std::size_t> numbers;
+};
+
+struct PreviewPlan {
+  std::size_t step_count = 0;
+  std::vector<PreviewMark> marks;        // in the order of their first step
+  std::vector<std::size_t> off_screen;   // step numbers whose point or area leaves every monitor
+  std::vector<std::size_t> unplayable;   // step numbers without a point or area that can be clicked
+};
+
+// Copies of the steps of a list, taken under the step list's lock.
+std::vector<StepCopy> copy_list(const steps::StepListPtr& list);
+
+PreviewPlan plan_preview(const std::vector<StepCopy>& steps,
+                         const std::vector<platform::ScreenRect>& monitors);
+
+// "3, 7, 12"; beyond `most` numbers, the first ones and "… (+N)".
+std::string numbers_label(const std::vector<std::size_t>& numbers, std::size_t most = 6);
+
+// "Step 4 is off-screen", "Steps 4 and 9 are off-screen",
+// "Steps 4, 9 and 12 are off-screen"; a long list names the first ones and
+// how many more. Empty for no steps.
+std::string steps_sentence(const std::vector<std::size_t>& numbers, const std::string& one,
+                           const std::string& many, std::size_t most = 12);
+std::string off_screen_banner(const std::vector<std::size_t>& numbers);
+
+}  // namespace playback

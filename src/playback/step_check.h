@@ -1,0 +1,81 @@
+#pragma once
+// What playing a step needs of it, and why a step cannot be played. The run
+// loop and the click performer decide with these functions, and so does the
+// script check, so that the check never disagrees with a playback.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input.h"
+#include "steps/click_step.h"
+
+namespace playback {
+
+// A step that cannot be played. The message is a clause about the step that
+// reads on after its number: "step 4 has no delay_before_this_click".
+class StepError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The members that playing a step reads, copied so that the work on them
+// happens without the lock.
+struct StepCopy {
+  bool is_area = false;
+  std::optional<steps::Value> area, x, y, delay;
+  std::string action;
+};
+
+// Copies under the step list's lock.
+StepCopy copy_step(const steps::StepPtr& step);
+// Reads the members unguarded: call inside a with_list job, or on a step that
+// no other thread can reach.
+StepCopy copy_members(const steps::ClickStep& step);
+
+// The step's delay in seconds. Throws StepError when it is missing or not a
+// number. A whole number beyond 64 bits stands for its value.
+double delay_of(const StepCopy& step);
+
+// Where a step clicks: every whole point from (x0, y0) to (x1, y1), both ends
+// included; a point step's is one point.
+struct StepTarget {
+  bool is_area = false;
+  std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Throws StepError for a missing or non-whole coordinate, or a reversed area.
+StepTarget target_of(const StepCopy& step);
+
+// Why an action type injects nothing, or nothing when it is one of the seven.
+std::optional<std::string> unknown_action_reason(const StepCopy& step);
+
+// Why clicking the target would miss every monitor, or nothing when every
+// point of it lies on one. With no monitors known only points beyond the
+// pointer's coordinate range are refused.
+std::optional<std::string> off_screen_reason(const StepTarget& target,
+                                             const std::vector<platform::ScreenRect>& monitors);
+
+// Whether one point lies on a monitor (or, with none known, within range).
+bool on_screen(std::int64_t x, std::int64_t y, const std::vector<platform::ScreenRect>& monitors);
+
+// One problem that would stop or spoil a playback of a step.
+struct StepProblem {
+  std::string reason;  // reads on after "step N"
+  bool stops;          // the playback would end at it; otherwise the step injects nothing
+};
+
+// Every problem of a step, in the order a playback meets them: its delay,
+// its point or area, its action, the screens. Playback stops at the first
+// problem that stops it, so a step has at most one of those.
+std::vector<StepProblem> step_problems(const StepCopy& step,
+                                       const std::vector<platform::ScreenRect>& monitors);
+
+// "step 4 " followed by the reason: the text of a failure at a position
+// counted from 0.
+std::string at_step(std::size_t position, const std::string& reason);
+
+}  // namespace playback

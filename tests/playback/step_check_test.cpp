@@ -1,0 +1,143 @@
+// What a step needs to be played, as the run loop, the performer and the
+// script check all decide it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "playback/preview_plan.h"
+#include "playback/step_check.h"
+
+namespace {
+
+using playback::StepCopy;
+using platform::ScreenRect;
+
+// Two monitors side by side, the right one shorter: the strip below it is
+// part of the root window but of no monitor.
+const std::vector<ScreenRect> two_monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+
+steps::Object area(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+  steps::Object a;
+  a.set("x0", x0);
+  a.set("y0", y0);
+  a.set("x1", x1);
+  a.set("y1", y1);
+  return a;
+}
+
+StepCopy step(std::vector<std::pair<std::string, steps::Value>> members) {
+  steps::ClickStep s;
+  for (auto& [name, value] : members) s.set(name, std::move(value));
+  return playback::copy_members(s);
+}
+
+struct ProblemCase {
+  const char* name;
+  StepCopy step;
+  std::vector<ScreenRect> monitors;
+  std::string reason;  // empty: no problem
+  bool stops = true;
+};
+
+class StepProblems : public testing::TestWithParam<ProblemCase> {};
+
+TEST_P(StepProblems, ReasonAndWhetherItStops) {
+  const auto& c = GetParam();
+  const auto problems = playback::step_problems(c.step, c.monitors);
+  if (c.reason.empty()) {
+    EXPECT_TRUE(problems.empty()) << problems.front().reason;
+    return;
+  }
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].reason, c.reason);
+  EXPECT_EQ(problems[0].stops, c.stops);
+}
+
+const steps::Value D = 0.5;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StepProblems,
+    testing::Values(
+        ProblemCase{"good", step({{"x", 5}, {"y", 5}, {"delay_before_this_click", D}}), two_monitors, ""},
+        ProblemCase{"second_monitor", step({{"x", 3000}, {"y", 1000}, {"delay_before_this_click", D}}),
+                    two_monitors, ""},
+        ProblemCase{"no_delay", step({{"x", 5}, {"y", 5}}), two_monitors, "has no delay_before_this_click"},
+        ProblemCase{"text_delay", step({{"x", 5}, {"y", 5}, {"delay_before_this_click", "soon"}}),
+                    two_monitors, "has a delay_before_this_click that is not a number (\"soon\")"},
+        // The delay is met first: a step missing both stops at its delay.
+        ProblemCase{"no_delay_no_x", step({{"y", 5}}), two_monitors, "has no delay_before_this_click"},
+        ProblemCase{"float_x", step({{"x", 5.0}, {"y", 5}, {"delay_before_this_click", D}}), two_monitors,
+                    "has an x that is not a whole number (5.0)"},
+        ProblemCase{"no_y", step({{"x", 5}, {"delay_before_this_click", D}}), two_monitors, "has no y"},
+        ProblemCase{"reversed_area",
+                    step({{"area", area(30, 0, 20, 10)}, {"delay_before_this_click", D}}), two_monitors,
+                    "has an area whose x0 30 is greater than its x1 20"},
+        ProblemCase{"right_of_all", step({{"x", 3200}, {"y", 200}, {"delay_before_this_click", D}}),
+                    two_monitors, "at (3200, 200) is outside every screen"},
+        ProblemCase{"below_short_monitor",
+                    step({{"x", 2000}, {"y", 1050}, {"delay_before_this_click", D}}), two_monitors,
+                    "at (2000, 1050) is outside every screen"},
+        ProblemCase{"left_of_all", step({{"x", -1}, {"y", 0}, {"delay_before_this_click", D}}),
+                    two_monitors, "at (-1, 0) is outside every screen"},
+        ProblemCase{"area_across_both",
+                    step({{"area", area(1900, 100, 1940, 200)}, {"delay_before_this_click", D}}),
+                    two_monitors, ""},
+        ProblemCase{"area_into_the_strip",
+                    step({{"area", area(1900, 1000, 1940, 1030)}, {"delay_before_this_click", D}}),
+                    two_monitors,
+                    "has an area from (1900, 1000) to (1940, 1030) that is not wholly on the screens"},
+        // An area's own x and y are never clicked, so they may lie anywhere.
+        ProblemCase{"area_with_stray_point",
+                    step({{"x", 9000}, {"y", 9000}, {"area", area(0, 0, 0, 0)},
+                          {"delay_before_this_click", D}}),
+                    two_monitors, ""},
+        ProblemCase{"unknown_action",
+                    step({{"x", 9000}, {"y", 5}, {"action_type", "left click"}, {"delay_before_this_click", D}}),
+                    two_monitors,
+                    "has the action type \"left click\", which is none of the seven: nothing is clicked", false},
+        ProblemCase{"unknown_action_bad_point",
+                    step({{"x", "9"}, {"y", 5}, {"action_type", "Hover"}, {"delay_before_this_click", D}}),
+                    two_monitors, "has an x that is not a whole number (\"9\")"},
+        // With no layout known only the pointer's range is a limit.
+        ProblemCase{"no_layout", step({{"x", 99999}, {"y", -99999}, {"delay_before_this_click", D}}), {}, ""},
+        ProblemCase{"no_layout_beyond_range",
+                    step({{"x", std::int64_t{5'000'000'000}}, {"y", 0}, {"delay_before_this_click", D}}), {},
+                    "at (5000000000, 0) is outside every screen"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PreviewPlan, GroupsStepsByPlaceAndListsTheOnesItCannotShow) {
+  const std::vector<StepCopy> list = {
+      step({{"x", 10}, {"y", 10}}),                    // 1
+      step({{"x", 3200}, {"y", 10}}),                  // 2 off-screen
+      step({{"x", 10}, {"y", 10}}),                    // 3 same place as 1
+      step({{"area", area(5, 5, 50, 50)}}),            // 4
+      step({{"x", 1.5}, {"y", 10}}),                   // 5 no point
+      step({{"area", area(5, 5, 50, 50)}, {"x", 1}}),  // 6 same area as 4
+      step({{"x", 10}, {"y", 10}}),                    // 7
+  };
+  const auto plan = playback::plan_preview(list, two_monitors);
+  EXPECT_EQ(plan.step_count, 7u);
+  ASSERT_EQ(plan.marks.size(), 3u);
+  EXPECT_EQ(plan.marks[0].numbers, (std::vector<std::size_t>{1, 3, 7}));
+  EXPECT_EQ(plan.marks[1].numbers, (std::vector<std::size_t>{2}));
+  EXPECT_EQ(plan.marks[2].numbers, (std::vector<std::size_t>{4, 6}));
+  EXPECT_TRUE(plan.marks[2].target.is_area);
+  EXPECT_EQ(plan.off_screen, (std::vector<std::size_t>{2}));
+  EXPECT_EQ(plan.unplayable, (std::vector<std::size_t>{5}));
+  EXPECT_EQ(playback::numbers_label(plan.marks[0].numbers), "1, 3, 7");
+}
+
+TEST(PreviewPlan, Texts) {
+  using V = std::vector<std::size_t>;
+  EXPECT_EQ(playback::numbers_label(V{3, 7, 12}), "3, 7, 12");
+  EXPECT_EQ(playback::numbers_label(V{1, 2, 3, 4}, 2), "1, 2, \u2026 (+2)");
+  EXPECT_EQ(playback::off_screen_banner(V{}), "");
+  EXPECT_EQ(playback::off_screen_banner(V{4}), "Step 4 is off-screen");
+  EXPECT_EQ(playback::off_screen_banner(V{4, 9}), "Steps 4 and 9 are off-screen");
+  EXPECT_EQ(playback::off_screen_banner(V{4, 9, 12}), "Steps 4, 9 and 12 are off-screen");
+  EXPECT_EQ(playback::steps_sentence(V{1, 2, 3, 4}, "is", "are", 2), "Steps 1, 2, and 2 more are");
+}
+
+}  // namespace
