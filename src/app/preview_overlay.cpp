@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <algorithm>
 #include <vector>
 
 #include "app/palette.h"
@@ -27,6 +28,13 @@ public:
   LabelRoom(int width, int height)
       : columns_(width / CELL + 1), rows_(height / CELL + 1),
         taken_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {}
+
+  // A cheap first look before the label is measured.
+  bool is_free(QPoint at) const {
+    const int c = at.x() / CELL, r = at.y() / CELL;
+    if (at.x() < 0 || at.y() < 0 || c >= columns_ || r >= rows_) return true;
+    return !taken_[index(c, r)];
+  }
 
   bool take(const QRect& box) {
     const int c0 = std::max(0, box.left() / CELL), c1 = std::min(columns_ - 1, box.right() / CELL);
@@ -108,42 +116,50 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
     return x - origin_.x() > -1'000'000 && x - origin_.x() < 1'000'000 && y - origin_.y() > -1'000'000 &&
            y - origin_.y() < 1'000'000;
   };
-  auto put_label = [&](const QString& text, QPoint anchor) {
-    QRect box = metrics.boundingRect(text).adjusted(-3, -1, 3, 1);
-    box.moveTopLeft(anchor);
-    if (!room.take(box)) return;
-    painter.fillRect(box, label_back);
-    painter.setPen(accent);
-    painter.drawText(box, Qt::AlignCenter, text);
-  };
+  // Labels go on last, over every ring, in the order of the steps: where
+  // they would overlap, the earlier step keeps its number.
+  std::vector<std::pair<QPoint, const playback::PreviewMark*>> labels;
+  labels.reserve(plan.marks.size());
+
+  // The monitors, faintly, so that the user sees which screen each mark is on.
+  painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
+  painter.setBrush(Qt::NoBrush);
+  for (const auto& m : plan.monitors)
+    painter.drawRect(QRect(local(m.x, m.y), QSize(m.width, m.height)).adjusted(0, 0, -1, -1));
 
   // Areas first, so that the rings of point steps stay on top of them.
-  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(accent, 2 * ratio));
   for (const auto& mark : plan.marks) {
     const auto& t = mark.target;
     if (!t.is_area || !in_picture(t.x0, t.y0) || !in_picture(t.x1, t.y1)) continue;
     const QRect rect(local(t.x0, t.y0), local(t.x1, t.y1));
     if (!rect.intersects(bounds)) continue;
-    painter.setPen(QPen(accent, 2 * ratio));
     painter.drawRect(rect);
     const QPoint centre = local(t.x0 + (t.x1 - t.x0) / 2, t.y0 + (t.y1 - t.y0) / 2);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(accent);
-    painter.drawEllipse(centre, qRound(3 * ratio), qRound(3 * ratio));
-    painter.setBrush(Qt::NoBrush);
-    put_label(QString::fromStdString(playback::numbers_label(mark.numbers)),
-              rect.topLeft() + QPoint(qRound(4 * ratio), qRound(4 * ratio)));
+    painter.drawLine(centre - QPoint(qRound(3 * ratio), 0), centre + QPoint(qRound(3 * ratio), 0));
+    painter.drawLine(centre - QPoint(0, qRound(3 * ratio)), centre + QPoint(0, qRound(3 * ratio)));
+    labels.emplace_back(rect.topLeft() + QPoint(qRound(4 * ratio), qRound(4 * ratio)), &mark);
   }
   for (const auto& mark : plan.marks) {
     const auto& t = mark.target;
     if (t.is_area || !in_picture(t.x0, t.y0)) continue;
     const QPoint point = local(t.x0, t.y0);
     if (!bounds.contains(point)) continue;
-    painter.setPen(QPen(accent, 2 * ratio));
     painter.drawEllipse(point, radius, radius);
     painter.drawPoint(point);
-    put_label(QString::fromStdString(playback::numbers_label(mark.numbers)),
-              point + QPoint(radius + qRound(3 * ratio), -radius));
+    labels.emplace_back(point + QPoint(radius + qRound(3 * ratio), -radius), &mark);
+  }
+  std::stable_sort(labels.begin(), labels.end(),
+                   [](const auto& a, const auto& b) { return a.second->numbers[0] < b.second->numbers[0]; });
+  painter.setPen(accent);
+  for (const auto& [anchor, mark] : labels) {
+    if (!room.is_free(anchor)) continue;
+    const QString text = QString::fromStdString(playback::numbers_label(mark->numbers));
+    QRect box = metrics.boundingRect(text).adjusted(-3, -1, 3, 1);
+    box.moveTopLeft(anchor);
+    if (!room.take(box)) continue;
+    painter.fillRect(box, label_back);
+    painter.drawText(box, Qt::AlignCenter, text);
   }
 
   // The banner, at the top of the primary screen.

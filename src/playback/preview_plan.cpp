@@ -43,6 +43,7 @@ PreviewPlan plan_preview(const std::vector<StepCopy>& steps,
                          const std::vector<platform::ScreenRect>& monitors) {
   PreviewPlan plan;
   plan.step_count = steps.size();
+  plan.monitors = monitors;
   std::unordered_map<TargetKey, std::size_t, TargetHash> index;
   index.reserve(steps.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
