@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool
   fonts-liberation2 imagemagick desktop-file-utils
+  help2man librsvg2-bin bash-completion file
   clang libclang-rt-14-dev
 )
 

@@ -1,41 +1,94 @@
-// Installing into a prefix gives the program, its icon and a valid desktop
-// entry, and the installed program finds its icon in its data folder.
+// Installing into a prefix gives the program, its icon, a valid desktop entry
+// and the files that desktops, the manual and the shell look for; the
+// installed program finds its icon in its data folder.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* app_id = "io.github.tumblewick.Tumblewick";
 
 int run(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(Install, PutsProgramIconAndDesktopEntryUnderThePrefix) {
-  const fs::path prefix = fs::temp_directory_path() / ("tumblewick-install-" + std::to_string(getpid()));
-  fs::remove_all(prefix);
-  ASSERT_EQ(run("cmake --install '" TUMBLEWICK_BINARY_DIR "' --prefix '" + prefix.string() + "' >/dev/null"), 0);
-
-  EXPECT_TRUE(fs::exists(prefix / "bin/tumblewick"));
-  EXPECT_TRUE(fs::exists(prefix / "share/tumblewick/tumblewick.ico"));
-  EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/256x256/apps/tumblewick.png"));
-  const fs::path desktop = prefix / "share/applications/tumblewick.desktop";
-  ASSERT_TRUE(fs::exists(desktop));
-  EXPECT_EQ(run("desktop-file-validate '" + desktop.string() + "'"), 0);
-
+std::string read_text(const fs::path& file) {
   std::stringstream text;
-  text << std::ifstream(desktop).rdbuf();
-  // The entry starts the program that was installed with it.
-  EXPECT_NE(text.str().find("Exec=" + (prefix / "bin/tumblewick").string()), std::string::npos);
-  fs::remove_all(prefix);
+  text << std::ifstream(file).rdbuf();
+  return text.str();
+}
+
+// Width and height from a PNG file's header chunk; 0 x 0 for anything else.
+std::array<std::uint32_t, 2> png_size(const fs::path& file) {
+  std::array<unsigned char, 24> head{};
+  std::ifstream in(file, std::ios::binary);
+  in.read(reinterpret_cast<char*>(head.data()), head.size());
+  const std::string signature(reinterpret_cast<const char*>(head.data()), 8);
+  if (!in || signature != "\x89PNG\r\n\x1a\n" || std::string(head.begin() + 12, head.begin() + 16) != "IHDR")
+    return {0, 0};
+  const auto at = [&](std::size_t i) {
+    return std::uint32_t{head[i]} << 24 | std::uint32_t{head[i + 1]} << 16 | std::uint32_t{head[i + 2]} << 8 |
+           std::uint32_t{head[i + 3]};
+  };
+  return {at(16), at(20)};
+}
+
+class Install : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    prefix_ = fs::temp_directory_path() / ("tumblewick-install-" + std::to_string(getpid()));
+    fs::remove_all(prefix_);
+    status_ = run("cmake --install '" TUMBLEWICK_BINARY_DIR "' --prefix '" + prefix_.string() + "' >/dev/null");
+  }
+  static void TearDownTestSuite() { fs::remove_all(prefix_); }
+  void SetUp() override { ASSERT_EQ(status_, 0); }
+
+  static inline fs::path prefix_;
+  static inline int status_ = -1;
+};
+
+TEST_F(Install, PutsEveryFileWhereItsReaderLooks) {
+  const std::string id = app_id;
+  for (const std::string& relative : std::vector<std::string>{
+           "bin/tumblewick", "share/tumblewick/tumblewick.ico", "share/man/man1/tumblewick.1.gz",
+        "share/metainfo/" + id + ".metainfo.xml", "share/applications/" + id + ".desktop",
+        "share/icons/hicolor/scalable/apps/" + id + ".svg", "share/bash-completion/completions/tumblewick",
+        "share/doc/tumblewick/copyright", "share/doc/tumblewick/changelog.gz"}) {
+    EXPECT_TRUE(fs::is_regular_file(prefix_ / relative)) << relative;
+  }
+}
+
+TEST_F(Install, IconsHaveTheSizeOfTheirThemeFolder) {
+  for (const std::uint32_t size : {16u, 22u, 24u, 32u, 48u, 64u, 128u, 256u}) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    const fs::path icon = prefix_ / "share/icons/hicolor" / folder / "apps" / (std::string(app_id) + ".png");
+    EXPECT_EQ(png_size(icon), (std::array<std::uint32_t, 2>{size, size})) << icon;
+  }
+}
+
+TEST_F(Install, DesktopEntryIsValidAndStartsTheInstalledProgram) {
+  const fs::path desktop = prefix_ / "share/applications" / (std::string(app_id) + ".desktop");
+  EXPECT_EQ(run("desktop-file-validate '" + desktop.string() + "'"), 0);
+  const std::string text = read_text(desktop);
+  EXPECT_NE(text.find("Exec=" + (prefix_ / "bin/tumblewick").string()), std::string::npos);
+  // The theme icon and the AppStream entry go by the desktop file's name.
+  EXPECT_NE(text.find(std::string("\nIcon=") + app_id + "\n"), std::string::npos);
+  const std::string metainfo = read_text(prefix_ / "share/metainfo" / (std::string(app_id) + ".metainfo.xml"));
+  EXPECT_NE(metainfo.find(std::string("<id>") + app_id + "</id>"), std::string::npos);
+  EXPECT_NE(metainfo.find(std::string(">") + app_id + ".desktop</launchable>"), std::string::npos);
 }
 
 }  // namespace

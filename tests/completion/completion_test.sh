@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The bash completion of tumblewick, driven as bash drives it: the words of the
+# line and the word under the cursor are set, the completion function runs, and
+# its replies are compared with the expected ones.
+#   completion_test.sh COMPLETION_FILE
+set -uo pipefail
+source /usr/share/bash-completion/bash_completion
+source "$1"
+
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+touch daily.json notes.txt
+mkdir saved
+
+failures=0
+# expect "REPLIES" WORD...: completing the last word of the line of WORDs gives
+# exactly REPLIES (sorted, separated by blanks; "" for none).
+expect() {
+  local expected=$1
+  shift
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _tumblewick tumblewick "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
+  local actual
+  actual=$( ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
+  if [[ $actual != "$expected" ]]; then
+    echo "FAIL: '$*' completes to '$actual', expected '$expected'"
+    ((failures++))
+  fi
+}
+
+options="--random-breaks --random-delay --random-deviation --repeat"
+expect "--help --version play record" tumblewick ""
+expect "play" tumblewick pl
+expect "--help --version" tumblewick --
+expect "" tumblewick --version ""
+# Script files: JSON files and folders, nothing else.
+expect "daily.json saved" tumblewick play ""
+expect "daily.json" tumblewick play d
+expect "daily.json saved" tumblewick record ""
+expect "" tumblewick record daily.json ""
+# The options of play; the value of --repeat is a number, not a file.
+expect "$options" tumblewick play -
+expect "" tumblewick play --repeat ""
+expect "daily.json saved" tumblewick play --repeat 3 ""
+expect "$options" tumblewick play daily.json ""
+# An option already given is not offered again, in either --repeat form.
+expect "--random-breaks --random-deviation --repeat" tumblewick play --random-delay daily.json --r
+expect "--random-breaks --random-delay --random-deviation" tumblewick play --repeat=3 daily.json --
+expect "--random-breaks --random-delay --random-deviation" tumblewick play --repeat 3 daily.json -
+
+if ((failures)); then
+  echo "$failures completion case(s) failed"
+  exit 1
+fi
