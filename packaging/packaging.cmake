@@ -11,15 +11,18 @@ set(generated ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${generated})
 
 # The package's maintainer. Debian's own tools take the packager from
-# DEBFULLNAME and DEBEMAIL; without them, the project's address.
+# DEBFULLNAME and DEBEMAIL; without them (or with an address on no domain),
+# the project's address.
+set(maintainer_form "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+set(default_maintainer "Tumblewick developers <tumblewick@users.noreply.github.com>")
 if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
-  set(default_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
-else()
-  set(default_maintainer "Tumblewick developers <tumblewick@users.noreply.github.com>")
+  if("$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>" MATCHES "${maintainer_form}")
+    set(default_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  endif()
 endif()
 set(TUMBLEWICK_MAINTAINER "${default_maintainer}" CACHE STRING
   "Maintainer of the Debian package, as \"Name <address>\"")
-if(NOT TUMBLEWICK_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+if(NOT TUMBLEWICK_MAINTAINER MATCHES "${maintainer_form}")
   message(FATAL_ERROR "TUMBLEWICK_MAINTAINER must read \"Name <user@host.domain>\", not "
     "\"${TUMBLEWICK_MAINTAINER}\"")
 endif()
