@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "../tests/platform/private_xvfb.h"
+#include "../tests/support/private_xvfb.h"
 #include "platform/input.h"
 
 namespace {

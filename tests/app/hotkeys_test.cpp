@@ -7,20 +7,19 @@
 #include "platform/services.h"
 #include "qt_environment.h"
 #include "steps/activity.h"
+#include "support/scoped_services.h"
 
 namespace {
 
 class HotkeyTest : public testing::Test {
 protected:
-  void SetUp() override { saved_ = platform::services(); }
   void TearDown() override {
-    platform::services() = saved_;
     steps::is_recording = false;
     steps::is_playing = false;
   }
 
 private:
-  platform::Services saved_;
+  test::ScopedServices services_{platform::services()};  // each test sets its own
 };
 
 TEST_F(HotkeyTest, AnActionRunsOnlyOnceTheUiIsReady) {

@@ -3,10 +3,10 @@
 // loop run while a test waits.
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <functional>
 
 #include "platform/qt/qt_ui.h"
+#include "support/poll.h"
 
 namespace app_test {
 
@@ -15,13 +15,10 @@ platform::QtUi& qt_ui();
 
 // Runs the event loop until `done` holds or five seconds have passed.
 inline bool process_until(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 5000) return false;
+  return test::eventually([&] {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+    return done();
+  });
 }
 
 }  // namespace app_test

@@ -18,6 +18,7 @@
 #include "platform/services.h"
 #include "qt_environment.h"
 #include "steps/step_list.h"
+#include "support/scoped_services.h"
 
 namespace {
 
@@ -32,20 +33,14 @@ protected:
   void SetUp() override {
     window.show();
     ASSERT_TRUE(app_test::process_until([&] { return window.isVisible(); }));
-    saved_ = platform::services();
-    platform::services().ui = &app_test::qt_ui();
-    platform::services().window = &ops;
   }
-  void TearDown() override {
-    platform::services() = saved_;
-    steps::replace_list(std::make_shared<steps::StepList>());
-  }
+  void TearDown() override { steps::replace_list(std::make_shared<steps::StepList>()); }
 
   app::MainWindow window;
   app::QtWindow ops{window, app_test::qt_ui()};
 
 private:
-  platform::Services saved_;
+  test::ScopedServices services_{{&app_test::qt_ui(), &ops}};
 };
 
 TEST_F(QtWindowTest, ScrollFractionRoundTripsThroughTheTopRow) {

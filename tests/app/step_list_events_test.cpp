@@ -1,7 +1,5 @@
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
@@ -10,6 +8,8 @@
 #include "platform/services.h"
 #include "qt_environment.h"
 #include "steps/step_list.h"
+#include "support/scoped_services.h"
+#include "support/work_folder.h"
 
 namespace {
 
@@ -18,12 +18,6 @@ namespace {
 class StepListEvents : public testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(scratch.isValid());
-    previous_dir = QDir::currentPath();
-    QDir::setCurrent(scratch.path());
-    saved = platform::services();
-    platform::services().ui = &app_test::qt_ui();
-    platform::services().window = &ops;
     window.show();
     ASSERT_TRUE(app_test::process_until([&] { return window.isVisible(); }));
     auto list = std::make_shared<steps::StepList>();
@@ -36,11 +30,7 @@ protected:
     steps::replace_list(list);
     steps::refresh_step_list();
   }
-  void TearDown() override {
-    platform::services() = saved;
-    steps::replace_list(std::make_shared<steps::StepList>());
-    QDir::setCurrent(previous_dir);
-  }
+  void TearDown() override { steps::replace_list(std::make_shared<steps::StepList>()); }
 
   void mouse(QEvent::Type type, int y, Qt::MouseButtons held) {
     const QPointF at(20, y);
@@ -59,11 +49,10 @@ protected:
     return result;
   }
 
-  QTemporaryDir scratch;
-  QString previous_dir;
-  platform::Services saved;
+  test::WorkFolder scratch{"tumblewick-list-events"};
   app::MainWindow window;
   app::QtWindow ops{window, app_test::qt_ui()};
+  test::ScopedServices services{{&app_test::qt_ui(), &ops}};
 };
 
 TEST_F(StepListEvents, PressBelowTheRowsSelectsTheLastRow) {

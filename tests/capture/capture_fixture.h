@@ -26,18 +26,13 @@
 #include "steps/activity.h"
 #include "steps/step_list.h"
 #include "steps/script_file.h"
+#include "support/poll.h"
+#include "support/scoped_services.h"
+#include "support/work_folder.h"
 
 namespace capture_test {
 
-// Polls a condition for up to five seconds of real time.
-inline bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using test::eventually;
 
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,7 +50,6 @@ inline int occurrences(const std::string& text, const std::string& word) {
 class CaptureTest : public testing::Test {
 protected:
   void SetUp() override {
-    platform::services() = {&ui, &window, &input, &clock, random.get()};
     steps::replace_list(std::make_shared<steps::StepList>());
     steps::is_recording = false;
     steps::is_playing = false;
@@ -72,12 +66,6 @@ protected:
       }
       gate_changed.wait(lock, [this] { return !gate_held; });
     });
-
-    old_dir = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "capture-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    work_dir = pattern;
-    std::filesystem::current_path(work_dir);
   }
 
   void TearDown() override {
@@ -95,8 +83,6 @@ protected:
     }));
     ui.drain();
     clock.on_sleep({});
-    std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(work_dir);
   }
 
   // Waits until the recording workers have slept `count` times in all: a
@@ -138,14 +124,14 @@ protected:
   platform::fake::FakeClock clock;
   platform::fake::FakeInputBackend input{&clock};
   std::unique_ptr<platform::Random> random = platform::make_seeded_random(7);
+  test::ScopedServices services{{&ui, &window, &input, &clock, random.get()}};
+  test::WorkFolder work{"capture-test"};
 
   std::mutex gate_mutex;
   std::condition_variable gate_changed;
   bool gate_held = true;
   int sleeps_seen = 0;
-
-  std::filesystem::path old_dir;
-  std::filesystem::path work_dir;
+  const std::filesystem::path& work_dir = work.path();
 };
 
 }  // namespace capture_test

@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "platform/private_xvfb.h"
 #include "program_run.h"
-#include "platform/x11_client.h"
+#include "support/poll.h"
+#include "support/private_xvfb.h"
+#include "support/work_folder.h"
+#include "support/x11_client.h"
 #include "steps/json_read.h"
 
 extern char** environ;
@@ -43,22 +45,14 @@ protected:
     delete xvfb_;
     xvfb_ = nullptr;
   }
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tumblewick-cli-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   fs::path write(const std::string& name, const std::string& text) {
     std::ofstream(folder_ / name, std::ios::binary) << text;
     return folder_ / name;
   }
 
   static test::PrivateXvfb* xvfb_;
-  fs::path folder_;
+  test::WorkFolder work_{"tumblewick-cli", test::WorkFolder::Enter::no};
+  const fs::path& folder_ = work_.path();
 };
 test::PrivateXvfb* CommandLine::xvfb_ = nullptr;
 
@@ -157,13 +151,14 @@ void record_and_stop(const std::function<void(ProgramRun&, test::X11Client&)>& s
                      const fs::path& folder) {
   ProgramRun run(folder, {"record", "out.json"});
   ASSERT_TRUE(run.wait_for_err("press F6 or Ctrl+C to stop")) << run.err();
-  std::this_thread::sleep_for(500ms);  // the recording's listeners start on its worker
   test::X11Client client;
+  // The recording's listeners start on its worker: three live contexts are
+  // the F6 hotkey's, then the recording's buttons and modifier keys.
+  ASSERT_TRUE(test::eventually([&] { return client.live_record_contexts(run.pid()) >= 3; }, 20s))
+      << run.err();
+  // A hand's pace between clicks, as the recording is used.
   auto click = [&](int x, int y, unsigned button) {
-    XTestFakeMotionEvent(client.get(), -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(client.get(), button, True, CurrentTime);
-    XTestFakeButtonEvent(client.get(), button, False, CurrentTime);
-    XSync(client.get(), False);
+    client.click(x, y, button);
     std::this_thread::sleep_for(200ms);
   };
   click(800, 200, 1);

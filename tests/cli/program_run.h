@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "support/poll.h"
 
 extern char** environ;
 
@@ -85,37 +86,23 @@ public:
 
   // The exit status, or -1 when it has not ended within the timeout.
   int wait(std::chrono::seconds timeout = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    return -1;
+    int status = 0;
+    const bool ended = test::eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
+    if (!ended) return -1;
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   void signal(int number) { kill(pid_, number); }
+  pid_t pid() const { return pid_; }
   std::string out() const { return slurp(folder_ / "stdout.txt"); }
   std::string err() const { return slurp(folder_ / "stderr.txt"); }
   // Waits until standard output holds `text`.
   bool wait_for_out(const std::string& text, std::chrono::seconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (out().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    return test::eventually([&] { return out().find(text) != std::string::npos; }, timeout);
   }
   // Waits until standard error holds `text`.
   bool wait_for_err(const std::string& text, std::chrono::seconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (err().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    return test::eventually([&] { return err().find(text) != std::string::npos; }, timeout);
   }
 
 private:
@@ -161,12 +148,7 @@ public:
     return events_;
   }
   bool wait_for_presses(std::size_t count, std::chrono::seconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (presses().size() >= count) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return test::eventually([&] { return presses().size() >= count; }, timeout);
   }
 
 private:

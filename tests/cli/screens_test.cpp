@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/private_xvfb.h"
-#include "platform/x11_client.h"
 #include "program_run.h"
+#include "support/poll.h"
+#include "support/private_xvfb.h"
+#include "support/work_folder.h"
+#include "support/x11_client.h"
 
 namespace {
 
@@ -38,22 +40,14 @@ protected:
     delete xvfb_;
     xvfb_ = nullptr;
   }
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tumblewick-screens-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   fs::path write(const std::string& name, const std::string& text) {
     std::ofstream(folder_ / name, std::ios::binary) << text;
     return folder_ / name;
   }
 
   static test::PrivateXvfb* xvfb_;
-  fs::path folder_;
+  test::WorkFolder work_{"tumblewick-screens", test::WorkFolder::Enter::no};
+  const fs::path& folder_ = work_.path();
 };
 test::PrivateXvfb* TwoMonitors::xvfb_ = nullptr;
 
@@ -176,18 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Whether a pixel near (x, y) has the accent colour #F4A259.
-bool accent_near(Display* display, int x, int y) {
-  XImage* image = XGetImage(display, DefaultRootWindow(display), x - 2, y - 2, 5, 5, AllPlanes, ZPixmap);
-  if (!image) return false;
-  bool found = false;
-  for (int i = 0; i < 5 && !found; ++i)
-    for (int j = 0; j < 5 && !found; ++j) {
-      const unsigned long p = XGetPixel(image, i, j);
-      const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-      found = r > 200 && g > 130 && g < 195 && b < 130;
-    }
-  XDestroyImage(image);
-  return found;
+bool accent_near(const test::X11Client& client, int x, int y) {
+  for (unsigned long p : client.pixels(x - 2, y - 2, 5, 5)) {
+    const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+    if (r > 200 && g > 130 && g < 195 && b < 130) return true;
+  }
+  return false;
 }
 
 TEST_F(TwoMonitors, PreviewMarksStepsOnBothMonitorsAndEscEndsIt) {
@@ -200,15 +188,14 @@ TEST_F(TwoMonitors, PreviewMarksStepsOnBothMonitorsAndEscEndsIt) {
   test::X11Client client;
   // The ring of steps 1 and 4 on the left monitor, the area's edge on the
   // right one; nothing where no step is.
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  bool drawn = false;
-  while (!drawn && std::chrono::steady_clock::now() < deadline) {
-    drawn = run.out().find("shown") != std::string::npos && accent_near(client.get(), 309, 300) &&
-            accent_near(client.get(), 1600, 200);
-    if (!drawn) std::this_thread::sleep_for(20ms);
-  }
+  const bool drawn = test::eventually(
+      [&] {
+        return run.out().find("shown") != std::string::npos && accent_near(client, 309, 300) &&
+               accent_near(client, 1600, 200);
+      },
+      20s);
   ASSERT_TRUE(drawn) << run.err();
-  EXPECT_FALSE(accent_near(client.get(), 900, 900));
+  EXPECT_FALSE(accent_near(client, 900, 900));
   // The keyboard is the preview's once it is painted; the first Esc may come
   // just before that, so it is pressed until the preview has gone.
   int status = -1;

@@ -135,7 +135,7 @@ TEST(LoadedScript, SigtermDuringPlaybackLeavesNoModifierDown) {
 
   // The release goes out before the process dies; the server may take a
   // moment to carry it out.
-  EXPECT_TRUE(wait_until([&] { return session.client.modifiers_down().empty(); }, 2s))
+  EXPECT_TRUE(eventually([&] { return session.client.modifiers_down().empty(); }, 2s))
       << "a modifier key stayed down after SIGTERM";
 }
 

@@ -63,17 +63,20 @@ std::string expected_script(const std::vector<double>& delays) {
 
 TEST(RecordAndReplay, RecordedPressesReachTheFileAndPlayBackAsTheyWereMade) {
   Session session;
-  Client& client = session.client;
+  X11Client& client = session.client;
 
   const auto idle_face = pixels_of(client, session.window, RECORD_FACE);
+  const int listening = client.live_record_contexts(session.program.pid());
   const auto record_pressed = Clock::now();
   client.tap(XK_F6);
-  ASSERT_TRUE(wait_until([&] { return pixels_of(client, session.window, RECORD_FACE) != idle_face; },
+  ASSERT_TRUE(eventually([&] { return pixels_of(client, session.window, RECORD_FACE) != idle_face; },
                          10s))
       << "F6 did not start a recording";
   // The button reads "Stop Recording" just before the recording's worker
-  // starts its listeners, which show nothing outside: a moment for them.
-  std::this_thread::sleep_for(700ms);
+  // starts its two listeners (buttons, and modifier keys).
+  ASSERT_TRUE(eventually(
+      [&] { return client.live_record_contexts(session.program.pid()) >= listening + 2; }, 10s))
+      << "the recording's listeners never went live";
 
   std::vector<Clock::time_point> pressed;
   auto next = Clock::now();
@@ -96,7 +99,7 @@ TEST(RecordAndReplay, RecordedPressesReachTheFileAndPlayBackAsTheyWereMade) {
   client.tap(XK_F6);
 
   std::optional<std::string> file;
-  ASSERT_TRUE(wait_until([&] { return (file = session.program.working_script()).has_value(); }, 15s))
+  ASSERT_TRUE(eventually([&] { return (file = session.program.working_script()).has_value(); }, 15s))
       << "the working script file was not written";
 
   const steps::ParseResult parsed = steps::read_json(*file);

@@ -5,7 +5,9 @@
 // it does its part before main() and never reaches the tests.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
@@ -15,8 +17,9 @@
 #include <thread>
 
 #include "platform/input.h"
-#include "private_xvfb.h"
-#include "x11_client.h"
+#include "support/poll.h"
+#include "support/private_xvfb.h"
+#include "support/x11_client.h"
 
 using namespace std::chrono_literals;
 
@@ -93,10 +96,7 @@ bool held_then_go(Child& child, test::X11Client& client) {
 
 // The server reads a dead client's last requests in its own time.
 bool comes_up(test::X11Client& client, KeySym sym) {
-  for (auto deadline = std::chrono::steady_clock::now() + 3s;
-       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms))
-    if (!client.is_down(sym)) return true;
-  return false;
+  return test::eventually([&] { return !client.is_down(sym); }, 3s);
 }
 
 class NoStuckKeys : public ::testing::Test {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/input.h"
-#include "private_xvfb.h"
+#include "support/private_xvfb.h"
 
 namespace {
 

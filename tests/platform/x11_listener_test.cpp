@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "private_xvfb.h"
-#include "x11_client.h"
+#include "support/poll.h"
+#include "support/private_xvfb.h"
+#include "support/x11_client.h"
 
 using namespace std::chrono_literals;
 using platform::Key;
@@ -252,15 +253,14 @@ TEST_F(X11Input, HotkeyFiresWhileAnotherClientHasTheFocusAndStillReachesIt) {
   EXPECT_EQ(f6.wait_for(1), 1);
 
   bool window_got_f6 = false;
-  for (auto deadline = std::chrono::steady_clock::now() + 3s;
-       !window_got_f6 && std::chrono::steady_clock::now() < deadline;) {
-    XEvent e;
-    if (XCheckTypedWindowEvent(d, window, KeyPress, &e))
-      window_got_f6 = e.xkey.keycode == client.keycode(XK_F6);
-    else
-      std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_TRUE(window_got_f6);
+  EXPECT_TRUE(test::eventually(
+      [&] {
+        XEvent e;
+        while (!window_got_f6 && XCheckTypedWindowEvent(d, window, KeyPress, &e))
+          window_got_f6 = e.xkey.keycode == client.keycode(XK_F6);
+        return window_got_f6;
+      },
+      3s));
   XDestroyWindow(d, window);
   XSync(d, False);
 }

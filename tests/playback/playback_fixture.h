@@ -21,6 +21,7 @@
 #include "playback/playback.h"
 #include "steps/activity.h"
 #include "steps/step_list.h"
+#include "support/scoped_services.h"
 
 namespace playback_test {
 
@@ -86,12 +87,6 @@ private:
 class PlaybackFixture : public testing::Test {
 protected:
   void SetUp() override {
-    auto& s = platform::services();
-    s.ui = &ui;
-    s.window = &window;
-    s.input = &input;
-    s.clock = &clock;
-    s.random = &random;
     steps::replace_list(std::make_shared<steps::StepList>());
     steps::is_playing = false;
     steps::is_recording = false;
@@ -105,7 +100,6 @@ protected:
       std::_Exit(1);
     }
     ui.drain();
-    platform::services() = {};
   }
 
   static steps::StepPtr point_step(int x, int y, steps::Value delay = 0,
@@ -156,6 +150,7 @@ protected:
   platform::fake::FakeWindow window{ui};
   platform::fake::FakeInputBackend input{&clock};
   RecordingRandom random{20261214};
+  test::ScopedServices services{{&ui, &window, &input, &clock, &random}};
 };
 
 }  // namespace playback_test

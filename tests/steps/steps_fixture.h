@@ -9,13 +9,14 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "platform/fake/fake_window.h"
 #include "platform/services.h"
 #include "platform/thread_ui.h"
 #include "steps/step_list.h"
 #include "steps/step_editing.h"
+#include "support/scoped_services.h"
+#include "support/work_folder.h"
 
 namespace steps_test {
 
@@ -52,24 +53,11 @@ inline steps::StepPtr area_step(int x0, int y0, int x1, int y1, double delay) {
 class StepsFixture : public testing::Test {
 protected:
   void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    char name[] = "/tmp/tumblewick-steps-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-    std::filesystem::current_path(dir_);
-    platform::services().ui = &ui_;
-    platform::services().window = &window_;
     steps::replace_list(std::make_shared<steps::StepList>());
     steps::drag_index.reset();
   }
 
-  void TearDown() override {
-    ui_.drain();
-    platform::services().ui = nullptr;
-    platform::services().window = nullptr;
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { ui_.drain(); }
 
   // Sets the current list to these steps and shows it, as after a change.
   void show(steps::StepList list) {
@@ -89,12 +77,13 @@ protected:
                                                   std::filesystem::directory_iterator()));
   }
 
+  test::WorkFolder work_{"tumblewick-steps"};
+  const std::filesystem::path& dir_ = work_.path();
   platform::ThreadUi ui_;
   platform::fake::FakeWindow window_{ui_};
-  std::filesystem::path dir_;
 
 private:
-  std::filesystem::path old_dir_;
+  test::ScopedServices services_{{&ui_, &window_}};
 };
 
 }  // namespace steps_test

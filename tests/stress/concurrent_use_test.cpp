@@ -45,6 +45,8 @@
 #include "steps/step_editing.h"
 #include "stress/step_books.h"
 #include "stress/watchdog.h"
+#include "support/scoped_services.h"
+#include "support/work_folder.h"
 
 namespace {
 
@@ -95,13 +97,6 @@ bool is_prefix(const Ids& prefix, const Ids& of) {
 class ConcurrentUse : public testing::Test {
 protected:
   void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "tumblewick-stress-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-
-    platform::services() = {&ui, &window, &input, &clock, random.get()};
     steps::replace_list(std::make_shared<steps::StepList>());
     steps::is_recording = false;
     steps::is_playing = false;
@@ -125,9 +120,6 @@ protected:
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ui.drain();
     clock.on_sleep({});
-    platform::services() = {};
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
   }
 
   template <class F>
@@ -565,6 +557,9 @@ protected:
   platform::fake::FakeClock clock;
   platform::fake::FakeInputBackend input{&clock};
   std::unique_ptr<platform::Random> random = platform::make_seeded_random(5);
+  test::ScopedServices services{{&ui, &window, &input, &clock, random.get()}};
+  test::WorkFolder work{"tumblewick-stress"};
+  const std::filesystem::path& dir_ = work.path();
 
   stress::Books books;
   std::atomic<bool> failed{false};
@@ -581,11 +576,6 @@ protected:
   std::atomic<int> edits{0};
   std::atomic<int> swaps{0};
   std::atomic<int> loads{0};
-
-  std::filesystem::path dir_;
-
-private:
-  std::filesystem::path old_dir_;
 };
 
 TEST_F(ConcurrentUse, EveryStepIsAccountedForAndTheViewShowsTheList) {

@@ -1,10 +1,10 @@
 #pragma once
-// A private Xvfb for one test suite: started on a free display number, with
-// -noreset so that a key left down stays visible after its client has gone,
-// and made the process's DISPLAY while it runs.
+// A private Xvfb for a test or a suite: started on a free display number,
+// with -noreset so that a key left down by a client that has gone is still
+// down when the test looks, and made the process's DISPLAY while it runs.
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,38 +14,37 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "child_process.h"
 
 namespace test {
 
 class PrivateXvfb {
 public:
-  explicit PrivateXvfb(std::vector<std::string> extra_args = {}) {
+  explicit PrivateXvfb(const std::vector<std::string>& extra_args = {}) {
     int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // The write end must stay open across exec: Xvfb writes to it by number.
+    fcntl(fds[1], F_SETFD, 0);
     std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset",
                                      "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);  // Xvfb's chatter
-    int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
+    try {
+      pid_ = spawn(args, environment_with({}));
+    } catch (...) {
       close(fds[0]);
-      throw std::runtime_error("cannot start Xvfb");
+      close(fds[1]);
+      throw;
     }
-    // Xvfb writes its display number once it accepts connections.
+    close(fds[1]);
+    // Xvfb writes its display number once it takes connections.
     std::string number;
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    if (number.empty()) {
+      waitpid(pid_, nullptr, 0);
+      throw std::runtime_error("Xvfb did not start");
+    }
     display_ = ":" + number;
     if (const char* old = std::getenv("DISPLAY")) old_display_ = old;
     setenv("DISPLAY", display_.c_str(), 1);
