@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "playback_fixture.h"
+#include "support/poll.h"
 
 namespace {
 
@@ -90,11 +91,7 @@ TEST_F(PlaybackFixture, TwoPressesAtOnceStartOnePlayback) {
   std::atomic<int> presses_done{0};
   // The playback outlives both presses of its round: otherwise the fake clock
   // lets it end before a slow second press, which then rightly starts anew.
-  clock.on_sleep([&](double) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (presses_done < 2 * (round + 1) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::yield();
-  });
+  clock.on_sleep([&](double) { test::eventually([&] { return presses_done >= 2 * (round + 1); }); });
   for (; round < rounds; ++round) {
     std::latch go(2);
     auto press = [&] {
