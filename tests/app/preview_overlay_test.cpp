@@ -9,6 +9,7 @@
 #include "platform/services.h"
 #include "qt_environment.h"
 #include "steps/step_list.h"
+#include "support/scoped_services.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ app::PreviewOverlay* open_preview() {
 TEST(PreviewInTheWindow, CtrlPShowsTheCurrentStepsAndTheHotkeyHelpSaysSo) {
   platform::fake::FakeInputBackend input;
   input.fake_injector().set_screen_layout({{0, 0, 1280, 1024}});
-  platform::services().input = &input;
+  platform::Services with_input = platform::services();
+  with_input.input = &input;
+  test::ScopedServices services(with_input);
   steps::replace_list(std::make_shared<steps::StepList>(
       steps::StepList{point(40, 50), point(5000, 50), point(40, 50)}));
 
@@ -51,7 +54,6 @@ TEST(PreviewInTheWindow, CtrlPShowsTheCurrentStepsAndTheHotkeyHelpSaysSo) {
   EXPECT_TRUE(app_test::process_until([] { return open_preview() == nullptr; }));
 
   steps::replace_list(std::make_shared<steps::StepList>());
-  platform::services().input = nullptr;
 }
 
 }  // namespace

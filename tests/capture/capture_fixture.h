@@ -73,11 +73,12 @@ protected:
     steps::is_playing = false;
     release_gate();
     // A pick still waiting for input gets a press and a release to end it.
-    for (int i = 0; i < 100 && capture::pick_workers_running() > 0; ++i) {
+    eventually([&] {
+      if (capture::pick_workers_running() == 0) return true;
       input.press(0, 0);
       input.release(0, 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+      return false;
+    });
     EXPECT_TRUE(eventually([] {
       return capture::recording_workers_running() == 0 && capture::pick_workers_running() == 0;
     }));

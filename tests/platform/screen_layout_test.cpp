@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "private_xvfb.h"
+#include "support/private_xvfb.h"
 
 namespace {
 

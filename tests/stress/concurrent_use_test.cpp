@@ -45,6 +45,7 @@
 #include "steps/step_editing.h"
 #include "stress/step_books.h"
 #include "stress/watchdog.h"
+#include "support/poll.h"
 #include "support/scoped_services.h"
 #include "support/work_folder.h"
 
@@ -110,14 +111,15 @@ protected:
     // A failed run can leave work under way; end it before the fakes go.
     if (steps::is_recording) capture::stop_recording(false);
     steps::is_playing = false;
-    for (int i = 0; i < 200 && capture::pick_workers_running() > 0; ++i) {
+    // A pick still waiting for input gets a press and a release to end it.
+    test::eventually([&] {
+      if (capture::pick_workers_running() == 0) return true;
       input.press(0, 0);
       input.release(0, 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return false;
+    });
     EXPECT_TRUE(playback::wait_until_idle(10.0));
-    for (int i = 0; i < 2000 && capture::recording_workers_running() > 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test::eventually([] { return capture::recording_workers_running() == 0; }, std::chrono::seconds(10));
     ui.drain();
     clock.on_sleep({});
   }
