@@ -33,9 +33,9 @@ expect() {
   fi
 }
 
-options="--random-breaks --random-delay --random-deviation --repeat"
-expect "--help --version play record" tumblewick ""
-expect "play" tumblewick pl
+options="--random-breaks --random-delay --random-deviation --repeat --stop-on-mouse-move"
+expect "--help --version check play preview record" tumblewick ""
+expect "play preview" tumblewick p
 expect "--help --version" tumblewick --
 expect "" tumblewick --version ""
 # Script files: JSON files and folders, nothing else.
@@ -43,6 +43,9 @@ expect "daily.json saved" tumblewick play ""
 expect "daily.json" tumblewick play d
 expect "daily.json saved" tumblewick record ""
 expect "" tumblewick record daily.json ""
+expect "daily.json saved" tumblewick check ""
+expect "daily.json" tumblewick preview d
+expect "" tumblewick preview daily.json ""
 # The options of play; the value of --repeat is a number, not a file.
 expect "$options" tumblewick play -
 expect "" tumblewick play --repeat ""
@@ -50,8 +53,10 @@ expect "daily.json saved" tumblewick play --repeat 3 ""
 expect "$options" tumblewick play daily.json ""
 # An option already given is not offered again, in either --repeat form.
 expect "--random-breaks --random-deviation --repeat" tumblewick play --random-delay daily.json --r
-expect "--random-breaks --random-delay --random-deviation" tumblewick play --repeat=3 daily.json --
-expect "--random-breaks --random-delay --random-deviation" tumblewick play --repeat 3 daily.json -
+expect "--random-breaks --random-delay --random-deviation --stop-on-mouse-move" \
+  tumblewick play --repeat=3 daily.json --
+expect "--random-breaks --random-delay --random-deviation" \
+  tumblewick play --repeat 3 --stop-on-mouse-move daily.json -
 
 if ((failures)); then
   echo "$failures completion case(s) failed"
