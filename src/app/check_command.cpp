@@ -18,7 +18,7 @@ int check_script(const std::string& file, platform::InputBackend& input) {
   const auto steps = playback::copy_list(steps::current_list());
   const auto monitors = input.injector().screen_layout();
   if (monitors.empty())
-    std::fputs("tumblewick: the screen layout is unknown (no X display), so no step was checked "
+    std::fputs("tumblewick: the screen layout is unknown (no X display to ask), so no step was checked "
                "against the screens\n",
                stderr);
 
