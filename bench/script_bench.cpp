@@ -100,7 +100,7 @@ int main() {
   });
   const double load = measure("read a file and parse", [&] {
     std::string bytes;
-    steps::detail::read_file(file.string(), bytes);
+    steps::detail::read_file(file.string(), bytes, steps::MAX_SCRIPT_BYTES);
     sink += steps::read_json(bytes).ok;
   });
   std::filesystem::remove(file);

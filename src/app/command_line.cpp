@@ -23,8 +23,6 @@
 #include "playback/playback.h"
 #include "steps/activity.h"
 #include "steps/step_list.h"
-#include "steps/file_io.h"
-#include "steps/json_read.h"
 #include "steps/number_text.h"
 #include "steps/script_file.h"
 
@@ -231,23 +229,12 @@ std::optional<PlayOptions> parse_play(const std::vector<std::string_view>& args,
 
 // Loads a script file into the step list, or says why not.
 bool load_into_list(const std::string& path) {
-  std::string bytes;
-  const auto read = steps::detail::read_file(path, bytes);
-  if (!read.ok) {
+  steps::ScriptRead read = steps::read_script_file(path);
+  if (!read.ok()) {
     say("tumblewick: cannot read " + path + ": " + read.reason);
     return false;
   }
-  auto parsed = steps::read_json(bytes);
-  if (!parsed.ok) {
-    say("tumblewick: cannot parse " + path + ": " + steps::describe(parsed.error));
-    return false;
-  }
-  auto list = steps::steps_from_json(std::move(parsed.value));
-  if (!list) {
-    say("tumblewick: " + path + " is not a script: it must be a JSON array of step objects");
-    return false;
-  }
-  steps::replace_list(std::move(*list));
+  steps::replace_list(std::move(read.steps));
   return true;
 }
 

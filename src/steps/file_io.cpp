@@ -1,6 +1,8 @@
 #include "steps/file_io.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,6 +21,15 @@ std::string error_text(int error) { return std::generic_category().message(error
 
 IoResult failure(std::string what, int error) {
   return IoResult{false, std::move(what) + ": " + error_text(error)};
+}
+
+std::string megabytes(std::uintmax_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+// `size` is 0 when the file grew past the limit while it was read.
+std::string too_large(std::size_t max_bytes, std::uintmax_t size = 0) {
+  std::string text = "too large: a script file may hold at most " + megabytes(max_bytes);
+  if (size > 0) text += ", and this one holds " + std::to_string(size) + " bytes";
+  return text;
 }
 
 // A symbolic link is followed, so that saving through it updates the file it
@@ -88,33 +99,46 @@ IoResult replace_file(const std::string& path, std::string_view text) {
   return IoResult{true, {}};
 }
 
-IoResult read_file(const std::string& path, std::string& bytes) {
+IoResult read_file(const std::string& path, std::string& bytes, std::size_t max_bytes) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer
+  // for ever. It changes nothing for a regular file, the only kind read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return failure("cannot open", errno);
-  // Read straight into the text, sized from the file and grown when the
-  // file turns out longer (or has no size, like a pipe).
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+
   struct stat st {};
-  std::size_t room = 65536;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    room = static_cast<std::size_t>(st.st_size) + 1;  // +1 to see the end in one read
-  }
+  if (::fstat(fd, &st) != 0) return failure("cannot read", errno);
+  // A folder, a pipe or a device such as /dev/zero has no end to wait for.
+  if (!S_ISREG(st.st_mode)) return IoResult{false, "not a regular file"};
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (size > max_bytes) return IoResult{false, too_large(max_bytes, size)};
+
+  // Room for one byte more than the file holds, so that one read sees the
+  // end; a file that grows meanwhile is read up to the limit and no further.
+  bytes.resize(static_cast<std::size_t>(size) + 1);
   std::size_t used = 0;
-  bytes.resize(room);
   for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    if (used == bytes.size()) {
+      if (bytes.size() > max_bytes) {
+        bytes.clear();
+        return IoResult{false, too_large(max_bytes)};
+      }
+      bytes.resize(std::min(bytes.size() * 2, max_bytes + 1));
+    }
     const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
-      ::close(fd);
       bytes.clear();
       return failure("cannot read", error);
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   bytes.resize(used);
   return IoResult{true, {}};
 }

@@ -23,7 +23,9 @@ struct IoResult {
 // existing file keeps its permissions.
 IoResult replace_file(const std::string& path, std::string_view text);
 
-// Reads the whole file as bytes.
-IoResult read_file(const std::string& path, std::string& bytes);
+// Reads the whole of a regular file of at most `max_bytes` bytes. Opening
+// never blocks (a FIFO nobody writes to is refused like a folder or a device),
+// and a file that is too large is refused before anything is read.
+IoResult read_file(const std::string& path, std::string& bytes, std::size_t max_bytes);
 
 }  // namespace steps::detail

@@ -1,6 +1,8 @@
 #include "steps/script_file.h"
 
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/services.h"
@@ -41,6 +43,24 @@ std::optional<StepListPtr> steps_from_json(Value&& parsed) {
     list->push_back(std::make_shared<ClickStep>(std::move(element.as_object())));
   }
   return list;
+}
+
+ScriptRead read_script_file(const std::string& path) {
+  try {
+    std::string bytes;
+    const detail::IoResult read = detail::read_file(path, bytes, MAX_SCRIPT_BYTES);
+    if (!read.ok) return {nullptr, read.reason};
+    ParseResult parsed = read_json(bytes);
+    bytes = std::string();  // the text is not needed beside its values
+    if (!parsed.ok) return {nullptr, "not valid JSON: " + describe(parsed.error)};
+    std::optional<StepListPtr> list = steps_from_json(std::move(parsed.value));
+    if (!list) return {nullptr, "not a script: a script is a JSON array of step objects"};
+    return {std::move(*list), {}};
+  } catch (const std::bad_alloc&) {
+    return {nullptr, "not enough memory to load it"};
+  } catch (const std::length_error&) {
+    return {nullptr, "not enough memory to load it"};
+  }
 }
 
 namespace {
@@ -86,26 +106,13 @@ void load_script() {
   const std::optional<std::string> path = window.ask_open_path(script_type(false));
   if (!path || path->empty()) return;
 
-  std::string bytes;
-  const detail::IoResult read = detail::read_file(*path, bytes);
-  if (!read.ok) {
+  ScriptRead read = read_script_file(*path);
+  if (!read.ok()) {
     window.show_warning("Cannot load script", *path + "\n" + read.reason);
     return;
   }
-  ParseResult parsed = read_json(bytes);
-  if (!parsed.ok) {
-    window.show_warning("Cannot load script",
-                        *path + "\nnot valid JSON: " + describe(parsed.error));
-    return;
-  }
-  std::optional<StepListPtr> list = steps_from_json(std::move(parsed.value));
-  if (!list) {
-    window.show_warning("Cannot load script",
-                        *path + "\nnot a script: a script is a JSON array of step objects");
-    return;
-  }
-  const std::size_t count = (*list)->size();
-  replace_list(std::move(*list));
+  const std::size_t count = read.steps->size();
+  replace_list(std::move(read.steps));
   refresh_step_list();
   window.set_status("Loaded " + whole_number_text(static_cast<std::int64_t>(count)) +
                     " clicks from " + *path);

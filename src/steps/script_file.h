@@ -2,6 +2,7 @@
 // Script files: the JSON script format, the working script file, Save Script
 // As and Load Script.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,22 @@ namespace steps {
 // The working script file, in the current working directory. It is rewritten
 // after every change to the list and never read back.
 inline constexpr const char* SCRIPT_FILE = "my_first_script.json";
+
+// The largest script file that is read. A script of 100,000 steps takes about
+// 13 MB; a larger file is refused before a byte of it is read.
+inline constexpr std::size_t MAX_SCRIPT_BYTES = std::size_t{64} << 20;
+
+// A script file read: its steps, or why it cannot be used.
+struct ScriptRead {
+  StepListPtr steps;   // when it is a script
+  std::string reason;  // otherwise, in plain words ("not a regular file")
+  bool ok() const { return steps != nullptr; }
+};
+
+// Reads, parses and checks a script file: the one way in for Load Script and
+// every command of the command line. Nothing in it blocks on a file that is
+// not a regular file, and running out of memory is a reason like any other.
+ScriptRead read_script_file(const std::string& path);
 
 // The steps of a parsed script file; nothing when it is not an array of
 // objects. Each object becomes a step as it stands, unchecked.

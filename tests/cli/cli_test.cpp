@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,15 +106,27 @@ TEST_F(CommandLine, PlaybackErrorExitsOne) {
 TEST_F(CommandLine, FilesThatCannotBeUsedExitTwoAndSayWhere) {
   write("broken.json", "[\n  {\"x\": 1,,}\n]");
   write("object.json", "{\"x\": 1}");
+  // Neither a pipe that nobody writes to nor an endless device may hang the
+  // program or exhaust its memory.
+  ASSERT_EQ(mkfifo((folder_ / "pipe.json").c_str(), 0600), 0);
+  fs::create_directory(folder_ / "folder.json");
+  write("huge.json", "[");
+  fs::resize_file(folder_ / "huge.json", 300u << 20);  // sparse
   struct Case {
     std::string file;
     std::string message;
   };
   for (const Case& c : {Case{"broken.json", "line 2, column 11"}, Case{"object.json", "not a script"},
-                        Case{"missing.json", "cannot read missing.json"}}) {
+                        Case{"missing.json", "cannot read missing.json"},
+                        Case{"pipe.json", "cannot read pipe.json: not a regular file"},
+                        Case{"/dev/zero", "cannot read /dev/zero: not a regular file"},
+                        Case{"/dev/urandom", "cannot read /dev/urandom: not a regular file"},
+                        Case{"folder.json", "cannot read folder.json: not a regular file"},
+                        Case{"huge.json", "cannot read huge.json: too large: a script file may hold at most 64 MB"}}) {
     ProgramRun run(folder_, {"play", c.file});
     EXPECT_EQ(run.wait(), 2) << c.file;
     EXPECT_NE(run.err().find(c.message), std::string::npos) << c.file << ": " << run.err();
+    EXPECT_EQ(run.err().find("terminate called"), std::string::npos) << run.err();
   }
 }
 

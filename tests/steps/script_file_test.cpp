@@ -3,6 +3,11 @@
 #include <cmath>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "steps/file_io.h"
 #include "steps/json_write.h"
 #include "steps/script_file.h"
@@ -155,9 +160,24 @@ TEST_F(ScriptFiles, LoadOfAnEmptyArrayEmptiesTheList) {
 
 struct BadFile {
   const char* name;
-  std::string bytes;  // nothing: the file does not exist
+  std::string bytes;  // nothing: the file does not exist, unless `make` makes it
   const char* says;   // part of the warning's message
+  void (*make)(const std::filesystem::path&) = nullptr;
 };
+
+// Things at a script's path that are not script files. Each one would hang
+// or exhaust a reader that opened and read whatever it was given.
+void make_fifo(const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }
+void make_folder(const std::filesystem::path& path) { std::filesystem::create_directory(path); }
+void link_to_zero(const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); }
+void link_to_urandom(const std::filesystem::path& path) {
+  std::filesystem::create_symlink("/dev/urandom", path);
+}
+// Sparse: as large as the limit and one byte more, without the disk space.
+void make_oversized(const std::filesystem::path& path) {
+  write_bytes(path, "[");
+  std::filesystem::resize_file(path, steps::MAX_SCRIPT_BYTES + 1);
+}
 
 class LoadRefused : public steps_test::StepsFixture,
                     public testing::WithParamInterface<BadFile> {};
@@ -167,6 +187,7 @@ TEST_P(LoadRefused, ChangesNothingAndSaysWhy) {
   const steps::StepListPtr list = steps::current_list();
   const auto rows = window_.state().rows;
   const std::string path = (dir_ / GetParam().name).string();
+  if (GetParam().make) GetParam().make(path);
   if (!GetParam().bytes.empty()) write_bytes(path, GetParam().bytes);
   window_.update([&](auto& s) { s.open_answers.push_back(path); });
   on_ui([] { steps::load_script(); });
@@ -191,8 +212,75 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFile{"bom.json", "\xEF\xBB\xBF[]", "byte-order mark"},
                     BadFile{"nul.json", std::string("[]\0\0", 4), "line 1, column 3"},
                     BadFile{"object.json", "{\"x\": 1}", "array of step objects"},
-                    BadFile{"numbers.json", "[{}, 1]", "array of step objects"}),
+                    BadFile{"numbers.json", "[{}, 1]", "array of step objects"},
+                    BadFile{"fifo.json", "", "not a regular file", make_fifo},
+                    BadFile{"folder.json", "", "not a regular file", make_folder},
+                    BadFile{"zero.json", "", "not a regular file", link_to_zero},
+                    BadFile{"urandom.json", "", "not a regular file", link_to_urandom},
+                    BadFile{"oversized.json", "", "at most 64 MB", make_oversized}),
     [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+
+// The reader itself, for every command that reads scripts: the steps or the
+// reason, never both.
+TEST_F(ScriptFiles, ReaderGivesTheStepsOrTheReason) {
+  write_bytes(dir_ / "two.json", "[{\"x\": 1}, {\"y\": 2}]");
+  const steps::ScriptRead good = steps::read_script_file((dir_ / "two.json").string());
+  ASSERT_TRUE(good.ok()) << good.reason;
+  EXPECT_EQ(good.steps->size(), 2u);
+  EXPECT_EQ(good.reason, "");
+  EXPECT_EQ(steps::step_count(), 0u);  // reading changes no list
+
+  make_fifo(dir_ / "fifo.json");
+  const steps::ScriptRead bad = steps::read_script_file((dir_ / "fifo.json").string());
+  EXPECT_FALSE(bad.ok());
+  EXPECT_EQ(bad.reason, "not a regular file");
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool under_sanitizer = true;
+#else
+constexpr bool under_sanitizer = false;
+#endif
+
+// Running out of memory while loading is a refusal, not the end of the
+// process: a child process with little address space reads a file whose
+// steps need far more than it has.
+TEST_F(ScriptFiles, RunningOutOfMemoryIsAReasonNotACrash) {
+  if (under_sanitizer) GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+  std::string text = "[{}";
+  text.reserve(30u << 20);
+  while (text.size() < (30u << 20)) text += ",{}";
+  text += "]";
+  const std::string path = (dir_ / "many.json").string();
+  write_bytes(path, text);
+  text = std::string();
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Room for what the process already maps and 256 MB more; the ten
+    // million steps need several times that.
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) ::_exit(3);
+    std::fclose(statm);
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+    const rlimit limit{room, room};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(4);
+    // The child leaves straight away however the read ends: it must not go
+    // back into the test framework, which shares the parent's threads.
+    try {
+      const steps::ScriptRead read = steps::read_script_file(path);
+      ::_exit(!read.ok() && read.reason == "not enough memory to load it" ? 0 : 1);
+    } catch (...) {
+      ::_exit(2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read without running out; 2: an exception escaped";
+}
 
 TEST_F(ScriptFiles, ConcurrentSavesLeaveTheLatestState) {
   std::vector<std::thread> threads;
