@@ -3,9 +3,15 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,23 +38,6 @@
 
 namespace app {
 namespace {
-
-constexpr const char* usage_text =
-    "Usage:\n"
-    "  tumblewick                      open the window\n"
-    "  tumblewick play FILE [--repeat N] [--random-deviation] [--random-delay] [--random-breaks]\n"
-    "                       [--stop-on-mouse-move]\n"
-    "                                  play a script file; F9, Ctrl+C or SIGTERM stop it\n"
-    "  tumblewick record FILE          record clicks until F6, Ctrl+C or SIGTERM, then write FILE\n"
-    "  tumblewick check FILE           list every step that would stop or spoil a playback\n"
-    "  tumblewick preview FILE         show where every step would click; Esc, a key or a click closes it\n"
-    "  tumblewick --help | --version\n"
-    "\n"
-    "--repeat N: the number of runs (default 1); 0 plays until stopped.\n"
-    "--stop-on-mouse-move: stop when the mouse is moved by hand (also stop_on_mouse_move=true\n"
-    "                      in group [playback] of the settings file).\n"
-    "Exit status: 0 done, 1 the playback stopped on an error (check: it would), 2 usage or file error,\n"
-    "130 interrupted by Ctrl+C, 143 ended by SIGTERM.\n";
 
 void say(const std::string& line) {
   const std::string text = line + "\n";
@@ -127,7 +116,7 @@ std::unique_ptr<platform::Listener> listen_for(platform::InputBackend& input, pl
 }
 
 int play(const PlayOptions& options, platform::InputBackend& input) {
-  StopSignals signals;
+  StopSignals stop_signals;
   if (!load_into_list(options.file)) return EXIT_USAGE;
   if (const auto reason = input.unavailable_reason(); !reason.empty()) {
     say("tumblewick: " + reason);
@@ -137,20 +126,20 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   playback::set_stop_on_mouse_move(options.stop_on_mouse_move || stop_on_mouse_move_setting());
   // F9 and the signals are stop requests, as Stop is in the window.
   auto hotkeys = listen_for(input, platform::Key::f9, [] { steps::is_playing = false; });
-  signals.watch([] { steps::is_playing = false; });
+  stop_signals.watch([] { steps::is_playing = false; });
 
   services.ui.call([] { playback::play_button_clicked(); });
   if (services.window.warning_count() > 0) return EXIT_FAILED;
   while (!playback::wait_until_idle(0.1)) {
   }
   input.injector().release_held_keys();
-  if (signals.received()) return interrupted_status(signals.received());
+  if (stop_signals.received()) return interrupted_status(stop_signals.received());
   const std::string status = services.window.status_text();
   return status.rfind("Playback stopped due to an error", 0) == 0 ? EXIT_FAILED : EXIT_DONE;
 }
 
 int record(const std::string& file, platform::InputBackend& input) {
-  StopSignals signals;
+  StopSignals stop_signals;
   if (const auto reason = input.unavailable_reason(); !reason.empty()) {
     say("tumblewick: " + reason);
     return EXIT_FAILED;
@@ -161,7 +150,7 @@ int record(const std::string& file, platform::InputBackend& input) {
   steps::set_working_script_path(file);
   std::atomic<bool> stop_requested{false};
   auto hotkeys = listen_for(input, platform::Key::f6, [&] { stop_requested = true; });
-  signals.watch([&] { stop_requested = true; });
+  stop_signals.watch([&] { stop_requested = true; });
 
   capture::start_recording();
   say("Recording to " + file + ": press F6 or Ctrl+C to stop.");
@@ -174,55 +163,170 @@ int record(const std::string& file, platform::InputBackend& input) {
   if (!saved) return EXIT_FAILED;
   std::printf("%zu\n", count);
   std::fflush(stdout);
-  if (signals.received()) return interrupted_status(signals.received());
+  if (stop_signals.received()) return interrupted_status(stop_signals.received());
   return EXIT_DONE;
 }
 
-std::optional<PlayOptions> parse_play(const std::vector<std::string_view>& args, std::string& error) {
+// What a command was given: its file and its options, and the process's own
+// arguments for a command that starts a QApplication.
+class Invocation {
+public:
+  Invocation(const QCommandLineParser& parser, std::string file, int argc, char** argv)
+      : parser_(parser), file_(std::move(file)), argc_(argc), argv_(argv) {}
+  const std::string& file() const { return file_; }
+  bool is_set(const QString& option) const { return parser_.isSet(option); }
+  std::string value(const QString& option) const { return parser_.value(option).toStdString(); }
+  int argc() const { return argc_; }
+  char** argv() const { return argv_; }
+
+private:
+  const QCommandLineParser& parser_;
+  std::string file_;
+  int argc_;
+  char** argv_;
+};
+
+// One command: its name, what it does, its options and what runs it. Every
+// command takes one script file; a new command is a new row of `commands`,
+// a new option a new entry in its rows' lists.
+struct Command {
+  QString name;
+  QString summary;  // one line, for the overview
+  std::vector<QCommandLineOption> options;
+  std::function<int(const Invocation&, platform::InputBackend&)> run;
+};
+
+QCommandLineOption repeat_option() {
+  return {"repeat", "The number of runs (default 1); 0 plays until stopped.", "N", "1"};
+}
+
+int run_play(const Invocation& given, platform::InputBackend& input) {
   PlayOptions options;
-  std::optional<std::string> file;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--random-deviation") {
-      options.settings.deviation = true;
-    } else if (arg == "--random-delay") {
-      options.settings.random_delay = true;
-    } else if (arg == "--random-breaks") {
-      options.settings.random_breaks = true;
-    } else if (arg == "--stop-on-mouse-move") {
-      options.stop_on_mouse_move = true;
-    } else if (arg == "--repeat" || arg.rfind("--repeat=", 0) == 0) {
-      std::string_view value;
-      if (arg == "--repeat") {
-        if (i + 1 == args.size()) {
-          error = "--repeat needs a number";
-          return std::nullopt;
-        }
-        value = args[++i];
-      } else {
-        value = arg.substr(9);
+  options.file = given.file();
+  const std::string repeat = given.value("repeat");
+  if (!steps::parse_whole_number(repeat))
+    return usage_error("--repeat must be a whole number, not '" + repeat + "'");
+  options.settings.repeat_text = repeat;
+  options.settings.deviation = given.is_set("random-deviation");
+  options.settings.random_delay = given.is_set("random-delay");
+  options.settings.random_breaks = given.is_set("random-breaks");
+  options.stop_on_mouse_move = given.is_set("stop-on-mouse-move");
+  return play(options, input);
+}
+
+int run_record(const Invocation& given, platform::InputBackend& input) {
+  return record(given.file(), input);
+}
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> table = {
+      {"play",
+       "play a script file; F9, Ctrl+C or SIGTERM stop it",
+       {repeat_option(),
+        {"random-deviation", "Each click lands 1-5 pixels off its recorded spot."},
+        {"random-delay", "Adds up to one second to each wait."},
+        {"random-breaks", "Takes a break of 10-30 seconds now and then."},
+        {"stop-on-mouse-move",
+         "Stops when the mouse is moved by hand (also stop_on_mouse_move=true in group "
+         "[playback] of the settings file)."}},
+       run_play},
+      {"record", "record clicks until F6, Ctrl+C or SIGTERM, then write FILE", {}, run_record},
+      {"check", "list every step that would stop or spoil a playback", {},
+       [](const Invocation& given, platform::InputBackend& input) {
+         return check_script(given.file(), input);
+       }},
+      {"preview", "show where every step would click; Esc, a key or a click closes it", {},
+       [](const Invocation& given, platform::InputBackend& input) {
+         return preview_script(given.file(), given.argc(), given.argv(), input);
+       }},
+  };
+  return table;
+}
+
+QCommandLineOption help_option() { return {{"h", "help"}, "Shows this help."}; }
+
+std::string overview() {
+  constexpr std::size_t summary_column = 34;
+  constexpr std::size_t line_width = 92;
+  std::string text = "Usage:\n  tumblewick                      open the window\n";
+  for (const Command& command : commands()) {
+    const std::string start = "  tumblewick " + command.name.toStdString() + " ";
+    std::string line = start + "FILE";
+    std::size_t line_start = 0;
+    for (const QCommandLineOption& option : command.options) {
+      std::string word = "[--" + option.names().constLast().toStdString();
+      if (!option.valueName().isEmpty()) word += " " + option.valueName().toStdString();
+      word += "]";
+      if (line.size() - line_start + 1 + word.size() > line_width) {
+        line += "\n" + std::string(start.size() - 1, ' ');
+        line_start = line.size() - start.size() + 1;
       }
-      if (!steps::parse_whole_number(value)) {
-        error = "--repeat must be a whole number, not '" + std::string(value) + "'";
-        return std::nullopt;
-      }
-      options.settings.repeat_text = std::string(value);
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      error = "unknown option '" + std::string(arg) + "'";
-      return std::nullopt;
-    } else if (!file) {
-      file = std::string(arg);
-    } else {
-      error = "play takes one file";
-      return std::nullopt;
+      line += " " + word;
     }
+    if (line.size() < summary_column) line.resize(summary_column, ' ');  // one short line
+    else line += "\n" + std::string(summary_column, ' ');
+    text += line + command.summary.toStdString() + "\n";
   }
-  if (!file) {
-    error = "play needs a script file";
-    return std::nullopt;
+  text +=
+      "  tumblewick --help | --version\n"
+      "\n"
+      "'tumblewick COMMAND --help' describes a command's options.\n"
+      "Exit status: 0 done, 1 the playback stopped on an error (check: it would), 2 usage or file error,\n"
+      "130 interrupted by Ctrl+C, 143 ended by SIGTERM.\n";
+  return text;
+}
+
+// The parser's own help, with the usage line naming the command (it would
+// name the executable only).
+std::string command_help(const Command& command, const QCommandLineParser& parser) {
+  const QString generated = parser.helpText();
+  const qsizetype first_line_end = generated.indexOf('\n');
+  QString usage = "Usage: tumblewick " + command.name;
+  if (!command.options.empty()) usage += " [options]";
+  usage += " FILE";
+  return (usage + generated.mid(first_line_end)).toStdString();
+}
+
+// Qt's messages start with a capital and end with a full stop; ours are
+// one clause after "tumblewick: ".
+std::string as_clause(const QString& message) {
+  QString text = message;
+  if (text.endsWith('.')) text.chop(1);
+  if (!text.isEmpty()) text[0] = text[0].toLower();
+  return text.toStdString();
+}
+
+// The argument's bytes as given: a file name need not be valid UTF-8, and
+// the parser works on decoded text.
+std::string raw_argument(const QString& decoded, const std::vector<std::string_view>& raw) {
+  for (const std::string_view arg : raw) {
+    if (QString::fromLocal8Bit(arg.data(), static_cast<qsizetype>(arg.size())) == decoded)
+      return std::string(arg);
   }
-  options.file = *file;
-  return options;
+  return decoded.toLocal8Bit().toStdString();
+}
+
+int run_command(const Command& command, const std::vector<std::string_view>& rest, int argc,
+                char** argv, platform::InputBackend& input) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(command.summary.left(1).toUpper() + command.summary.mid(1) + ".");
+  parser.addOption(help_option());
+  for (const QCommandLineOption& option : command.options) parser.addOption(option);
+  parser.addPositionalArgument("FILE", "The script file.");
+
+  QStringList arguments{"tumblewick " + command.name};
+  for (const std::string_view arg : rest)
+    arguments << QString::fromLocal8Bit(arg.data(), static_cast<qsizetype>(arg.size()));
+  if (!parser.parse(arguments)) return usage_error(as_clause(parser.errorText()));
+  if (parser.isSet("help")) {
+    std::fputs(command_help(command, parser).c_str(), stdout);
+    return EXIT_DONE;
+  }
+  const QStringList files = parser.positionalArguments();
+  const std::string name = command.name.toStdString();
+  if (files.isEmpty()) return usage_error(name + " needs a script file");
+  if (files.size() > 1) return usage_error(name + " takes one file");
+  return command.run(Invocation(parser, raw_argument(files.front(), rest), argc, argv), input);
 }
 
 }  // namespace
@@ -240,36 +344,22 @@ bool load_into_list(const std::string& path) {
 
 int run_command_line(int argc, char** argv, platform::InputBackend& input) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const std::string_view command = args.front();
-  if (command == "--help" || command == "-h") {
+  const std::string_view first = args.front();
+  if (first == "--help" || first == "-h") {
     if (args.size() != 1) return usage_error("--help takes no arguments");
-    std::fputs(usage_text, stdout);
+    std::fputs(overview().c_str(), stdout);
     return EXIT_DONE;
   }
-  if (command == "--version") {
+  if (first == "--version") {
     if (args.size() != 1) return usage_error("--version takes no arguments");
     std::puts("tumblewick " TUMBLEWICK_VERSION);
     return EXIT_DONE;
   }
   const std::vector<std::string_view> rest(args.begin() + 1, args.end());
-  if (command == "play") {
-    std::string error;
-    const auto options = parse_play(rest, error);
-    if (!options) return usage_error(error);
-    return play(*options, input);
+  for (const Command& command : commands()) {
+    if (command.name.toStdString() == first) return run_command(command, rest, argc, argv, input);
   }
-  if (command == "check" || command == "preview") {
-    if (rest.size() != 1 || (rest[0].size() > 1 && rest[0][0] == '-'))
-      return usage_error(std::string(command) + " takes one file");
-    const std::string file(rest[0]);
-    return command == "check" ? check_script(file, input) : preview_script(file, argc, argv, input);
-  }
-  if (command == "record") {
-    if (rest.size() != 1 || (rest[0].size() > 1 && rest[0][0] == '-'))
-      return usage_error("record takes one file");
-    return record(std::string(rest[0]), input);
-  }
-  return usage_error("unknown command '" + std::string(command) + "'");
+  return usage_error("unknown command '" + std::string(first) + "'");
 }
 
 }  // namespace app

@@ -1,10 +1,9 @@
 #pragma once
-// The command line: playing and recording a script file without a window.
+// The command line: playing, recording, checking and previewing a script
+// file without the window.
 //
-//   tumblewick play FILE [--repeat N] [--random-deviation] [--random-delay] [--random-breaks]
-//   tumblewick record FILE
-//   tumblewick check FILE
-//   tumblewick preview FILE
+//   tumblewick COMMAND FILE [options]   (the commands' table is in command_line.cpp)
+//   tumblewick COMMAND --help
 //   tumblewick --help | --version
 
 #include <string>

@@ -130,6 +130,33 @@ TEST_F(CommandLine, FilesThatCannotBeUsedExitTwoAndSayWhere) {
   }
 }
 
+// Without a display a command that took its arguments ends with 1 (no global
+// input) once the file has been read; one that did not ends with 2.
+TEST_F(CommandLine, OptionsTakeEitherFormAndFilesAnyName) {
+  write("s.json", three_steps);
+  write("caf\xe9.json", three_steps);  // a Latin-1 name, not valid UTF-8
+  const std::vector<std::vector<std::string>> accepted = {
+      {"play", "s.json", "--repeat=3"},
+      {"play", "--repeat", "0", "s.json"},
+      {"play", "s.json", "--random-deviation", "--random-delay", "--random-breaks", "--stop-on-mouse-move"},
+      {"play", "--", "s.json"},
+      {"play", "caf\xe9.json"},
+      {"record", "s.json"}};
+  for (const auto& args : accepted) {
+    ProgramRun run(folder_, args, /*with_display=*/false);
+    EXPECT_EQ(run.wait(), 1) << args.back() << ": " << run.err();
+  }
+  for (const std::string command : {"play", "record"}) {
+    ProgramRun run(folder_, {command, "--help"});
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_EQ(run.out().rfind("Usage: tumblewick " + command, 0), 0u) << run.out();
+    EXPECT_NE(run.out().find("FILE"), std::string::npos) << run.out();
+    if (command == "play") {
+      EXPECT_NE(run.out().find("--repeat <N>"), std::string::npos) << run.out();
+    }
+  }
+}
+
 TEST_F(CommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
   {
     ProgramRun run(folder_, {"--help"});
@@ -144,7 +171,9 @@ TEST_F(CommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
   }
   const std::vector<std::vector<std::string>> wrong = {
       {"bogus"}, {"play"}, {"play", "a.json", "b.json"}, {"play", "a.json", "--repeat", "2.0"},
-      {"play", "a.json", "--repeat"}, {"play", "a.json", "--fast"}, {"record"}, {"--help", "x"}};
+      {"play", "a.json", "--repeat"}, {"play", "a.json", "--fast"}, {"record"}, {"--help", "x"},
+      {"play", "a.json", "--random-delay=1"}, {"record", "a.json", "--repeat", "2"}, {"record", "a.json", "b.json"},
+      {"check", "a.json", "--fast"}, {"preview"}};
   for (const auto& args : wrong) {
     ProgramRun run(folder_, args);
     EXPECT_EQ(run.wait(), 2) << args.front();
