@@ -26,14 +26,14 @@ expect() {
   COMPREPLY=()
   _tumblewick tumblewick "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
   local actual
-  actual=$( ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
+  actual=$( ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' ')
   if [[ $actual != "$expected" ]]; then
     echo "FAIL: '$*' completes to '$actual', expected '$expected'"
     ((failures++))
   fi
 }
 
-options="--random-breaks --random-delay --random-deviation --repeat --stop-on-mouse-move"
+options="--help --random-breaks --random-delay --random-deviation --repeat --stop-on-mouse-move"
 expect "--help --version check play preview record" tumblewick ""
 expect "play preview" tumblewick p
 expect "--help --version" tumblewick --
@@ -53,10 +53,13 @@ expect "daily.json saved" tumblewick play --repeat 3 ""
 expect "$options" tumblewick play daily.json ""
 # An option already given is not offered again, in either --repeat form.
 expect "--random-breaks --random-deviation --repeat" tumblewick play --random-delay daily.json --r
-expect "--random-breaks --random-delay --random-deviation --stop-on-mouse-move" \
+expect "--help --random-breaks --random-delay --random-deviation --stop-on-mouse-move" \
   tumblewick play --repeat=3 daily.json --
-expect "--random-breaks --random-delay --random-deviation" \
+expect "--help --random-breaks --random-delay --random-deviation" \
   tumblewick play --repeat 3 --stop-on-mouse-move daily.json -
+# Every command has --help.
+expect "--help" tumblewick record -
+expect "--help" tumblewick preview --
 
 if ((failures)); then
   echo "$failures completion case(s) failed"
