@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libx11-dev libxtst-dev libxrandr-dev libxres-dev
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
+  sway qt6-wayland dbus xkb-data
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool
   fonts-liberation2 imagemagick desktop-file-utils

@@ -29,11 +29,17 @@ int main(int argc, char** argv) {
   // Any argument names a command of the command line, which has no window.
   if (argc > 1) return app::run_command_line(argc, argv, *input);
 
-  // Run as an X11 client, also inside a Wayland session: global input needs X.
-  // With no X display at all the toolkit picks what there is, and the window
-  // says why recording, picking, playback and the hotkeys cannot work.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "xcb");
+  // The window speaks to the display server that the input backend uses: a
+  // native Wayland backend wants a Wayland window (its overlay covers the
+  // outputs in their logical coordinates); the X11 backend, also through
+  // Xwayland, an X11 one. With neither the toolkit picks what there is, and
+  // the window says why recording, picking, playback and the hotkeys cannot work.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    if (input->wayland_native())
+      qputenv("QT_QPA_PLATFORM", "wayland");
+    else if (qEnvironmentVariableIsSet("DISPLAY"))
+      qputenv("QT_QPA_PLATFORM", "xcb");
+  }
   QApplication application(argc, argv);
   platform::QtUi ui;
   auto random = platform::make_random();

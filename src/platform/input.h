@@ -4,8 +4,8 @@
 // A listener observes input system-wide without taking it from the focused
 // application, and calls back on a thread of its own, one call at a time.
 // The injector makes synthetic clicks and modifier key strokes.
-// The backend behind these interfaces is picked in CMake; logic code sees only
-// this header.
+// The backend behind these interfaces is chosen at start-up for the session
+// (platform/backends.h); logic code sees only this header.
 
 #include <functional>
 #include <memory>
@@ -129,9 +129,19 @@ public:
   // The injector's corner fail-safe is switched off at start-up. Backends that
   // have no such fail-safe keep this as a no-op so that the step stays visible.
   virtual void disable_failsafe() {}
+  // What the user should know although input works: what this desktop leaves
+  // out, and why. Empty when nothing is left out.
+  virtual std::string session_notice() const { return {}; }
+  // Whether the backend speaks to a Wayland compositor natively. The window
+  // then runs as a Wayland client too, and picks go through its own overlay,
+  // since no listener can see the clicks.
+  virtual bool wayland_native() const { return false; }
 };
 
-// The backend that CMake selected (X11, or one that explains it is missing).
+// The backend for this session: X11 in an X11 session; in a Wayland session
+// the compositor's native one, X11 through Xwayland as the last resort;
+// TUMBLEWICK_INPUT_BACKEND (x11, wlroots or null) forces one. When none can
+// work, one that explains why.
 std::unique_ptr<InputBackend> make_input_backend();
 
 // No stuck keys. A key that the injector holds down stays down on the display

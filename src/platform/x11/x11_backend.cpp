@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/input.h"
+#include "platform/backends.h"
 #include "platform/x11/press_edges.h"
 #include "platform/x11/record_listener.h"
 #include "platform/x11/x11_display.h"
@@ -34,36 +34,6 @@ constexpr const char* neither_reason =
     "The X server offers neither the RECORD nor the XTEST extension, so Tumblewick cannot see "
     "your clicks and hotkeys nor click for you. Recording, hotkeys, picking and playback will "
     "not work.";
-
-class UnavailableInjector final : public Injector {
-public:
-  explicit UnavailableInjector(const std::string* reason) : reason_(reason) {}
-  void click(int, int, MouseButton) override { throw InputError(*reason_); }
-  void key_down(ModifierKey) override { throw InputError(*reason_); }
-  void key_up(ModifierKey) override { throw InputError(*reason_); }
-  void release_held_keys() noexcept override {}
-  std::vector<ScreenRect> screen_layout() override { return {}; }
-  std::optional<ScreenPoint> pointer_position() override { return std::nullopt; }
-
-private:
-  const std::string* reason_;
-};
-
-class UnavailableBackend final : public InputBackend {
-public:
-  explicit UnavailableBackend(std::string reason) : reason_(std::move(reason)) {}
-  std::string unavailable_reason() const override { return reason_; }
-  std::unique_ptr<Listener> listen_mouse(MouseHandlers) override { throw InputError(reason_); }
-  std::unique_ptr<Listener> listen_keys(KeyHandlers) override { throw InputError(reason_); }
-  std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey>) override {
-    throw InputError(reason_);
-  }
-  Injector& injector() override { return injector_; }
-
-private:
-  std::string reason_;
-  UnavailableInjector injector_{&reason_};
-};
 
 bool is_wheel(unsigned button) { return button >= 4 && button <= 7; }
 
@@ -142,19 +112,19 @@ bool has_extension(Display* display, const char* name, int* opcode) {
 
 }  // namespace
 
-std::unique_ptr<InputBackend> make_input_backend() {
+std::unique_ptr<InputBackend> make_x11_backend() {
   x11::init_xlib();
   x11::DisplayPtr display = x11::open_display();
-  if (!display) return std::make_unique<UnavailableBackend>(no_display_reason);
+  if (!display) return make_null_backend(no_display_reason);
   int record_opcode = 0, xtest_opcode = 0;
   const bool has_record = has_extension(display.get(), "RECORD", &record_opcode);
   const bool has_xtest = has_extension(display.get(), "XTEST", &xtest_opcode);
   if (!has_record || !has_xtest)
-    return std::make_unique<UnavailableBackend>(!has_record && !has_xtest ? neither_reason
-                                                : !has_record             ? no_record_reason
-                                                                          : no_xtest_reason);
+    return make_null_backend(!has_record && !has_xtest ? neither_reason
+                             : !has_record             ? no_record_reason
+                                                       : no_xtest_reason);
   x11::DisplayPtr emergency = x11::open_display();
-  if (!emergency) return std::make_unique<UnavailableBackend>(no_display_reason);
+  if (!emergency) return make_null_backend(no_display_reason);
 
   auto backend =
       std::make_unique<X11Backend>(std::move(display), std::move(emergency), xtest_opcode);

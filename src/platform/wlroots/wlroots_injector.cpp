@@ -1,0 +1,541 @@
+#include "platform/wlroots/wlroots_injector.h"
+
+#include <linux/input-event-codes.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+
+namespace platform::wlroots {
+
+struct Output {
+  wl_output* output = nullptr;
+  zxdg_output_v1* xdg = nullptr;
+  std::uint32_t name = 0;
+  ScreenRect logical;          // from xdg-output, the layout's own coordinates
+  ScreenRect from_wl_output;   // position and mode, for compositors without xdg-output
+  int scale = 1;
+  bool has_logical = false;
+};
+
+struct Connection {
+  std::string name;  // WAYLAND_DISPLAY as it was at the start
+  wl_display* display = nullptr;
+  wl_registry* registry = nullptr;
+  wl_seat* seat = nullptr;
+  zwlr_virtual_pointer_manager_v1* pointer_manager = nullptr;
+  zwp_virtual_keyboard_manager_v1* keyboard_manager = nullptr;
+  zxdg_output_manager_v1* output_manager = nullptr;
+  zwlr_virtual_pointer_v1* pointer = nullptr;
+  zwp_virtual_keyboard_v1* keyboard = nullptr;
+  std::vector<std::unique_ptr<Output>> outputs;
+
+  ~Connection() {
+    if (keyboard) zwp_virtual_keyboard_v1_destroy(keyboard);
+    if (pointer) zwlr_virtual_pointer_v1_destroy(pointer);
+    for (auto& o : outputs) {
+      if (o->xdg) zxdg_output_v1_destroy(o->xdg);
+      wl_output_destroy(o->output);
+    }
+    if (output_manager) zxdg_output_manager_v1_destroy(output_manager);
+    if (keyboard_manager) zwp_virtual_keyboard_manager_v1_destroy(keyboard_manager);
+    if (pointer_manager) zwlr_virtual_pointer_manager_v1_destroy(pointer_manager);
+    if (seat) wl_seat_destroy(seat);
+    if (registry) wl_registry_destroy(registry);
+    if (display) wl_display_disconnect(display);
+  }
+
+  void watch_output(Output& o) {
+    if (!output_manager || o.xdg) return;
+    o.xdg = zxdg_output_manager_v1_get_xdg_output(output_manager, o.output);
+    zxdg_output_v1_add_listener(o.xdg, &xdg_output_listener, &o);
+  }
+
+  static const wl_output_listener output_listener;
+  static const zxdg_output_v1_listener xdg_output_listener;
+  static const wl_registry_listener registry_listener;
+};
+
+namespace {
+
+template <typename... Args>
+void ignore_event(void*, Args...) {}
+
+}  // namespace
+
+const wl_output_listener Connection::output_listener = {
+    [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
+       const char*, int32_t) {
+      auto* o = static_cast<Output*>(data);
+      o->from_wl_output.x = x;
+      o->from_wl_output.y = y;
+    },
+    [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+      auto* o = static_cast<Output*>(data);
+      if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+      o->from_wl_output.width = width;
+      o->from_wl_output.height = height;
+    },
+    ignore_event<wl_output*>,
+    [](void* data, wl_output*, int32_t factor) {
+      static_cast<Output*>(data)->scale = factor > 0 ? factor : 1;
+    },
+#ifdef WL_OUTPUT_NAME_SINCE_VERSION
+    ignore_event<wl_output*, const char*>,
+    ignore_event<wl_output*, const char*>,
+#endif
+};
+
+const zxdg_output_v1_listener Connection::xdg_output_listener = {
+    [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+      auto* o = static_cast<Output*>(data);
+      o->logical.x = x;
+      o->logical.y = y;
+      o->has_logical = true;
+    },
+    [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+      auto* o = static_cast<Output*>(data);
+      o->logical.width = width;
+      o->logical.height = height;
+      o->has_logical = true;
+    },
+    ignore_event<zxdg_output_v1*>,
+    ignore_event<zxdg_output_v1*, const char*>,
+    ignore_event<zxdg_output_v1*, const char*>,
+};
+
+const wl_registry_listener Connection::registry_listener = {
+    [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+      auto* c = static_cast<Connection*>(data);
+      const std::string_view which = interface;
+      auto bind = [&](const wl_interface* type, uint32_t highest) {
+        return wl_registry_bind(registry, name, type, std::min(version, highest));
+      };
+      if (which == wl_seat_interface.name && !c->seat) {
+        c->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 1));
+      } else if (which == zwlr_virtual_pointer_manager_v1_interface.name) {
+        c->pointer_manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
+            bind(&zwlr_virtual_pointer_manager_v1_interface, 1));
+      } else if (which == zwp_virtual_keyboard_manager_v1_interface.name) {
+        c->keyboard_manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
+            bind(&zwp_virtual_keyboard_manager_v1_interface, 1));
+      } else if (which == zxdg_output_manager_v1_interface.name) {
+        c->output_manager =
+            static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
+        for (auto& o : c->outputs) c->watch_output(*o);
+      } else if (which == wl_output_interface.name) {
+        auto o = std::make_unique<Output>();
+        o->name = name;
+        o->output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        wl_output_add_listener(o->output, &output_listener, o.get());
+        c->watch_output(*o);
+        c->outputs.push_back(std::move(o));
+      }
+    },
+    [](void* data, wl_registry*, uint32_t name) {
+      auto* c = static_cast<Connection*>(data);
+      auto gone = std::find_if(c->outputs.begin(), c->outputs.end(),
+                               [name](const auto& o) { return o->name == name; });
+      if (gone == c->outputs.end()) return;
+      if ((*gone)->xdg) zxdg_output_v1_destroy((*gone)->xdg);
+      wl_output_destroy((*gone)->output);
+      c->outputs.erase(gone);
+    },
+};
+
+namespace {
+
+// Lock-free state read by the release of last resort.
+std::atomic<bool> key_is_held[3];
+
+std::uint32_t now_ms() {
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int evdev_code(ModifierKey key) {
+  switch (key) {
+    case ModifierKey::shift: return KEY_LEFTSHIFT;
+    case ModifierKey::ctrl: return KEY_LEFTCTRL;
+    case ModifierKey::alt: return KEY_LEFTALT;
+  }
+  return KEY_LEFTSHIFT;
+}
+
+std::uint32_t evdev_button(MouseButton button) {
+  switch (button.number) {
+    case 1: return BTN_LEFT;
+    case 2: return BTN_MIDDLE;
+    case 3: return BTN_RIGHT;
+    case 8: return BTN_SIDE;
+    case 9: return BTN_EXTRA;
+    default: return BTN_MISC + static_cast<std::uint32_t>(button.number);
+  }
+}
+
+// The release of last resort, for signal handlers and exit paths, where
+// libwayland may not be called. A connection of its own with a virtual
+// keyboard of its own is set up beforehand; the release writes that
+// keyboard's modifier state (down, then up) straight to the socket, which
+// makes the seat's modifiers up again for every window, and waits for the
+// compositor's answer to a sync: a compositor that sees the connection hang up
+// drops what it has not read yet.
+struct Emergency {
+  int fd = -1;
+  std::uint32_t keyboard_id = 0;
+  std::uint32_t free_id = 0;  // the next object id the compositor expects
+  std::uint32_t masks[3] = {};
+};
+std::atomic<Emergency*> emergency{nullptr};
+
+void put_words(std::uint32_t* at, std::initializer_list<std::uint32_t> words) {
+  for (std::uint32_t w : words) *at++ = w;
+}
+
+void emergency_release() noexcept {
+  Emergency* e = emergency.exchange(nullptr);
+  if (!e) return;
+  std::uint32_t depressed = 0;
+  for (int i = 0; i < 3; ++i)
+    if (key_is_held[i].exchange(false)) depressed |= e->masks[i];
+  if (depressed == 0) return;
+  // keyboard.modifiers(depressed, 0, 0, 0), keyboard.modifiers(0, 0, 0, 0),
+  // display.sync(new callback).
+  std::uint32_t message[6 + 6 + 3];
+  put_words(message, {e->keyboard_id, (24u << 16) | 2u, depressed, 0, 0, 0});
+  put_words(message + 6, {e->keyboard_id, (24u << 16) | 2u, 0, 0, 0, 0});
+  put_words(message + 12, {1u, (12u << 16) | 0u, e->free_id});
+  const auto* bytes = reinterpret_cast<const unsigned char*>(message);
+  std::size_t size = sizeof message;
+  while (size > 0) {
+    const ssize_t n = ::send(e->fd, bytes, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  for (int waits = 0; waits < 100;) {
+    pollfd readable{e->fd, POLLIN, 0};
+    const int ready = ::poll(&readable, 1, 10);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready > 0) return;  // the answer (or the hang-up) is there
+    ++waits;
+  }
+}
+
+// The keymap sent to the compositor, and the modifier mask of each key in it.
+struct Keymap {
+  std::string text;
+  std::uint32_t masks[3] = {};
+};
+
+Keymap compile_keymap() {
+  Keymap result;
+  xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (!context) return result;
+  // The user's default layout (XKB_DEFAULT_* or "us"): only the modifiers are
+  // typed, and they sit on the same keys in every layout.
+  if (xkb_keymap* keymap = xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+    if (char* s = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1)) {
+      result.text = s;
+      std::free(s);
+    }
+    const char* names[3] = {XKB_MOD_NAME_SHIFT, XKB_MOD_NAME_CTRL, XKB_MOD_NAME_ALT};
+    for (int i = 0; i < 3; ++i) {
+      const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, names[i]);
+      if (index != XKB_MOD_INVALID) result.masks[i] = 1u << index;
+    }
+    xkb_keymap_unref(keymap);
+  }
+  xkb_context_unref(context);
+  return result;
+}
+
+// A sealed-off copy of the keymap text for the compositor, with its
+// terminating zero; -1 when it cannot be made.
+int keymap_fd(const std::string& keymap) {
+  const int fd = memfd_create("tumblewick-keymap", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  const std::size_t size = keymap.size() + 1;
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t n = ::write(fd, keymap.c_str() + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return fd;
+}
+
+}  // namespace
+
+// The connection that only the release of last resort writes to once it is set up.
+struct EmergencyConnection {
+  wl_display* display = nullptr;
+  wl_registry* registry = nullptr;
+  wl_seat* seat = nullptr;
+  zwp_virtual_keyboard_manager_v1* manager = nullptr;
+  zwp_virtual_keyboard_v1* keyboard = nullptr;
+  Emergency state;
+  std::uint32_t highest_id = 1;
+
+  ~EmergencyConnection() {
+    Emergency* mine = &state;
+    emergency.compare_exchange_strong(mine, nullptr);
+    if (keyboard) zwp_virtual_keyboard_v1_destroy(keyboard);
+    if (manager) zwp_virtual_keyboard_manager_v1_destroy(manager);
+    if (seat) wl_seat_destroy(seat);
+    if (registry) wl_registry_destroy(registry);
+    if (display) wl_display_disconnect(display);
+  }
+  void saw(void* proxy) {
+    highest_id = std::max(highest_id, wl_proxy_get_id(static_cast<wl_proxy*>(proxy)));
+  }
+  // A round trip whose callback's id is known (wl_display_roundtrip's is not).
+  bool roundtrip() {
+    bool done = false;
+    wl_callback* callback = wl_display_sync(display);
+    saw(callback);
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback_add_listener(callback, &listener, &done);
+    while (!done)
+      if (wl_display_dispatch(display) < 0) break;
+    wl_callback_destroy(callback);
+    return done;
+  }
+  bool open(const std::string& name, const std::string& keymap, const std::uint32_t masks[3]) {
+    display = wl_display_connect(name.empty() ? nullptr : name.c_str());
+    if (!display) return false;
+    registry = wl_display_get_registry(display);
+    saw(registry);
+    static const wl_registry_listener listener = {
+        [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+          auto* e = static_cast<EmergencyConnection*>(data);
+          const std::string_view which = interface;
+          if (which == wl_seat_interface.name && !e->seat) {
+            e->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            e->saw(e->seat);
+          } else if (which == zwp_virtual_keyboard_manager_v1_interface.name && !e->manager) {
+            e->manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
+                wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+            e->saw(e->manager);
+          }
+        },
+        [](void*, wl_registry*, uint32_t) {}};
+    wl_registry_add_listener(registry, &listener, this);
+    if (!roundtrip() || !seat || !manager) return false;
+    const int fd = keymap_fd(keymap);
+    if (fd < 0) return false;
+    keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat);
+    saw(keyboard);
+    zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                   static_cast<std::uint32_t>(keymap.size() + 1));
+    ::close(fd);
+    if (!roundtrip()) return false;
+    // From here on only the release writes to it; libwayland stays away.
+    state.fd = wl_display_get_fd(display);
+    state.keyboard_id = wl_proxy_get_id(reinterpret_cast<wl_proxy*>(keyboard));
+    state.free_id = highest_id + 1;
+    std::copy(masks, masks + 3, state.masks);
+    return true;
+  }
+};
+
+std::unique_ptr<WlrootsInjector> WlrootsInjector::connect(std::string& why_not) {
+  auto c = std::make_unique<Connection>();
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  c->name = name ? name : "";
+  c->display = wl_display_connect(nullptr);
+  if (!c->display) {
+    why_not = "Tumblewick cannot reach the Wayland compositor (WAYLAND_DISPLAY is not set, or "
+              "nothing answers on it).";
+    return nullptr;
+  }
+  c->registry = wl_display_get_registry(c->display);
+  wl_registry_add_listener(c->registry, &Connection::registry_listener, c.get());
+  // The globals, then the outputs' and xdg-outputs' first events.
+  if (wl_display_roundtrip(c->display) < 0 || wl_display_roundtrip(c->display) < 0) {
+    why_not = "The Wayland compositor closed the connection while Tumblewick looked at it.";
+    return nullptr;
+  }
+  if (!c->pointer_manager) {
+    why_not = "This Wayland desktop does not let programs move and click the pointer "
+              "(it offers no virtual pointer, zwlr_virtual_pointer_manager_v1).";
+    return nullptr;
+  }
+  c->pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(c->pointer_manager, c->seat);
+  if (wl_display_roundtrip(c->display) < 0) {
+    why_not = "The Wayland compositor refused Tumblewick a virtual pointer.";
+    return nullptr;
+  }
+  return std::unique_ptr<WlrootsInjector>(new WlrootsInjector(std::move(c)));
+}
+
+WlrootsInjector::WlrootsInjector(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)) {}
+
+WlrootsInjector::~WlrootsInjector() {
+  release_held_keys();
+  if (emergency_) {
+    Emergency* mine = &emergency_->state;
+    if (emergency.compare_exchange_strong(mine, nullptr)) set_injected_key_releaser(nullptr);
+  }
+}
+
+void WlrootsInjector::finish(const char* what) {
+  if (wl_display_roundtrip(connection_->display) >= 0) return;
+  throw InputError(std::string("Cannot inject input: the Wayland compositor closed the "
+                               "connection (") + what + ", " + std::strerror(wl_display_get_error(connection_->display)) + ").");
+}
+
+void WlrootsInjector::ensure_keyboard() {
+  Connection& c = *connection_;
+  if (c.keyboard) return;
+  if (!c.keyboard_manager || !c.seat)
+    throw InputError("Cannot hold Shift, Ctrl or Alt: this Wayland desktop offers no virtual "
+                     "keyboard (zwp_virtual_keyboard_manager_v1).");
+  const Keymap compiled = compile_keymap();
+  const std::string& keymap = compiled.text;
+  if (keymap.empty())
+    throw InputError("Cannot hold Shift, Ctrl or Alt: no keyboard layout could be compiled "
+                     "(is xkb-data installed?).");
+  const int fd = keymap_fd(keymap);
+  if (fd < 0)
+    throw InputError("Cannot hold Shift, Ctrl or Alt: the keyboard layout cannot be passed on.");
+  const std::size_t size = keymap.size() + 1;  // with its terminating zero
+  std::copy(std::begin(compiled.masks), std::end(compiled.masks), std::begin(modifier_masks_));
+  c.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(c.keyboard_manager, c.seat);
+  zwp_virtual_keyboard_v1_keymap(c.keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                 static_cast<std::uint32_t>(size));
+  ::close(fd);
+  // The compositor must have the keymap before the first key, or it drops keys.
+  finish("sending the keyboard layout");
+  auto prepared = std::make_unique<EmergencyConnection>();
+  if (!prepared->open(c.name, keymap, compiled.masks))
+    throw InputError("Cannot hold Shift, Ctrl or Alt: the Wayland compositor refused a second "
+                     "virtual keyboard, which releases the keys if Tumblewick is killed.");
+  emergency_ = std::move(prepared);
+  emergency = &emergency_->state;
+  set_injected_key_releaser(emergency_release);
+}
+
+void WlrootsInjector::send_key(int code, bool pressed) {
+  zwp_virtual_keyboard_v1_key(connection_->keyboard, now_ms(), static_cast<std::uint32_t>(code),
+                              pressed ? WL_KEYBOARD_KEY_STATE_PRESSED
+                                      : WL_KEYBOARD_KEY_STATE_RELEASED);
+}
+
+void WlrootsInjector::send_modifiers() {
+  // The compositor does not derive the modifier state from a virtual
+  // keyboard's keys: it is sent with them.
+  std::uint32_t depressed = 0;
+  const ModifierKey keys[] = {ModifierKey::shift, ModifierKey::ctrl, ModifierKey::alt};
+  for (ModifierKey key : keys)
+    if (std::find(held_.begin(), held_.end(), evdev_code(key)) != held_.end())
+      depressed |= modifier_masks_[static_cast<int>(key)];
+  zwp_virtual_keyboard_v1_modifiers(connection_->keyboard, depressed, 0, 0, 0);
+}
+
+void WlrootsInjector::click(int x, int y, MouseButton button) {
+  std::lock_guard lock(mutex_);
+  Connection& c = *connection_;
+  wl_display_dispatch_pending(c.display);
+  // The layout's extent: absolute motion is a fraction of it.
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  for (const ScreenRect& r : screen_layout_locked()) {
+    left = std::min(left, r.x);
+    top = std::min(top, r.y);
+    right = std::max(right, r.x + r.width);
+    bottom = std::max(bottom, r.y + r.height);
+  }
+  if (left >= right || top >= bottom)
+    throw InputError("Cannot click: the Wayland compositor reports no output.");
+  if (x < left || x >= right || y < top || y >= bottom)
+    throw InputError("Cannot click at (" + std::to_string(x) + ", " + std::to_string(y) +
+                     "): the point lies outside every output.");
+  const std::uint32_t time = now_ms();
+  zwlr_virtual_pointer_v1_motion_absolute(c.pointer, time, static_cast<std::uint32_t>(x - left),
+                                          static_cast<std::uint32_t>(y - top),
+                                          static_cast<std::uint32_t>(right - left),
+                                          static_cast<std::uint32_t>(bottom - top));
+  zwlr_virtual_pointer_v1_frame(c.pointer);
+  const std::uint32_t code = evdev_button(button);
+  zwlr_virtual_pointer_v1_button(c.pointer, time, code, WL_POINTER_BUTTON_STATE_PRESSED);
+  zwlr_virtual_pointer_v1_frame(c.pointer);
+  zwlr_virtual_pointer_v1_button(c.pointer, time, code, WL_POINTER_BUTTON_STATE_RELEASED);
+  zwlr_virtual_pointer_v1_frame(c.pointer);
+  finish("clicking");
+}
+
+void WlrootsInjector::key_down(ModifierKey key) {
+  std::lock_guard lock(mutex_);
+  ensure_keyboard();
+  const int code = evdev_code(key);
+  // Marked before it goes down, so that no way out can miss it.
+  key_is_held[static_cast<int>(key)] = true;
+  if (std::find(held_.begin(), held_.end(), code) == held_.end()) held_.push_back(code);
+  send_key(code, true);
+  send_modifiers();
+  finish("pressing a key");
+}
+
+void WlrootsInjector::key_up(ModifierKey key) {
+  std::lock_guard lock(mutex_);
+  ensure_keyboard();
+  const int code = evdev_code(key);
+  send_key(code, false);
+  held_.erase(std::remove(held_.begin(), held_.end(), code), held_.end());
+  send_modifiers();
+  finish("releasing a key");
+  key_is_held[static_cast<int>(key)] = false;
+}
+
+void WlrootsInjector::release_held_keys() noexcept {
+  std::lock_guard lock(mutex_);
+  if (held_.empty()) return;
+  for (int code : held_) send_key(code, false);
+  held_.clear();
+  send_modifiers();
+  wl_display_roundtrip(connection_->display);
+  for (auto& held : key_is_held) held = false;
+}
+
+std::vector<ScreenRect> WlrootsInjector::screen_layout() {
+  std::lock_guard lock(mutex_);
+  wl_display_roundtrip(connection_->display);
+  return screen_layout_locked();
+}
+
+std::vector<ScreenRect> WlrootsInjector::screen_layout_locked() const {
+  std::vector<ScreenRect> rects;
+  for (const auto& o : connection_->outputs) {
+    ScreenRect r = o->logical;
+    if (!o->has_logical) {
+      r = o->from_wl_output;
+      r.width /= o->scale;
+      r.height /= o->scale;
+    }
+    if (r.width > 0 && r.height > 0) rects.push_back(r);
+  }
+  return rects;
+}
+
+}  // namespace platform::wlroots
