@@ -1,0 +1,66 @@
+// A native window for the tests on a Wayland compositor: full screen, it
+// prints one line for each press it gets, "press X Y BUTTON MODIFIERS", with
+// X and Y in the output's logical pixels, BUTTON left/right/middle and
+// MODIFIERS a '+'-joined list of shift, ctrl and alt (or "none"). It prints
+// "ready WIDTH HEIGHT" once it is shown full screen and has the focus.
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* button_name(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return "left";
+    case Qt::RightButton: return "right";
+    case Qt::MiddleButton: return "middle";
+    default: return "other";
+  }
+}
+
+std::string modifier_names(Qt::KeyboardModifiers held) {
+  std::string names;
+  const std::pair<Qt::KeyboardModifier, const char*> table[] = {
+      {Qt::ShiftModifier, "shift"}, {Qt::ControlModifier, "ctrl"}, {Qt::AltModifier, "alt"}};
+  for (auto [modifier, name] : table) {
+    if (!(held & modifier)) continue;
+    if (!names.empty()) names += '+';
+    names += name;
+  }
+  return names.empty() ? "none" : names;
+}
+
+class PressWindow final : public QWidget {
+protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    // Full screen: the window sits at its output's logical position.
+    const QPoint at = event->position().toPoint() + screen()->geometry().topLeft();
+    std::printf("press %d %d %s %s\n", at.x(), at.y(), button_name(event->button()),
+                modifier_names(event->modifiers()).c_str());
+    std::fflush(stdout);
+  }
+  void paintEvent(QPaintEvent*) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  PressWindow window;
+  window.setStyleSheet("background: #204060");
+  window.showFullScreen();
+  // Ready once full screen and active: presses from then on reach it.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!window.isActiveWindow() || window.width() < 100) return;
+    poll.stop();
+    std::printf("ready %d %d\n", window.width(), window.height());
+    std::fflush(stdout);
+  });
+  poll.start(20);
+  return application.exec();
+}

@@ -1,0 +1,280 @@
+#pragma once
+// A private headless sway for the tests, and a native Wayland window on it
+// that reports each press it gets.
+//
+// sway refuses to run as root: as root, the compositor runs as an
+// unprivileged user of its own (made here when missing) through runuser,
+// while the programs under test stay root and reach its sockets by path.
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace wayland_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Polls `done` until it holds or `timeout` has passed.
+inline bool poll_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// The environment of this process without `removed` names, with `added`.
+inline std::vector<std::string> environment(const std::vector<std::string>& removed,
+                                            const std::vector<std::string>& added) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    bool kept = true;
+    for (const auto& r : removed) kept = kept && r != name;
+    for (const auto& a : added) kept = kept && a.substr(0, a.find('=')) != name;
+    if (kept) env.push_back(text);
+  }
+  env.insert(env.end(), added.begin(), added.end());
+  return env;
+}
+
+// A child process in a process group of its own, with standard output and
+// error in `log` (or /dev/null), killed with its group when this ends.
+class Child {
+public:
+  Child(std::vector<std::string> argv, std::vector<std::string> env, const fs::path& log,
+        const fs::path& cwd = {}) {
+    std::vector<char*> args, envp;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);
+      if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = log.empty() ? open("/dev/null", O_WRONLY)
+                                  : open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(out, 2);
+      execve(args[0], args.data(), envp.data());
+      _exit(127);
+    }
+    setpgid(pid_, pid_);
+    group_ = pid_;
+  }
+  ~Child() {
+    ::kill(-group_, SIGTERM);
+    if (wait_exit(5s) < 0) {
+      ::kill(-group_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    ::kill(-group_, SIGKILL);  // whatever of the group outlived its leader
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void signal(int number) { ::kill(pid_, number); }
+  bool running() {
+    if (pid_ <= 0) return false;
+    return waitpid(pid_, &status_, WNOHANG) == 0 || (pid_ = 0, false);
+  }
+  // The exit status (128 + signal for a signal), or -1 when still running.
+  int wait_exit(std::chrono::milliseconds timeout) {
+    if (pid_ > 0) {
+      poll_until([&] { return !running(); }, timeout);
+      if (pid_ > 0) return -1;
+    }
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  }
+
+private:
+  pid_t pid_ = 0;
+  pid_t group_ = 0;
+  int status_ = 0;
+};
+
+inline constexpr const char* sway_user = "tumblewick-sway";
+
+// A headless sway with one 1280x1024 output at (0, 0). `error()` says why it
+// could not start; the tests fail with that text.
+class HeadlessSway {
+public:
+  explicit HeadlessSway(const std::string& extra_config = {}) {
+    char pattern[] = "/tmp/tumblewick-sway-XXXXXX";
+    if (!mkdtemp(pattern)) {
+      error_ = "cannot make a runtime folder in /tmp";
+      return;
+    }
+    dir_ = pattern;
+    std::ofstream(dir_ / "config") << "output HEADLESS-1 resolution 1280x1024 position 0 0\n"
+                                   << "default_border none\n"
+                                   << extra_config;
+    fs::permissions(dir_ / "config", fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read | fs::perms::others_read);
+    std::vector<std::string> argv;
+    if (geteuid() == 0) {
+      // sway will not run as root.
+      if (!getpwnam(sway_user)) {
+        const std::string add = std::string("useradd --system --no-create-home --shell "
+                                            "/usr/sbin/nologin ") + sway_user +
+                                " >/dev/null 2>&1";
+        [[maybe_unused]] int rc = std::system(add.c_str());
+      }
+      const passwd* user = getpwnam(sway_user);
+      if (!user) {
+        error_ = std::string("cannot make the unprivileged user ") + sway_user +
+                 " for sway (useradd failed)";
+        return;
+      }
+      if (chown(dir_.c_str(), user->pw_uid, user->pw_gid) != 0) {
+        error_ = "cannot hand the runtime folder to " + std::string(sway_user);
+        return;
+      }
+      argv = {"/usr/sbin/runuser", "-u", sway_user, "--"};
+    }
+    chmod(dir_.c_str(), 0700);
+    for (const char* word : {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin"}) argv.push_back(word);
+    argv.push_back("XDG_RUNTIME_DIR=" + dir_.string());
+    for (const char* word :
+         {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+          "WLR_HEADLESS_OUTPUTS=1", "/usr/bin/dbus-run-session", "--", "/usr/bin/sway", "-c"})
+      argv.push_back(word);
+    argv.push_back((dir_ / "config").string());
+    for (const char* tool : {"/usr/bin/sway", "/usr/bin/dbus-run-session"}) {
+      if (access(tool, X_OK) != 0) {
+        error_ = std::string(tool) + " is missing: run scripts/deps.sh";
+        return;
+      }
+    }
+    log_ = fs::path(pattern).parent_path() / (dir_.filename().string() + ".log");
+    sway_ = std::make_unique<Child>(argv, std::vector<std::string>{}, log_);
+    // Up once both sockets are there; a sway that ends first says why in its log.
+    const bool up = poll_until([&] {
+      if (!sway_->running()) return true;
+      socket_.clear();
+      ipc_.clear();
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos)
+          socket_ = entry.path();
+        if (name.rfind("sway-ipc.", 0) == 0) ipc_ = entry.path();
+      }
+      return !socket_.empty() && !ipc_.empty();
+    });
+    if (!sway_->running() || !up) {
+      error_ = std::string("headless sway did not start") +
+               (up ? " (it ended)" : " within 20 s") + "; its log:\n" + slurp(log_);
+      sway_.reset();
+    }
+  }
+  ~HeadlessSway() {
+    sway_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    fs::remove(log_, ec);
+  }
+
+  const std::string& error() const { return error_; }
+  // WAYLAND_DISPLAY, as a path, and SWAYSOCK.
+  std::string wayland_display() const { return socket_.string(); }
+  std::string swaysock() const { return ipc_.string(); }
+  std::string log() const { return slurp(log_); }
+  // The environment of a client of this compositor with no X display.
+  std::vector<std::string> client_env(std::vector<std::string> added = {}) const {
+    added.push_back("WAYLAND_DISPLAY=" + wayland_display());
+    return environment({"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND"}, added);
+  }
+
+private:
+  fs::path dir_;
+  fs::path log_;
+  fs::path socket_;
+  fs::path ipc_;
+  std::string error_;
+  std::unique_ptr<Child> sway_;
+};
+
+struct Press {
+  int x = 0;
+  int y = 0;
+  std::string button;
+  std::string modifiers;
+  friend bool operator==(const Press&, const Press&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Press& p) {
+  return out << p.button << " " << p.modifiers << " at (" << p.x << ", " << p.y << ")";
+}
+
+// The native test window, full screen on the compositor.
+class NativeWindow {
+public:
+  NativeWindow(const HeadlessSway& sway, const fs::path& folder) : out_(folder / "window.txt") {
+    window_ = std::make_unique<Child>(
+        std::vector<std::string>{TUMBLEWICK_BINARY_DIR "/tests/native_press_window"},
+        sway.client_env({"QT_QPA_PLATFORM=wayland"}), out_);
+    ready_ = poll_until([&] { return slurp(out_).find("ready") != std::string::npos; });
+  }
+  bool ready() const { return ready_; }
+  std::string output() const { return slurp(out_); }
+  std::vector<Press> presses() const {
+    std::vector<Press> result;
+    std::istringstream lines(slurp(out_));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string word;
+      Press p;
+      if (words >> word && word == "press" && words >> p.x >> p.y >> p.button >> p.modifiers)
+        result.push_back(p);
+    }
+    return result;
+  }
+  bool wait_for_presses(std::size_t count, std::chrono::milliseconds timeout = 20s) const {
+    return poll_until([&] { return presses().size() >= count; }, timeout);
+  }
+
+private:
+  fs::path out_;
+  std::unique_ptr<Child> window_;
+  bool ready_ = false;
+};
+
+}  // namespace wayland_test

@@ -1,0 +1,77 @@
+// The program on a headless wlroots compositor with no X display: it plays
+// scripts into a native Wayland window, pixel-exact, with the modifiers held.
+
+#include <gtest/gtest.h>
+
+#include "headless_sway.h"
+
+namespace {
+
+using namespace wayland_test;
+
+class OnSway : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { sway_ = new HeadlessSway(); }
+  static void TearDownTestSuite() {
+    delete sway_;
+    sway_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(sway_->error().empty()) << sway_->error();
+    char pattern[] = "/tmp/tumblewick-wayland-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(folder_ / name) << text;
+  }
+  std::unique_ptr<Child> tumblewick(std::vector<std::string> args,
+                                    std::vector<std::string> env = {}) {
+    args.insert(args.begin(), TUMBLEWICK_BINARY_DIR "/tumblewick");
+    return std::make_unique<Child>(args, sway_->client_env(env), folder_ / "tumblewick.txt",
+                                   folder_);
+  }
+  std::string program_output() const { return slurp(folder_ / "tumblewick.txt"); }
+
+  static inline HeadlessSway* sway_ = nullptr;
+  fs::path folder_;
+};
+
+TEST_F(OnSway, PlayClicksTheNativeWindowAtEveryStepWithItsButtonAndModifier) {
+  NativeWindow window(*sway_, folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << sway_->log();
+  struct Case {
+    const char* action;
+    int x, y;
+    std::vector<Press> expected;
+  };
+  const Case cases[] = {
+      {"Left Click", 700, 100, {{700, 100, "left", "none"}}},
+      {"Right Click", 710, 120, {{710, 120, "right", "none"}}},
+      {"Double Click", 0, 0, {{0, 0, "left", "none"}, {0, 0, "left", "none"}}},
+      {"Shift Click", 1279, 1023, {{1279, 1023, "left", "shift"}}},
+      {"Ctrl Click", 640, 512, {{640, 512, "left", "ctrl"}}},
+      {"Alt Click", 3, 1000, {{3, 1000, "left", "alt"}}},
+      {"Left Click", 5, 6, {{5, 6, "left", "none"}}},  // nothing left held from before
+  };
+  std::string script = "[";
+  std::vector<Press> expected;
+  for (const Case& c : cases) {
+    if (script.size() > 1) script += ",\n";
+    script += std::string(R"({"x": )") + std::to_string(c.x) + R"(, "y": )" +
+              std::to_string(c.y) + R"(, "action_type": ")" + c.action +
+              R"(", "delay_before_this_click": 0.05})";
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+  }
+  write("script.json", script + "]");
+  auto run = tumblewick({"play", "script.json"});
+  EXPECT_EQ(run->wait_exit(60s), 0) << program_output();
+  ASSERT_TRUE(window.wait_for_presses(expected.size())) << window.output() << program_output();
+  EXPECT_EQ(window.presses(), expected) << program_output();
+}
+
+}  // namespace
