@@ -2,9 +2,12 @@
 // prints one line for each press it gets, "press X Y BUTTON MODIFIERS", with
 // X and Y in the output's logical pixels, BUTTON left/right/middle and
 // MODIFIERS a '+'-joined list of shift, ctrl and alt (or "none"). It prints
+// "key NAME" for each key press that reaches it, and
 // "ready WIDTH HEIGHT" once it is shown full screen and has the focus.
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -41,6 +44,10 @@ protected:
     const QPoint at = event->position().toPoint() + screen()->geometry().topLeft();
     std::printf("press %d %d %s %s\n", at.x(), at.y(), button_name(event->button()),
                 modifier_names(event->modifiers()).c_str());
+    std::fflush(stdout);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    std::printf("key %s\n", QKeySequence(event->key()).toString().toUtf8().constData());
     std::fflush(stdout);
   }
   void paintEvent(QPaintEvent*) override {}

@@ -220,7 +220,7 @@ public:
   // The environment of a client of this compositor with no X display.
   std::vector<std::string> client_env(std::vector<std::string> added = {}) const {
     added.push_back("WAYLAND_DISPLAY=" + wayland_display());
-    return environment({"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND"}, added);
+    return environment({"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND", "SWAYSOCK"}, added);
   }
 
 private:

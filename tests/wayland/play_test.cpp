@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_sway.h"
+#include "test_keyboard.h"
 
 namespace {
 
@@ -72,6 +73,37 @@ TEST_F(OnSway, PlayClicksTheNativeWindowAtEveryStepWithItsButtonAndModifier) {
   EXPECT_EQ(run->wait_exit(60s), 0) << program_output();
   ASSERT_TRUE(window.wait_for_presses(expected.size())) << window.output() << program_output();
   EXPECT_EQ(window.presses(), expected) << program_output();
+}
+
+TEST_F(OnSway, F9ThroughSwayStopsAPlaybackInTheFocusedNativeWindowAndIsUnboundAfter) {
+  NativeWindow window(*sway_, folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << sway_->log();
+  TestKeyboard keyboard(sway_->wayland_display());
+  write("loop.json", R"([{"x": 400, "y": 300, "action_type": "Shift Click", "delay_before_this_click": 0.05}])");
+  auto run = tumblewick({"play", "loop.json", "--repeat", "0"}, {"SWAYSOCK=" + sway_->swaysock()});
+  ASSERT_TRUE(window.wait_for_presses(2, 30s)) << program_output() << window.output();
+  keyboard.tap(KEY_F9);
+  EXPECT_EQ(run->wait_exit(20s), 0) << program_output();
+  EXPECT_EQ(program_output().find("will not work"), std::string::npos) << program_output();
+  // sway kept the key from the focused window while it was bound...
+  EXPECT_EQ(window.output().find("key F9"), std::string::npos) << window.output();
+  for (const Press& press : window.presses()) EXPECT_EQ(press, (Press{400, 300, "left", "shift"}));
+  // ...and the binding went with the program.
+  keyboard.tap(KEY_F9);
+  EXPECT_TRUE(poll_until([&] { return window.output().find("key F9") != std::string::npos; }))
+      << window.output();
+}
+
+TEST_F(OnSway, WithoutSwaysIpcThePlaybackSaysHotkeysAreNotAvailableAndStillPlays) {
+  NativeWindow window(*sway_, folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << sway_->log();
+  write("one.json", R"([{"x": 10, "y": 20, "action_type": "Right Click", "delay_before_this_click": 0}])");
+  auto run = tumblewick({"play", "one.json"});
+  EXPECT_EQ(run->wait_exit(30s), 0) << program_output();
+  EXPECT_NE(program_output().find("Hotkeys are not available on this desktop"), std::string::npos)
+      << program_output();
+  ASSERT_TRUE(window.wait_for_presses(1)) << window.output();
+  EXPECT_EQ(window.presses().back(), (Press{10, 20, "right", "none"}));
 }
 
 }  // namespace

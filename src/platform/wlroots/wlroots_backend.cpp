@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/backends.h"
+#include "platform/wlroots/sway_hotkeys.h"
 #include "platform/wlroots/wlroots_injector.h"
 
 namespace platform {
@@ -28,7 +29,11 @@ public:
   std::unique_ptr<Listener> listen_keys(KeyHandlers) override {
     throw InputError(no_listener_reason);
   }
-  std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey>) override {
+  std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey> table) override {
+    // sway says which bound key was pressed; other wlroots compositors have
+    // no such interface.
+    if (const char* sway = std::getenv("SWAYSOCK"); sway && *sway)
+      return wlroots::listen_sway_hotkeys(sway, std::move(table));
     throw InputError("Hotkeys are not available on this desktop: it offers no way for a program "
                      "to be told of key presses in other windows. Use the Play and Stop buttons "
                      "or the command line.");

@@ -40,11 +40,9 @@ struct Connection {
   zwp_virtual_keyboard_manager_v1* keyboard_manager = nullptr;
   zxdg_output_manager_v1* output_manager = nullptr;
   zwlr_virtual_pointer_v1* pointer = nullptr;
-  zwp_virtual_keyboard_v1* keyboard = nullptr;
   std::vector<std::unique_ptr<Output>> outputs;
 
   ~Connection() {
-    if (keyboard) zwp_virtual_keyboard_v1_destroy(keyboard);
     if (pointer) zwlr_virtual_pointer_v1_destroy(pointer);
     for (auto& o : outputs) {
       if (o->xdg) zxdg_output_v1_destroy(o->xdg);
@@ -187,54 +185,112 @@ std::uint32_t evdev_button(MouseButton button) {
   }
 }
 
-// The release of last resort, for signal handlers and exit paths, where
-// libwayland may not be called. A connection of its own with a virtual
-// keyboard of its own is set up beforehand; the release writes that
-// keyboard's modifier state (down, then up) straight to the socket, which
-// makes the seat's modifiers up again for every window, and waits for the
-// compositor's answer to a sync: a compositor that sees the connection hang up
-// drops what it has not read yet.
-struct Emergency {
+// The keyboard speaks on a connection of its own, written straight to the
+// socket rather than through libwayland: the release of last resort runs in
+// signal handlers and exit paths, where libwayland may not be called, and it
+// must release on the very keyboard that pressed (the seat falls back to any
+// other keyboard that is left, with whatever that one holds). libwayland sets
+// the connection up and then stays away from it.
+struct KeyWire {
   int fd = -1;
   std::uint32_t keyboard_id = 0;
-  std::uint32_t free_id = 0;  // the next object id the compositor expects
-  std::uint32_t masks[3] = {};
+  std::atomic<std::uint32_t> next_id{0};  // the next object id the compositor expects
+  std::uint32_t masks[3] = {};            // shift, ctrl, alt in the keymap sent
 };
-std::atomic<Emergency*> emergency{nullptr};
+std::atomic<KeyWire*> armed_wire{nullptr};
 
-void put_words(std::uint32_t* at, std::initializer_list<std::uint32_t> words) {
-  for (std::uint32_t w : words) *at++ = w;
-}
+constexpr std::uint32_t key_opcode = 1, modifiers_opcode = 2;
 
-void emergency_release() noexcept {
-  Emergency* e = emergency.exchange(nullptr);
-  if (!e) return;
-  std::uint32_t depressed = 0;
-  for (int i = 0; i < 3; ++i)
-    if (key_is_held[i].exchange(false)) depressed |= e->masks[i];
-  if (depressed == 0) return;
-  // keyboard.modifiers(depressed, 0, 0, 0), keyboard.modifiers(0, 0, 0, 0),
-  // display.sync(new callback).
-  std::uint32_t message[6 + 6 + 3];
-  put_words(message, {e->keyboard_id, (24u << 16) | 2u, depressed, 0, 0, 0});
-  put_words(message + 6, {e->keyboard_id, (24u << 16) | 2u, 0, 0, 0, 0});
-  put_words(message + 12, {1u, (12u << 16) | 0u, e->free_id});
-  const auto* bytes = reinterpret_cast<const unsigned char*>(message);
-  std::size_t size = sizeof message;
+struct Message {
+  std::uint32_t words[6 * 4 + 3];
+  std::size_t count = 0;
+  void add(std::uint32_t object, std::uint32_t opcode, std::initializer_list<std::uint32_t> args) {
+    words[count++] = object;
+    words[count++] = static_cast<std::uint32_t>((8 + 4 * args.size()) << 16) | opcode;
+    for (std::uint32_t a : args) words[count++] = a;
+  }
+};
+
+bool send_all(int fd, const Message& m) noexcept {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(m.words);
+  std::size_t size = m.count * 4;
   while (size > 0) {
-    const ssize_t n = ::send(e->fd, bytes, size, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+std::uint32_t depressed_mask(const KeyWire& wire) noexcept {
+  std::uint32_t mask = 0;
+  for (int i = 0; i < 3; ++i)
+    if (key_is_held[i]) mask |= wire.masks[i];
+  return mask;
+}
+
+// Every held key up, the modifiers cleared, and a sync whose answer says the
+// compositor has read it all: one that sees a connection hang up drops what
+// it has not read yet.
+void emergency_release() noexcept {
+  KeyWire* wire = armed_wire.exchange(nullptr);
+  if (!wire) return;
+  Message m;
+  bool any = false;
+  const int codes[] = {KEY_LEFTSHIFT, KEY_LEFTCTRL, KEY_LEFTALT};
+  for (int i = 0; i < 3; ++i) {
+    if (!key_is_held[i].exchange(false)) continue;
+    any = true;
+    m.add(wire->keyboard_id, key_opcode,
+          {0, static_cast<std::uint32_t>(codes[i]), WL_KEYBOARD_KEY_STATE_RELEASED});
+  }
+  if (!any) return;
+  m.add(wire->keyboard_id, modifiers_opcode, {0, 0, 0, 0});
+  m.add(1, 0, {wire->next_id++});  // wl_display.sync
+  if (!send_all(wire->fd, m)) return;
   for (int waits = 0; waits < 100;) {
-    pollfd readable{e->fd, POLLIN, 0};
+    pollfd readable{wire->fd, POLLIN, 0};
     const int ready = ::poll(&readable, 1, 10);
     if (ready < 0 && errno != EINTR) return;
     if (ready > 0) return;  // the answer (or the hang-up) is there
     ++waits;
   }
+}
+
+// Sends `m` with a sync after it and waits for the sync's answer.
+bool send_and_wait(KeyWire& wire, Message m) {
+  const std::uint32_t callback = wire.next_id++;
+  m.add(1, 0, {callback});
+  if (!send_all(wire.fd, m)) return false;
+  unsigned char buffer[4096];
+  std::size_t have = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd readable{wire.fd, POLLIN, 0};
+    const int ready = ::poll(&readable, 1, 100);
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) continue;
+    const ssize_t n = ::recv(wire.fd, buffer + have, sizeof buffer - have, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    have += static_cast<std::size_t>(n);
+    // Whole events: a header of object id, then size << 16 | opcode.
+    std::size_t at = 0;
+    while (have - at >= 8) {
+      std::uint32_t header[2];
+      std::memcpy(header, buffer + at, 8);
+      const std::size_t size = header[1] >> 16;
+      if (size < 8 || size > sizeof buffer) return false;
+      if (have - at < size) break;
+      if (header[0] == callback && (header[1] & 0xffff) == 0) return true;
+      at += size;
+    }
+    std::memmove(buffer, buffer + at, have - at);
+    have -= at;
+  }
+  return false;
 }
 
 // The keymap sent to the compositor, and the modifier mask of each key in it.
@@ -286,19 +342,19 @@ int keymap_fd(const std::string& keymap) {
 
 }  // namespace
 
-// The connection that only the release of last resort writes to once it is set up.
-struct EmergencyConnection {
+// The keyboard's own connection (KeyWire above).
+struct KeyConnection {
   wl_display* display = nullptr;
   wl_registry* registry = nullptr;
   wl_seat* seat = nullptr;
   zwp_virtual_keyboard_manager_v1* manager = nullptr;
   zwp_virtual_keyboard_v1* keyboard = nullptr;
-  Emergency state;
+  KeyWire wire;
   std::uint32_t highest_id = 1;
 
-  ~EmergencyConnection() {
-    Emergency* mine = &state;
-    emergency.compare_exchange_strong(mine, nullptr);
+  ~KeyConnection() {
+    KeyWire* mine = &wire;
+    armed_wire.compare_exchange_strong(mine, nullptr);
     if (keyboard) zwp_virtual_keyboard_v1_destroy(keyboard);
     if (manager) zwp_virtual_keyboard_manager_v1_destroy(manager);
     if (seat) wl_seat_destroy(seat);
@@ -328,7 +384,7 @@ struct EmergencyConnection {
     saw(registry);
     static const wl_registry_listener listener = {
         [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-          auto* e = static_cast<EmergencyConnection*>(data);
+          auto* e = static_cast<KeyConnection*>(data);
           const std::string_view which = interface;
           if (which == wl_seat_interface.name && !e->seat) {
             e->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
@@ -350,11 +406,11 @@ struct EmergencyConnection {
                                    static_cast<std::uint32_t>(keymap.size() + 1));
     ::close(fd);
     if (!roundtrip()) return false;
-    // From here on only the release writes to it; libwayland stays away.
-    state.fd = wl_display_get_fd(display);
-    state.keyboard_id = wl_proxy_get_id(reinterpret_cast<wl_proxy*>(keyboard));
-    state.free_id = highest_id + 1;
-    std::copy(masks, masks + 3, state.masks);
+    // From here on only KeyWire writes to it; libwayland stays away.
+    wire.fd = wl_display_get_fd(display);
+    wire.keyboard_id = wl_proxy_get_id(reinterpret_cast<wl_proxy*>(keyboard));
+    wire.next_id = highest_id + 1;
+    std::copy(masks, masks + 3, wire.masks);
     return true;
   }
 };
@@ -394,9 +450,9 @@ WlrootsInjector::WlrootsInjector(std::unique_ptr<Connection> connection)
 
 WlrootsInjector::~WlrootsInjector() {
   release_held_keys();
-  if (emergency_) {
-    Emergency* mine = &emergency_->state;
-    if (emergency.compare_exchange_strong(mine, nullptr)) set_injected_key_releaser(nullptr);
+  if (keys_) {
+    KeyWire* mine = &keys_->wire;
+    if (armed_wire.compare_exchange_strong(mine, nullptr)) set_injected_key_releaser(nullptr);
   }
 }
 
@@ -408,50 +464,40 @@ void WlrootsInjector::finish(const char* what) {
 
 void WlrootsInjector::ensure_keyboard() {
   Connection& c = *connection_;
-  if (c.keyboard) return;
+  if (keys_) return;
   if (!c.keyboard_manager || !c.seat)
     throw InputError("Cannot hold Shift, Ctrl or Alt: this Wayland desktop offers no virtual "
                      "keyboard (zwp_virtual_keyboard_manager_v1).");
   const Keymap compiled = compile_keymap();
-  const std::string& keymap = compiled.text;
-  if (keymap.empty())
+  if (compiled.text.empty())
     throw InputError("Cannot hold Shift, Ctrl or Alt: no keyboard layout could be compiled "
                      "(is xkb-data installed?).");
-  const int fd = keymap_fd(keymap);
-  if (fd < 0)
-    throw InputError("Cannot hold Shift, Ctrl or Alt: the keyboard layout cannot be passed on.");
-  const std::size_t size = keymap.size() + 1;  // with its terminating zero
-  std::copy(std::begin(compiled.masks), std::end(compiled.masks), std::begin(modifier_masks_));
-  c.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(c.keyboard_manager, c.seat);
-  zwp_virtual_keyboard_v1_keymap(c.keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
-                                 static_cast<std::uint32_t>(size));
-  ::close(fd);
-  // The compositor must have the keymap before the first key, or it drops keys.
-  finish("sending the keyboard layout");
-  auto prepared = std::make_unique<EmergencyConnection>();
-  if (!prepared->open(c.name, keymap, compiled.masks))
-    throw InputError("Cannot hold Shift, Ctrl or Alt: the Wayland compositor refused a second "
-                     "virtual keyboard, which releases the keys if Tumblewick is killed.");
-  emergency_ = std::move(prepared);
-  emergency = &emergency_->state;
+  // One keymap for the connection, and a round trip before the first key:
+  // the compositor drops keys that come before it has the keymap.
+  auto keys = std::make_unique<KeyConnection>();
+  if (!keys->open(c.name, compiled.text, compiled.masks))
+    throw InputError("Cannot hold Shift, Ctrl or Alt: the Wayland compositor refused a virtual "
+                     "keyboard.");
+  keys_ = std::move(keys);
+  armed_wire = &keys_->wire;
   set_injected_key_releaser(emergency_release);
 }
 
-void WlrootsInjector::send_key(int code, bool pressed) {
-  zwp_virtual_keyboard_v1_key(connection_->keyboard, now_ms(), static_cast<std::uint32_t>(code),
-                              pressed ? WL_KEYBOARD_KEY_STATE_PRESSED
-                                      : WL_KEYBOARD_KEY_STATE_RELEASED);
-}
-
-void WlrootsInjector::send_modifiers() {
-  // The compositor does not derive the modifier state from a virtual
-  // keyboard's keys: it is sent with them.
-  std::uint32_t depressed = 0;
-  const ModifierKey keys[] = {ModifierKey::shift, ModifierKey::ctrl, ModifierKey::alt};
-  for (ModifierKey key : keys)
-    if (std::find(held_.begin(), held_.end(), evdev_code(key)) != held_.end())
-      depressed |= modifier_masks_[static_cast<int>(key)];
-  zwp_virtual_keyboard_v1_modifiers(connection_->keyboard, depressed, 0, 0, 0);
+void WlrootsInjector::send_key(ModifierKey key, bool pressed) {
+  KeyWire& wire = keys_->wire;
+  if (pressed) key_is_held[static_cast<int>(key)] = true;  // before it goes down
+  Message m;
+  m.add(wire.keyboard_id, key_opcode,
+        {now_ms(), static_cast<std::uint32_t>(evdev_code(key)),
+         pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED});
+  if (!pressed) key_is_held[static_cast<int>(key)] = false;
+  // The compositor does not derive a virtual keyboard's modifier state from
+  // its keys: it is sent with them.
+  m.add(wire.keyboard_id, modifiers_opcode, {depressed_mask(wire), 0, 0, 0});
+  // Answered before the next click goes out on the other connection.
+  if (!send_and_wait(wire, m))
+    throw InputError(std::string("Cannot inject input: the Wayland compositor did not take the ") +
+                     modifier_name(key) + " key.");
 }
 
 void WlrootsInjector::click(int x, int y, MouseButton button) {
@@ -488,34 +534,26 @@ void WlrootsInjector::click(int x, int y, MouseButton button) {
 void WlrootsInjector::key_down(ModifierKey key) {
   std::lock_guard lock(mutex_);
   ensure_keyboard();
-  const int code = evdev_code(key);
-  // Marked before it goes down, so that no way out can miss it.
-  key_is_held[static_cast<int>(key)] = true;
-  if (std::find(held_.begin(), held_.end(), code) == held_.end()) held_.push_back(code);
-  send_key(code, true);
-  send_modifiers();
-  finish("pressing a key");
+  send_key(key, true);
 }
 
 void WlrootsInjector::key_up(ModifierKey key) {
   std::lock_guard lock(mutex_);
   ensure_keyboard();
-  const int code = evdev_code(key);
-  send_key(code, false);
-  held_.erase(std::remove(held_.begin(), held_.end(), code), held_.end());
-  send_modifiers();
-  finish("releasing a key");
-  key_is_held[static_cast<int>(key)] = false;
+  send_key(key, false);
 }
 
 void WlrootsInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
-  if (held_.empty()) return;
-  for (int code : held_) send_key(code, false);
-  held_.clear();
-  send_modifiers();
-  wl_display_roundtrip(connection_->display);
-  for (auto& held : key_is_held) held = false;
+  if (!keys_) return;
+  for (ModifierKey key : {ModifierKey::shift, ModifierKey::ctrl, ModifierKey::alt}) {
+    if (!key_is_held[static_cast<int>(key)]) continue;
+    try {
+      send_key(key, false);
+    } catch (const InputError&) {
+      key_is_held[static_cast<int>(key)] = false;  // the connection is gone, and the keyboard with it
+    }
+  }
 }
 
 std::vector<ScreenRect> WlrootsInjector::screen_layout() {
