@@ -9,6 +9,8 @@ packages=(
   libx11-dev libxtst-dev libxrandr-dev libxres-dev
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
   sway qt6-wayland dbus xkb-data
+  plasma-wayland-protocols kwin-wayland libcap2-bin
+  xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool
   fonts-liberation2 imagemagick desktop-file-utils

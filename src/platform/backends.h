@@ -10,7 +10,7 @@
 
 namespace platform {
 
-enum class BackendKind { x11, wlroots, null };
+enum class BackendKind { x11, wlroots, kwin, null };
 
 // The backends to try, best first, for the session that the environment
 // describes. `forced` is TUMBLEWICK_INPUT_BACKEND ("x11", "wlroots" or
@@ -31,6 +31,11 @@ std::unique_ptr<InputBackend> make_x11_backend();
 // The native backend of wlroots compositors (sway and kin); nullptr when the
 // compositor does not offer virtual pointers, with `why_not` saying so.
 std::unique_ptr<InputBackend> make_wlroots_backend(std::string& why_not);
+
+// The native backend of KWin (KDE Plasma); nullptr when the compositor is not
+// KWin (`why_not` left as it was) or when KWin gives this program no way to
+// inject (`why_not` saying so).
+std::unique_ptr<InputBackend> make_kwin_backend(std::string& why_not);
 
 // A backend that refuses everything with `reason`.
 std::unique_ptr<InputBackend> make_null_backend(std::string reason);

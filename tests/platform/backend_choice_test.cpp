@@ -22,14 +22,15 @@ TEST(BackendChoice, SessionAndForcedNamePickTheOrder) {
       {nullptr, nullptr, nullptr, {BackendKind::x11}, false},
       {nullptr, nullptr, "x11", {BackendKind::x11}, false},
       {nullptr, "", "tty", {BackendKind::x11}, false},
-      {nullptr, "wayland-0", nullptr, {BackendKind::wlroots, BackendKind::x11}, true},
+      {nullptr, "wayland-0", nullptr, {BackendKind::wlroots, BackendKind::kwin, BackendKind::x11}, true},
       {nullptr, "/run/user/1000/wayland-1", "wayland",
-       {BackendKind::wlroots, BackendKind::x11}, true},
+       {BackendKind::wlroots, BackendKind::kwin, BackendKind::x11}, true},
       // A Wayland session whose socket name is not passed on still is one.
-      {nullptr, nullptr, "wayland", {BackendKind::wlroots, BackendKind::x11}, true},
-      {"", "wayland-0", nullptr, {BackendKind::wlroots, BackendKind::x11}, true},
+      {nullptr, nullptr, "wayland", {BackendKind::wlroots, BackendKind::kwin, BackendKind::x11}, true},
+      {"", "wayland-0", nullptr, {BackendKind::wlroots, BackendKind::kwin, BackendKind::x11}, true},
       {"x11", "wayland-0", "wayland", {BackendKind::x11}, true},
       {"wlroots", nullptr, nullptr, {BackendKind::wlroots}, false},
+      {"kwin", nullptr, nullptr, {BackendKind::kwin}, false},
       {"null", "wayland-0", nullptr, {BackendKind::null}, true},
   };
   for (const Case& c : cases) {
@@ -49,7 +50,7 @@ TEST(BackendChoice, AnUnknownForcedNameIsRefusedSayingWhich) {
     const auto plan = platform::plan_backends(name, nullptr, nullptr);
     EXPECT_TRUE(plan.order.empty());
     EXPECT_NE(plan.error.find(std::string("\"") + name + "\""), std::string::npos) << plan.error;
-    EXPECT_NE(plan.error.find("x11, wlroots or null"), std::string::npos) << plan.error;
+    EXPECT_NE(plan.error.find("x11, wlroots, kwin or null"), std::string::npos) << plan.error;
   }
 }
 

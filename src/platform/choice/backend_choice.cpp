@@ -46,15 +46,16 @@ BackendPlan plan_backends(const char* forced, const char* wayland_display,
     const std::string_view name = forced;
     if (name == "x11") plan.order = {BackendKind::x11};
     else if (name == "wlroots") plan.order = {BackendKind::wlroots};
+    else if (name == "kwin") plan.order = {BackendKind::kwin};
     else if (name == "null") plan.order = {BackendKind::null};
     else
       plan.error = "TUMBLEWICK_INPUT_BACKEND is \"" + std::string(name) +
-                   "\", which names no input backend (x11, wlroots or null), so recording, "
+                   "\", which names no input backend (x11, wlroots, kwin or null), so recording, "
                    "hotkeys, picking and playback will not work.";
     return plan;
   }
   if (plan.wayland_session)
-    plan.order = {BackendKind::wlroots, BackendKind::x11};
+    plan.order = {BackendKind::wlroots, BackendKind::kwin, BackendKind::x11};
   else
     plan.order = {BackendKind::x11};
   return plan;
@@ -76,6 +77,14 @@ std::unique_ptr<InputBackend> make_input_backend() {
         std::string why_not;
         if (auto backend = make_wlroots_backend(why_not)) return backend;
         native_missing = why_not;
+        break;
+      }
+      case BackendKind::kwin: {
+        std::string why_not;
+        if (auto backend = make_kwin_backend(why_not)) return backend;
+        // KWin's own reason replaces the general one; on another
+        // compositor the reason stays that of the wlroots backend.
+        if (!why_not.empty()) native_missing = why_not;
         break;
       }
       case BackendKind::x11: {

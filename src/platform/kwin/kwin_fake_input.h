@@ -1,0 +1,47 @@
+#pragma once
+// Synthetic input on KWin (KDE Plasma): org_kde_kwin_fake_input on a Wayland
+// connection of its own. KWin offers that interface only to a program whose
+// desktop entry (matched by the path in its Exec line) lists it in
+// X-KDE-Wayland-Interfaces; the installed entry does.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+
+namespace platform::kwin {
+
+struct Connection;
+struct EmergencyConnection;
+
+class FakeInputInjector final : public Injector {
+public:
+  // Connects to the compositor of WAYLAND_DISPLAY. Empty, with `why_not`
+  // saying why, when there is none or it does not offer fake input to this
+  // program; `is_kwin` then tells whether the compositor is KWin all the same.
+  static std::unique_ptr<FakeInputInjector> connect(std::string& why_not, bool& is_kwin);
+  ~FakeInputInjector() override;  // releases what it still holds
+
+  // (x, y) are logical desktop coordinates, those of the output layout.
+  void click(int x, int y, MouseButton button) override;
+  void key_down(ModifierKey key) override;
+  void key_up(ModifierKey key) override;
+  void release_held_keys() noexcept override;
+  std::vector<ScreenRect> screen_layout() override;
+  std::optional<ScreenPoint> pointer_position() override { return std::nullopt; }
+
+private:
+  explicit FakeInputInjector(std::unique_ptr<Connection> connection);
+  void ensure_emergency();
+  std::vector<ScreenRect> screen_layout_locked();
+  void finish(const char* what);  // waits for the compositor; throws when the connection broke
+
+  std::mutex mutex_;  // one operation at a time on the connection
+  std::unique_ptr<Connection> connection_;
+  std::unique_ptr<EmergencyConnection> emergency_;
+  std::vector<ModifierKey> held_;
+};
+
+}  // namespace platform::kwin

@@ -1,0 +1,229 @@
+#pragma once
+// A private headless KWin for the tests, its session bus, and a native
+// Wayland window on it that reports each press it gets.
+//
+// KWin decides by a client's executable which privileged interfaces it gets,
+// reading /proc/PID/exe, so the compositor and every program under test run
+// as the same user: as root, an unprivileged user of its own (made here when
+// missing) through runuser. The binary's file capability (cap_sys_resource)
+// keeps it from starting in a container, so as root it is removed first.
+
+#include <grp.h>
+#include <sys/xattr.h>
+
+#include "wayland/headless_sway.h"
+
+namespace kwin_test {
+
+using namespace wayland_test;
+namespace fs = std::filesystem;
+
+inline constexpr const char* kwin_user = "tumblewick-kwin";
+inline constexpr const char* kwin_binary = "/usr/bin/kwin_wayland";
+inline constexpr const char* socket_name = "tumblewick-kwin";
+
+// Whether the program in the build tree gets a desktop entry that asks KWin
+// for its fake input.
+enum class DesktopEntry { fake_input, absent };
+
+class HeadlessKwin {
+public:
+  explicit HeadlessKwin(DesktopEntry entry) {
+    char pattern[] = "/tmp/tumblewick-kwin-XXXXXX";
+    if (!mkdtemp(pattern)) {
+      error_ = "cannot make a folder in /tmp";
+      return;
+    }
+    dir_ = pattern;
+    for (const char* tool : {kwin_binary, "/usr/bin/dbus-run-session"}) {
+      if (access(tool, X_OK) != 0) {
+        error_ = std::string(tool) + " is missing: run scripts/deps.sh";
+        return;
+      }
+    }
+    if (geteuid() == 0 && !become_unprivileged()) return;
+    if (getxattr(kwin_binary, "security.capability", nullptr, 0) > 0) {
+      error_ = std::string(kwin_binary) +
+               " carries a file capability, which keeps it from starting here; as root: "
+               "setcap -r " + kwin_binary;
+      return;
+    }
+    fs::create_directories(home() / ".local/share/applications");
+    fs::create_directories(runtime());
+    if (entry == DesktopEntry::fake_input) {
+      std::ofstream(home() / ".local/share/applications/tumblewick-test.desktop")
+          << "[Desktop Entry]\nType=Application\nName=Tumblewick test\nExec="
+          << fs::canonical(TUMBLEWICK_BINARY_DIR "/tumblewick").string()
+          << "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
+    }
+    hand_over(dir_);
+    chmod(runtime().c_str(), 0700);
+    const fs::path bus_file = dir_ / "bus";
+    std::vector<std::string> argv = as_user(
+        {"KWIN_COMPOSE=Q", "QT_QUICK_BACKEND=software", "/usr/bin/dbus-run-session", "--",
+         "/bin/sh", "-c",
+         "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0\" && exec \"$1\" --virtual --width 1280 "
+         "--height 1024 --socket \"$2\"",
+         bus_file.string(), kwin_binary, socket_name},
+        {});
+    log_ = dir_ / "kwin.log";
+    kwin_ = std::make_unique<Child>(argv, std::vector<std::string>{}, log_);
+    // Up once the socket and the bus are there and KWin answers on the bus.
+    const bool up = poll_until(
+        [&] {
+          if (!kwin_->running()) return true;
+          if (!fs::exists(runtime() / socket_name)) return false;
+          bus_ = slurp(bus_file);
+          while (!bus_.empty() && bus_.back() == '\n') bus_.pop_back();
+          return !bus_.empty() && bus_has("org.kde.KWin");
+        },
+        60s);
+    if (!kwin_->running() || !up) {
+      error_ = std::string("headless KWin did not start") + (up ? " (it ended)" : " within 60 s") +
+               "; its log:\n" + slurp(log_);
+      kwin_.reset();
+    }
+  }
+  ~HeadlessKwin() {
+    kwin_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  const std::string& error() const { return error_; }
+  std::string log() const { return slurp(log_); }
+  fs::path home() const { return dir_ / "home"; }
+  fs::path runtime() const { return dir_ / "run"; }
+
+  // A folder of the user of the compositor, for a test's files.
+  fs::path make_folder(const std::string& name) const {
+    const fs::path folder = dir_ / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    hand_over(folder);
+    return folder;
+  }
+  // Makes `path` (a file or folder) the compositor's user's.
+  void hand_over(const fs::path& path) const {
+    if (uid_ == static_cast<uid_t>(-1)) return;
+    [[maybe_unused]] int rc = chown(path.c_str(), uid_, gid_);
+    std::error_code ec;
+    if (fs::is_directory(path))
+      for (const auto& entry : fs::recursive_directory_iterator(path, ec))
+        rc = chown(entry.path().c_str(), uid_, gid_);
+  }
+
+  // A client of this compositor and its session bus, with no X display, as
+  // the compositor's user.
+  std::unique_ptr<Child> start(std::vector<std::string> argv, std::vector<std::string> env,
+                               const fs::path& log, const fs::path& cwd = {}) const {
+    env.push_back("WAYLAND_DISPLAY=" + std::string(socket_name));
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_);
+    return std::make_unique<Child>(as_user(argv, env), std::vector<std::string>{}, log, cwd);
+  }
+
+  // Runs a command to its end as a client; its exit status.
+  int run(std::vector<std::string> argv, const fs::path& log) const {
+    auto child = start(std::move(argv), {}, log);
+    return child->wait_exit(30s);
+  }
+
+  bool bus_has(const std::string& name) const {
+    const fs::path out = dir_ / "bus-names.txt";
+    const std::string bus = "DBUS_SESSION_BUS_ADDRESS=" + bus_;
+    Child query(as_user({"/usr/bin/dbus-send", "--session", "--print-reply",
+                         "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus.ListNames"},
+                        {bus}),
+                {}, out);
+    query.wait_exit(10s);
+    return slurp(out).find('"' + name + '"') != std::string::npos;
+  }
+
+private:
+  bool become_unprivileged() {
+    if (!getpwnam(kwin_user)) {
+      const std::string add = std::string("useradd --system --no-create-home --shell "
+                                          "/usr/sbin/nologin ") + kwin_user + " >/dev/null 2>&1";
+      [[maybe_unused]] int rc = std::system(add.c_str());
+    }
+    const passwd* user = getpwnam(kwin_user);
+    if (!user) {
+      error_ = std::string("cannot make the unprivileged user ") + kwin_user + " (useradd failed)";
+      return false;
+    }
+    uid_ = user->pw_uid;
+    gid_ = user->pw_gid;
+    if (getxattr(kwin_binary, "security.capability", nullptr, 0) > 0 &&
+        std::system((std::string("setcap -r ") + kwin_binary + " >/dev/null 2>&1").c_str()) != 0) {
+      error_ = std::string("cannot remove the file capability of ") + kwin_binary +
+               " (setcap -r, from libcap2-bin): run scripts/deps.sh";
+      return false;
+    }
+    return true;
+  }
+
+  // argv run with a clean environment of the compositor's user plus `env`.
+  std::vector<std::string> as_user(const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& env) const {
+    std::vector<std::string> full;
+    if (uid_ != static_cast<uid_t>(-1)) full = {"/usr/sbin/runuser", "-u", kwin_user, "--"};
+    for (const char* word : {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "LANG=C.UTF-8"})
+      full.push_back(word);
+    full.push_back("HOME=" + home().string());
+    full.push_back("XDG_RUNTIME_DIR=" + runtime().string());
+    // The sanitizers' settings reach the programs under test.
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string_view text = *entry;
+      for (const char* prefix : {"ASAN_", "TSAN_", "UBSAN_", "LSAN_"})
+        if (text.rfind(prefix, 0) == 0) full.emplace_back(text);
+    }
+    full.insert(full.end(), env.begin(), env.end());
+    full.insert(full.end(), argv.begin(), argv.end());
+    return full;
+  }
+
+  fs::path dir_;
+  fs::path log_;
+  std::string bus_;
+  std::string error_;
+  uid_t uid_ = static_cast<uid_t>(-1);
+  gid_t gid_ = static_cast<gid_t>(-1);
+  std::unique_ptr<Child> kwin_;
+};
+
+inline std::vector<Press> parse_presses(const std::string& text) {
+  std::vector<Press> result;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word;
+    Press p;
+    if (words >> word && word == "press" && words >> p.x >> p.y >> p.button >> p.modifiers)
+      result.push_back(p);
+  }
+  return result;
+}
+
+// The native test window, full screen on the compositor.
+class KwinWindow {
+public:
+  KwinWindow(const HeadlessKwin& kwin, const fs::path& folder) : out_(folder / "window.txt") {
+    window_ = kwin.start({TUMBLEWICK_BINARY_DIR "/tests/native_press_window"},
+                         {"QT_QPA_PLATFORM=wayland"}, out_);
+    ready_ = poll_until([&] { return slurp(out_).find("ready") != std::string::npos; }, 30s);
+  }
+  bool ready() const { return ready_; }
+  std::string output() const { return slurp(out_); }
+  std::vector<Press> presses() const { return parse_presses(output()); }
+  bool wait_for_presses(std::size_t count, std::chrono::milliseconds timeout = 20s) const {
+    return poll_until([&] { return presses().size() >= count; }, timeout);
+  }
+
+private:
+  fs::path out_;
+  std::unique_ptr<Child> window_;
+  bool ready_ = false;
+};
+
+}  // namespace kwin_test
