@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "../tests/app/main_window_access.h"
 #include "app/main_window.h"
 #include "app/qt_window.h"
 #include "app/step_list_view.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
       const double cpu_start = cpu_now();
       const auto start = std::chrono::steady_clock::now();
       steps::refresh_step_list();
-      window.step_list->viewport()->repaint();
+      widgets(window).step_list->viewport()->repaint();
       QApplication::processEvents();
       const auto end = std::chrono::steady_clock::now();
       f.cpu_ms.push_back(cpu_now() - cpu_start);

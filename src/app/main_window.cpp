@@ -184,6 +184,180 @@ SwitchButton* make_switch(QWidget* parent, const char* name, const QString& text
   return box;
 }
 
+// One builder per kind of row. Each makes its widgets, lays them out and adds
+// the row to the window's column with the space above and below it.
+
+void add_title(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
+  w.title_label = make_label(window, "title_label", QString::fromUtf8("\u25C9 Tumblewick"), ACCENT_COLOR);
+  w.title_label->setFont(arial(20));
+  place(column, w.title_label, 15, 5);
+}
+
+enum class ButtonStyle { secondary, main };
+
+struct ButtonSpec {
+  QPushButton** button;
+  const char* name;
+  const char* text;
+  int width;  // 0: as wide as its text
+};
+
+// A centred row of buttons, 5 pixels of space on each side of every button.
+QFrame* add_button_row(QWidget* window, QVBoxLayout* column, const char* frame_name,
+                       ButtonStyle style, std::initializer_list<ButtonSpec> buttons, int above,
+                       int below) {
+  QFrame* frame = make_frame(window, frame_name);
+  auto* row = row_layout(frame);
+  for (const ButtonSpec& spec : buttons) {
+    *spec.button = make_button(frame, spec.name, spec.text, style == ButtonStyle::main, spec.width);
+    place_side(row, *spec.button, 5, 5);
+  }
+  place(column, frame, above, below);
+  return frame;
+}
+
+void add_step_list(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
+  w.step_list = new StepListView(window);
+  w.step_list->setObjectName("step_list");
+  w.step_list->setAccessibleName("Steps");
+  place(column, w.step_list, 10, 10);
+}
+
+void add_repeat_row(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
+  w.repeat_frame = make_frame(window, "repeat_frame");
+  auto* row = row_layout(w.repeat_frame);
+  w.repeat_label = make_label(w.repeat_frame, "repeat_label", "Repeat:", TEXT_COLOR);
+  w.repeat_entry = new QLineEdit("1", w.repeat_frame);
+  w.repeat_entry->setObjectName("repeat_entry");
+  w.repeat_entry->setAccessibleName("Repeat:");
+  w.repeat_entry->setFixedWidth(50);
+  w.repeat_entry->setStyleSheet(
+      QString("QLineEdit { background-color: %1; color: %2; border: none; border-radius: 8px;"
+              " padding: 3px 6px; selection-background-color: %3; selection-color: %2; }")
+          .arg(TEXT_COLOR, DARK_TEXT, ACCENT_COLOR));
+  w.repeat_help = make_help_mark(w.repeat_frame, "repeat_help");
+  row->addWidget(w.repeat_label);
+  row->addWidget(w.repeat_entry);
+  place_side(row, w.repeat_help, 4, 0);
+  place(column, w.repeat_frame, 5, 5);
+  w.tooltips.push_back(std::make_unique<ToolTip>(
+      w.repeat_help, "Enter 0 to repeat forever, until you hit Stop or press F9 again."));
+}
+
+// The three switches, one left-aligned row each, with their hover helps.
+void add_switch_rows(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
+  w.toggles_container = make_frame(window, "toggles_container");
+  auto* toggles = column_layout(w.toggles_container);
+  struct SwitchRow {
+    QFrame** frame;
+    const char* frame_name;
+    SwitchButton** box;
+    const char* box_name;
+    const char* text;
+    const char* help;
+  };
+  const SwitchRow rows[] = {
+      {&w.deviation_frame, "deviation_frame", &w.deviation_checkbox, "deviation_checkbox",
+       "Random Deviation",
+       "When ON, each click lands 1-5 pixels off from its exact recorded spot, in a random "
+       "direction. Makes clicks look less perfectly robotic. Too small to miss normal buttons or "
+       "icons."},
+      {&w.random_delay_frame, "random_delay_frame", &w.random_delay_checkbox,
+       "random_delay_checkbox", "Random Delay",
+       "When ON, each click waits an extra random 0-1 seconds on top of its normal delay, so the "
+       "timing between clicks isn't perfectly identical every run."},
+      {&w.random_breaks_frame, "random_breaks_frame", &w.random_breaks_checkbox,
+       "random_breaks_checkbox", "Random Breaks",
+       "When ON, there's a small random chance before each click that Tumblewick pauses for "
+       "10-30 seconds, mimicking a real person stepping away or getting distracted mid-task."},
+  };
+  for (const auto& r : rows) {
+    *r.frame = make_frame(w.toggles_container, r.frame_name);
+    *r.box = make_switch(*r.frame, r.box_name, r.text);
+    row_layout(*r.frame)->addWidget(*r.box, 0, Qt::AlignLeft);
+    place(toggles, *r.frame, 3, 3, Qt::AlignLeft);
+    w.tooltips.push_back(std::make_unique<ToolTip>(*r.box, r.help));
+  }
+  place(column, w.toggles_container, 5, 5);
+}
+
+void add_play_button(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
+  w.play_button = make_button(window, "play_button", "Play", true, 200);
+  QFont font = w.play_button->font();
+  font.setPointSize(15);
+  font.setBold(true);
+  w.play_button->setFont(font);
+  place(column, w.play_button, 10, 10);
+}
+
+void add_status_line(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
+  w.status_label = new StatusLabel("Ready.", window);
+  w.status_label->setObjectName("status_label");
+  set_text_colour(w.status_label, TEXT_COLOR);
+  w.status_label->setAlignment(Qt::AlignCenter);
+  w.status_label->setWordWrap(false);
+  w.status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  place(column, w.status_label, 10, 10, {});
+}
+
+// The hotkey box: its title with a help mark, then a row per hotkey. It
+// stretches with the window, 20 pixels in from each side.
+void add_hotkey_box(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
+  w.hotkey_section = new QFrame(window);
+  w.hotkey_section->setObjectName("hotkey_section");
+  w.hotkey_section->setStyleSheet(
+      QString("QFrame#hotkey_section { background-color: %1; border: 1px solid %2;"
+              " border-radius: 14px; }")
+          .arg(BG_COLOR, ACCENT_COLOR));
+  auto* box = column_layout(w.hotkey_section);
+  box->setContentsMargins(1, 1, 1, 1);  // inside the border
+
+  w.hotkey_title_row = make_frame(w.hotkey_section, "hotkey_title_row");
+  auto* title_row = row_layout(w.hotkey_title_row);
+  title_row->setContentsMargins(10, 0, 10, 0);
+  auto* hotkey_title =
+      make_label(w.hotkey_title_row, "hotkey_title_label", "Global Hotkeys", ACCENT_COLOR);
+  hotkey_title->setFont(arial(10));
+  w.hotkey_help_icon = make_help_mark(w.hotkey_title_row, "hotkey_help_icon");
+  title_row->addWidget(hotkey_title);
+  title_row->addWidget(w.hotkey_help_icon);
+  place(box, w.hotkey_title_row, 10, 8, Qt::AlignLeft);
+  w.tooltips.push_back(std::make_unique<ToolTip>(
+      w.hotkey_help_icon,
+      "Click out of your game window before pressing an F key, or you may accidentally open an "
+      "in-game F key interface that will block your clicks.\n"
+      "Ctrl+P in this window shows where every step will click."));
+
+  struct KeyRow {
+    QFrame** frame;
+    const char* frame_name;
+    const char* text;
+    const char* key;
+    int below;
+  };
+  const KeyRow key_rows[] = {
+      {&w.f6_row, "f6_row", "Push F6 to record:", "F6", 0},
+      {&w.f9_row, "f9_row", "Push F9 to start/stop the clicker:", "F9", 10},
+  };
+  for (const auto& k : key_rows) {
+    *k.frame = make_frame(w.hotkey_section, k.frame_name);
+    auto* row = row_layout(*k.frame);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->addWidget(make_label(*k.frame, "", k.text, TEXT_COLOR));
+    auto* key = make_label(*k.frame, "", k.key, ACCENT_COLOR);
+    key->setFont(arial(10));
+    place_side(row, key, 5, 5);
+    place(box, *k.frame, 0, k.below, Qt::AlignLeft);
+  }
+
+  auto* stretch_row = new QHBoxLayout;
+  stretch_row->setContentsMargins(20, 0, 20, 0);
+  stretch_row->addWidget(w.hotkey_section);
+  column->addSpacing(10);
+  column->addLayout(stretch_row);
+  column->addSpacing(10);
+}
+
 }  // namespace
 
 MainWindow::MainWindow() {
@@ -194,190 +368,39 @@ MainWindow::MainWindow() {
   // The window may be made smaller than its rows: they are cut, not kept.
   column->setSizeConstraint(QLayout::SetNoConstraint);
 
-  title_label = make_label(this, "title_label", QString::fromUtf8("\u25C9 Tumblewick"), ACCENT_COLOR);
-  title_label->setFont(arial(20));
-  place(column, title_label, 15, 5);
-
-  top_button_frame = make_frame(this, "top_button_frame");
-  record_button = make_button(top_button_frame, "record_button", "Record", true, 150);
-  place_side(row_layout(top_button_frame), record_button, 5, 5);
-  place(column, top_button_frame, 10, 5);
-
-  pick_row_frame = make_frame(this, "pick_row_frame");
-  {
-    auto* row = row_layout(pick_row_frame);
-    pick_button = make_button(pick_row_frame, "pick_button", "Add Click (Pick Location)", true, 210);
-    pick_area_button = make_button(pick_row_frame, "pick_area_button", "Add Random Area", true, 170);
-    place_side(row, pick_button, 5, 5);
-    place_side(row, pick_area_button, 5, 5);
-  }
-  place(column, pick_row_frame, 0, 10);
-
-  step_list = new StepListView(this);
-  step_list->setObjectName("step_list");
-  step_list->setAccessibleName("Steps");
-  place(column, step_list, 10, 10);
-
-  edit_delete_frame = make_frame(this, "edit_delete_frame");
-  {
-    auto* row = row_layout(edit_delete_frame);
-    edit_button = make_button(edit_delete_frame, "edit_button", "Edit Selected", false);
-    delete_button = make_button(edit_delete_frame, "delete_button", "Delete Selected", false);
-    place_side(row, edit_button, 5, 5);
-    place_side(row, delete_button, 5, 5);
-  }
-  place(column, edit_delete_frame, 5, 5);
-
-  repeat_frame = make_frame(this, "repeat_frame");
-  {
-    auto* row = row_layout(repeat_frame);
-    repeat_label = make_label(repeat_frame, "repeat_label", "Repeat:", TEXT_COLOR);
-    repeat_entry = new QLineEdit("1", repeat_frame);
-    repeat_entry->setObjectName("repeat_entry");
-    repeat_entry->setAccessibleName("Repeat:");
-    repeat_entry->setFixedWidth(50);
-    repeat_entry->setStyleSheet(
-        QString("QLineEdit { background-color: %1; color: %2; border: none; border-radius: 8px;"
-                " padding: 3px 6px; selection-background-color: %3; selection-color: %2; }")
-            .arg(TEXT_COLOR, DARK_TEXT, ACCENT_COLOR));
-    repeat_help = make_help_mark(repeat_frame, "repeat_help");
-    row->addWidget(repeat_label);
-    row->addWidget(repeat_entry);
-    place_side(row, repeat_help, 4, 0);
-  }
-  place(column, repeat_frame, 5, 5);
-  tooltips.push_back(std::make_unique<ToolTip>(
-      repeat_help, "Enter 0 to repeat forever, until you hit Stop or press F9 again."));
-
-  toggles_container = make_frame(this, "toggles_container");
-  {
-    auto* toggles = column_layout(toggles_container);
-    struct SwitchRow {
-      QFrame** frame;
-      const char* frame_name;
-      SwitchButton** box;
-      const char* box_name;
-      const char* text;
-      const char* help;
-    };
-    const SwitchRow rows[] = {
-        {&deviation_frame, "deviation_frame", &deviation_checkbox, "deviation_checkbox",
-         "Random Deviation",
-         "When ON, each click lands 1-5 pixels off from its exact recorded spot, in a random "
-         "direction. Makes clicks look less perfectly robotic. Too small to miss normal buttons or "
-         "icons."},
-        {&random_delay_frame, "random_delay_frame", &random_delay_checkbox, "random_delay_checkbox",
-         "Random Delay",
-         "When ON, each click waits an extra random 0-1 seconds on top of its normal delay, so the "
-         "timing between clicks isn't perfectly identical every run."},
-        {&random_breaks_frame, "random_breaks_frame", &random_breaks_checkbox,
-         "random_breaks_checkbox", "Random Breaks",
-         "When ON, there's a small random chance before each click that Tumblewick pauses for "
-         "10-30 seconds, mimicking a real person stepping away or getting distracted mid-task."},
-    };
-    for (const auto& r : rows) {
-      *r.frame = make_frame(toggles_container, r.frame_name);
-      *r.box = make_switch(*r.frame, r.box_name, r.text);
-      row_layout(*r.frame)->addWidget(*r.box, 0, Qt::AlignLeft);
-      place(toggles, *r.frame, 3, 3, Qt::AlignLeft);
-      tooltips.push_back(std::make_unique<ToolTip>(*r.box, r.help));
-    }
-  }
-  place(column, toggles_container, 5, 5);
-
-  play_button = make_button(this, "play_button", "Play", true, 200);
-  {
-    QFont font = play_button->font();
-    font.setPointSize(15);
-    font.setBold(true);
-    play_button->setFont(font);
-  }
-  place(column, play_button, 10, 10);
-
-  status_label = new StatusLabel("Ready.", this);
-  status_label->setObjectName("status_label");
-  set_text_colour(status_label, TEXT_COLOR);
-  status_label->setAlignment(Qt::AlignCenter);
-  status_label->setWordWrap(false);
-  status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  place(column, status_label, 10, 10, {});
-
-  save_load_frame = make_frame(this, "save_load_frame");
-  {
-    auto* row = row_layout(save_load_frame);
-    save_button = make_button(save_load_frame, "save_button", "Save Script As...", false);
-    load_button = make_button(save_load_frame, "load_button", "Load Script...", false);
-    place_side(row, save_button, 5, 5);
-    place_side(row, load_button, 5, 5);
-  }
-  place(column, save_load_frame, 5, 5);
-
-  // The hotkey box stretches with the window, 20 pixels in from each side.
-  hotkey_section = new QFrame(this);
-  hotkey_section->setObjectName("hotkey_section");
-  hotkey_section->setStyleSheet(
-      QString("QFrame#hotkey_section { background-color: %1; border: 1px solid %2;"
-              " border-radius: 14px; }")
-          .arg(BG_COLOR, ACCENT_COLOR));
-  {
-    auto* box = column_layout(hotkey_section);
-    box->setContentsMargins(1, 1, 1, 1);  // inside the border
-
-    hotkey_title_row = make_frame(hotkey_section, "hotkey_title_row");
-    auto* title_row = row_layout(hotkey_title_row);
-    title_row->setContentsMargins(10, 0, 10, 0);
-    auto* hotkey_title = make_label(hotkey_title_row, "hotkey_title_label", "Global Hotkeys", ACCENT_COLOR);
-    hotkey_title->setFont(arial(10));
-    hotkey_help_icon = make_help_mark(hotkey_title_row, "hotkey_help_icon");
-    title_row->addWidget(hotkey_title);
-    title_row->addWidget(hotkey_help_icon);
-    place(box, hotkey_title_row, 10, 8, Qt::AlignLeft);
-    tooltips.push_back(std::make_unique<ToolTip>(
-        hotkey_help_icon,
-        "Click out of your game window before pressing an F key, or you may accidentally open an "
-        "in-game F key interface that will block your clicks.\n"
-        "Ctrl+P in this window shows where every step will click."));
-
-    struct KeyRow {
-      QFrame** frame;
-      const char* frame_name;
-      const char* text;
-      const char* key;
-      int below;
-    };
-    const KeyRow key_rows[] = {
-        {&f6_row, "f6_row", "Push F6 to record:", "F6", 0},
-        {&f9_row, "f9_row", "Push F9 to start/stop the clicker:", "F9", 10},
-    };
-    for (const auto& k : key_rows) {
-      *k.frame = make_frame(hotkey_section, k.frame_name);
-      auto* row = row_layout(*k.frame);
-      row->setContentsMargins(10, 0, 10, 0);
-      row->addWidget(make_label(*k.frame, "", k.text, TEXT_COLOR));
-      auto* key = make_label(*k.frame, "", k.key, ACCENT_COLOR);
-      key->setFont(arial(10));
-      place_side(row, key, 5, 5);
-      place(box, *k.frame, 0, k.below, Qt::AlignLeft);
-    }
-  }
-  {
-    auto* stretch_row = new QHBoxLayout;
-    stretch_row->setContentsMargins(20, 0, 20, 0);
-    stretch_row->addWidget(hotkey_section);
-    column->addSpacing(10);
-    column->addLayout(stretch_row);
-    column->addSpacing(10);
-  }
+  MainWindowWidgets& w = widgets_;
+  add_title(this, column, w);
+  w.top_button_frame = add_button_row(this, column, "top_button_frame", ButtonStyle::main,
+                                      {{&w.record_button, "record_button", "Record", 150}}, 10, 5);
+  w.pick_row_frame = add_button_row(
+      this, column, "pick_row_frame", ButtonStyle::main,
+      {{&w.pick_button, "pick_button", "Add Click (Pick Location)", 210},
+       {&w.pick_area_button, "pick_area_button", "Add Random Area", 170}},
+      0, 10);
+  add_step_list(this, column, w);
+  w.edit_delete_frame = add_button_row(this, column, "edit_delete_frame", ButtonStyle::secondary,
+                                       {{&w.edit_button, "edit_button", "Edit Selected", 0},
+                                        {&w.delete_button, "delete_button", "Delete Selected", 0}},
+                                       5, 5);
+  add_repeat_row(this, column, w);
+  add_switch_rows(this, column, w);
+  add_play_button(this, column, w);
+  add_status_line(this, column, w);
+  w.save_load_frame = add_button_row(this, column, "save_load_frame", ButtonStyle::secondary,
+                                     {{&w.save_button, "save_button", "Save Script As...", 0},
+                                      {&w.load_button, "load_button", "Load Script...", 0}},
+                                     5, 5);
+  add_hotkey_box(this, column, w);
   column->addStretch(1);
 
-  connect(record_button, &QPushButton::clicked, [] { capture::record_button_clicked(true); });
-  connect(pick_button, &QPushButton::clicked, [] { capture::pick_location_clicked(); });
-  connect(pick_area_button, &QPushButton::clicked, [] { capture::pick_area_clicked(); });
-  connect(edit_button, &QPushButton::clicked, [] { steps::edit_selected_click(); });
-  connect(delete_button, &QPushButton::clicked, [] { steps::delete_selected_click(); });
-  connect(play_button, &QPushButton::clicked, [] { playback::play_button_clicked(); });
-  connect(save_button, &QPushButton::clicked, [] { steps::save_script_as(); });
-  connect(load_button, &QPushButton::clicked, [] { steps::load_script(); });
+  connect(w.record_button, &QPushButton::clicked, [] { capture::record_button_clicked(true); });
+  connect(w.pick_button, &QPushButton::clicked, [] { capture::pick_location_clicked(); });
+  connect(w.pick_area_button, &QPushButton::clicked, [] { capture::pick_area_clicked(); });
+  connect(w.edit_button, &QPushButton::clicked, [] { steps::edit_selected_click(); });
+  connect(w.delete_button, &QPushButton::clicked, [] { steps::delete_selected_click(); });
+  connect(w.play_button, &QPushButton::clicked, [] { playback::play_button_clicked(); });
+  connect(w.save_button, &QPushButton::clicked, [] { steps::save_script_as(); });
+  connect(w.load_button, &QPushButton::clicked, [] { steps::load_script(); });
   // Where the script will click, shown over every screen.
   auto* preview_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
   connect(preview_shortcut, &QShortcut::activated, this, [this] { open_preview(this); });

@@ -35,13 +35,9 @@ bool set_window_icon(QWidget& window, const std::string& path);
 // The application-wide dark appearance: Fusion with a dark palette.
 void use_dark_appearance(QApplication& application);
 
-// A class because Qt reports the close of a window only to a QWidget.
-class MainWindow final : public QWidget {
-  Q_OBJECT
-public:
-  MainWindow();
-  ~MainWindow() override;
-
+// The window's widgets. Only the window, its adapter (QtWindow) and the tests
+// reach them; everything else goes through platform::WindowOps.
+struct MainWindowWidgets {
   QLabel* title_label = nullptr;
   QFrame* top_button_frame = nullptr;
   QPushButton* record_button = nullptr;
@@ -76,6 +72,14 @@ public:
 
   // The five hover helps live as long as the window.
   std::vector<std::unique_ptr<ToolTip>> tooltips;
+};
+
+// A class because Qt reports the close of a window only to a QWidget.
+class MainWindow final : public QWidget {
+  Q_OBJECT
+public:
+  MainWindow();
+  ~MainWindow() override;
 
   // Runs when the user closes the window.
   std::function<void()> on_closed;
@@ -83,6 +87,12 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+
+private:
+  MainWindowWidgets widgets_;
+
+  friend class QtWindow;
+  friend struct MainWindowAccess;  // the tests' way in
 };
 
 // With TUMBLEWICK_REPORT_SHOWN set, prints "shown <monotonic seconds>" on

@@ -40,87 +40,87 @@ QtWindow::~QtWindow() {
 }
 
 void QtWindow::set_status(const std::string& text) {
-  ui_.call([this, t = q(text)] { window_.status_label->setText(t); });
+  ui_.call([this, t = q(text)] { window_.widgets_.status_label->setText(t); });
 }
 
 std::string QtWindow::status_text() {
-  return ui_.read([this] { return window_.status_label->text().toStdString(); });
+  return ui_.read([this] { return window_.widgets_.status_label->text().toStdString(); });
 }
 
 void QtWindow::set_record_button_text(const std::string& text) {
-  ui_.call([this, t = q(text)] { set_button_text(window_.record_button, t); });
+  ui_.call([this, t = q(text)] { set_button_text(window_.widgets_.record_button, t); });
 }
 
 void QtWindow::set_play_button_text(const std::string& text) {
-  ui_.call([this, t = q(text)] { set_button_text(window_.play_button, t); });
+  ui_.call([this, t = q(text)] { set_button_text(window_.widgets_.play_button, t); });
 }
 
 void QtWindow::set_pick_button_enabled(bool enabled) {
-  ui_.call([this, enabled] { window_.pick_button->setEnabled(enabled); });
+  ui_.call([this, enabled] { window_.widgets_.pick_button->setEnabled(enabled); });
 }
 
 void QtWindow::set_pick_area_button_enabled(bool enabled) {
-  ui_.call([this, enabled] { window_.pick_area_button->setEnabled(enabled); });
+  ui_.call([this, enabled] { window_.widgets_.pick_area_button->setEnabled(enabled); });
 }
 
 bool QtWindow::deviation_var() {
-  return ui_.read([this] { return window_.deviation_checkbox->isChecked(); });
+  return ui_.read([this] { return window_.widgets_.deviation_checkbox->isChecked(); });
 }
 
 bool QtWindow::random_delay_var() {
-  return ui_.read([this] { return window_.random_delay_checkbox->isChecked(); });
+  return ui_.read([this] { return window_.widgets_.random_delay_checkbox->isChecked(); });
 }
 
 bool QtWindow::random_breaks_var() {
-  return ui_.read([this] { return window_.random_breaks_checkbox->isChecked(); });
+  return ui_.read([this] { return window_.widgets_.random_breaks_checkbox->isChecked(); });
 }
 
 std::string QtWindow::repeat_entry_text() {
-  return ui_.read([this] { return window_.repeat_entry->text().toStdString(); });
+  return ui_.read([this] { return window_.widgets_.repeat_entry->text().toStdString(); });
 }
 
 void QtWindow::remove_all_rows() {
-  ui_.call([this] { window_.step_list->remove_all_rows(); });
+  ui_.call([this] { window_.widgets_.step_list->remove_all_rows(); });
 }
 
 void QtWindow::append_rows(const std::vector<std::string>& rows) {
   if (ui_.on_ui_thread()) {
-    window_.step_list->append_rows(rows);
+    window_.widgets_.step_list->append_rows(rows);
     return;
   }
-  ui_.call([this, rows] { window_.step_list->append_rows(rows); });
+  ui_.call([this, rows] { window_.widgets_.step_list->append_rows(rows); });
 }
 
 int QtWindow::row_count() {
-  return ui_.read([this] { return window_.step_list->row_count(); });
+  return ui_.read([this] { return window_.widgets_.step_list->row_count(); });
 }
 
 double QtWindow::scroll_fraction() {
-  return ui_.read([this] { return window_.step_list->scroll_fraction(); });
+  return ui_.read([this] { return window_.widgets_.step_list->scroll_fraction(); });
 }
 
 void QtWindow::scroll_to_fraction(double fraction) {
-  ui_.call([this, fraction] { window_.step_list->scroll_to_fraction(fraction); });
+  ui_.call([this, fraction] { window_.widgets_.step_list->scroll_to_fraction(fraction); });
 }
 
 void QtWindow::clear_selection() {
-  ui_.call([this] { window_.step_list->clearSelection(); });
+  ui_.call([this] { window_.widgets_.step_list->clearSelection(); });
 }
 
 void QtWindow::select_row(int row) {
-  ui_.call([this, row] { window_.step_list->select_row(row); });
+  ui_.call([this, row] { window_.widgets_.step_list->select_row(row); });
 }
 
 void QtWindow::see_row(int row) {
-  ui_.call([this, row] { window_.step_list->see_row(row); });
+  ui_.call([this, row] { window_.widgets_.step_list->see_row(row); });
 }
 
 std::vector<int> QtWindow::selected_rows() {
-  return ui_.read([this] { return window_.step_list->selected_rows(); });
+  return ui_.read([this] { return window_.widgets_.step_list->selected_rows(); });
 }
 
 std::optional<int> QtWindow::nearest_row(int y) {
-  return ui_.read([this, y] { return window_.step_list->nearest_row(y); });
+  return ui_.read([this, y] { return window_.widgets_.step_list->nearest_row(y); });
 }
 
 void QtWindow::show_warning(const std::string& title, const std::string& message) {
@@ -154,7 +154,7 @@ void QtWindow::show_notice(const std::string& message) {
     const int width = std::max(200, window_.width() - 40);
     notice_->setFixedWidth(width);
     notice_->adjustSize();
-    const QWidget* status = window_.status_label;
+    const QWidget* status = window_.widgets_.status_label;
     const QPoint below_status = status->mapToGlobal(QPoint(0, status->height() + 2));
     notice_->move(window_.mapToGlobal(QPoint(20, 0)).x(), below_status.y());
     notice_->show();

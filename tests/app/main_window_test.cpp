@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "main_window_access.h"
 #include "app/status_label.h"
 #include "app/step_list_view.h"
 #include "app/switch_button.h"
@@ -34,36 +35,36 @@ TEST_F(MainWindowTest, FreshStartShowsTheDefaults) {
   EXPECT_EQ(window.size(), QSize(480, 830));
   EXPECT_EQ(window.minimumSize(), QSize(0, 0));
   EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-  EXPECT_EQ(window.status_label->text(), "Ready.");
-  EXPECT_EQ(window.repeat_entry->text(), "1");
-  EXPECT_EQ(window.step_list->row_count(), 0);
-  for (auto* box : {window.deviation_checkbox, window.random_delay_checkbox,
-                    window.random_breaks_checkbox}) {
+  EXPECT_EQ(widgets(window).status_label->text(), "Ready.");
+  EXPECT_EQ(widgets(window).repeat_entry->text(), "1");
+  EXPECT_EQ(widgets(window).step_list->row_count(), 0);
+  for (auto* box : {widgets(window).deviation_checkbox, widgets(window).random_delay_checkbox,
+                    widgets(window).random_breaks_checkbox}) {
     EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
     EXPECT_TRUE(box->isCheckable());
   }
   const std::pair<QPushButton*, const char*> buttons[] = {
-      {window.record_button, "Record"},
-      {window.pick_button, "Add Click (Pick Location)"},
-      {window.pick_area_button, "Add Random Area"},
-      {window.edit_button, "Edit Selected"},
-      {window.delete_button, "Delete Selected"},
-      {window.play_button, "Play"},
-      {window.save_button, "Save Script As..."},
-      {window.load_button, "Load Script..."},
+      {widgets(window).record_button, "Record"},
+      {widgets(window).pick_button, "Add Click (Pick Location)"},
+      {widgets(window).pick_area_button, "Add Random Area"},
+      {widgets(window).edit_button, "Edit Selected"},
+      {widgets(window).delete_button, "Delete Selected"},
+      {widgets(window).play_button, "Play"},
+      {widgets(window).save_button, "Save Script As..."},
+      {widgets(window).load_button, "Load Script..."},
   };
   for (const auto& [button, text] : buttons) {
     EXPECT_EQ(button->text(), text);
     EXPECT_TRUE(button->isEnabled()) << text;
   }
-  EXPECT_TRUE(window.title_label->text().endsWith(" Tumblewick"));
+  EXPECT_TRUE(widgets(window).title_label->text().endsWith(" Tumblewick"));
   // The window background is the dark green, as painted.
   const QImage shot = window.grab().toImage();
   EXPECT_EQ(QColor(shot.pixel(3, shot.height() - 3)), QColor("#1E3D2F"));
 }
 
 TEST_F(MainWindowTest, SwitchTogglesFromAClickOnItsText) {
-  auto* box = window.random_delay_checkbox;
+  auto* box = widgets(window).random_delay_checkbox;
   const QPointF on_text(box->width() - 5, box->height() / 2);
   QMouseEvent press(QEvent::MouseButtonPress, on_text, box->mapToGlobal(on_text), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
@@ -72,44 +73,44 @@ TEST_F(MainWindowTest, SwitchTogglesFromAClickOnItsText) {
   QApplication::sendEvent(box, &press);
   QApplication::sendEvent(box, &release);
   EXPECT_TRUE(box->isChecked());
-  EXPECT_FALSE(window.deviation_checkbox->isChecked());
+  EXPECT_FALSE(widgets(window).deviation_checkbox->isChecked());
 }
 
 TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
   const std::vector<QWidget*> expected = {
-      window.record_button,        window.pick_button,           window.pick_area_button,
-      window.step_list,            window.edit_button,           window.delete_button,
-      window.repeat_entry,         window.deviation_checkbox,    window.random_delay_checkbox,
-      window.random_breaks_checkbox, window.play_button,         window.save_button,
-      window.load_button,
+      widgets(window).record_button,        widgets(window).pick_button,           widgets(window).pick_area_button,
+      widgets(window).step_list,            widgets(window).edit_button,           widgets(window).delete_button,
+      widgets(window).repeat_entry,         widgets(window).deviation_checkbox,    widgets(window).random_delay_checkbox,
+      widgets(window).random_breaks_checkbox, widgets(window).play_button,         widgets(window).save_button,
+      widgets(window).load_button,
   };
   std::vector<QWidget*> chain;
-  QWidget* widget = window.record_button;
+  QWidget* widget = widgets(window).record_button;
   do {
     if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&window)) {
       chain.push_back(widget);
     }
     widget = widget->nextInFocusChain();
-  } while (widget != window.record_button);
+  } while (widget != widgets(window).record_button);
   EXPECT_EQ(chain, expected);
   for (auto* button : window.findChildren<QAbstractButton*>()) {
     EXPECT_EQ(button->accessibleName(), button->text());
   }
-  EXPECT_FALSE(window.step_list->accessibleName().isEmpty());
-  EXPECT_FALSE(window.repeat_entry->accessibleName().isEmpty());
+  EXPECT_FALSE(widgets(window).step_list->accessibleName().isEmpty());
+  EXPECT_FALSE(widgets(window).repeat_entry->accessibleName().isEmpty());
 }
 
 TEST_F(MainWindowTest, LongStatusStaysOnOneLineAndKeepsItsText) {
-  const int height = window.status_label->height();
+  const int height = widgets(window).status_label->height();
   const int width = window.width();
   const QString long_text = QString("Playback failed: ").repeated(20) + "end";
-  window.status_label->setText(long_text);
+  widgets(window).status_label->setText(long_text);
   app_test::process_until([] { return true; });
   QApplication::processEvents();
-  EXPECT_EQ(window.status_label->height(), height);
+  EXPECT_EQ(widgets(window).status_label->height(), height);
   EXPECT_EQ(window.width(), width);
-  EXPECT_EQ(window.status_label->text(), long_text);
-  EXPECT_FALSE(window.status_label->wordWrap());
+  EXPECT_EQ(widgets(window).status_label->text(), long_text);
+  EXPECT_FALSE(widgets(window).status_label->wordWrap());
 }
 
 TEST_F(MainWindowTest, HotkeyBoxStretchesWithTwentyPixelsEachSide) {
@@ -117,11 +118,11 @@ TEST_F(MainWindowTest, HotkeyBoxStretchesWithTwentyPixelsEachSide) {
     window.resize(width, 830);
     ASSERT_TRUE(app_test::process_until([&] { return window.width() == width; }));
     QApplication::processEvents();
-    const QRect box = window.hotkey_section->geometry();
+    const QRect box = widgets(window).hotkey_section->geometry();
     EXPECT_EQ(box.left(), 20) << width;
     EXPECT_EQ(window.width() - box.right() - 1, 20) << width;
     // Rows stay centred.
-    const QRect play = window.play_button->geometry();
+    const QRect play = widgets(window).play_button->geometry();
     EXPECT_LE(std::abs(play.center().x() - window.width() / 2), 1) << width;
   }
 }

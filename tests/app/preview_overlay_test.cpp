@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "main_window_access.h"
 #include "app/preview_overlay.h"
 #include "app/tooltip.h"
 #include "platform/fake/fake_input.h"
@@ -38,7 +39,7 @@ TEST(PreviewInTheWindow, CtrlPShowsTheCurrentStepsAndTheHotkeyHelpSaysSo) {
       steps::StepList{point(40, 50), point(5000, 50), point(40, 50)}));
 
   app::MainWindow window;
-  EXPECT_TRUE(window.tooltips.back()->text.contains("Ctrl+P"));
+  EXPECT_TRUE(widgets(window).tooltips.back()->text.contains("Ctrl+P"));
   QShortcut* preview_key = nullptr;
   for (auto* shortcut : window.findChildren<QShortcut*>())
     if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_P)) preview_key = shortcut;

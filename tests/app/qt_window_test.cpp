@@ -12,6 +12,7 @@
 
 #include "app/edit_dialog.h"
 #include "app/main_window.h"
+#include "main_window_access.h"
 #include "app/overlay.h"
 #include "app/qt_window.h"
 #include "app/step_list_view.h"
@@ -80,13 +81,13 @@ TEST_F(QtWindowTest, RefreshKeepsTheScrollFractionAndClearsTheSelection) {
   EXPECT_EQ(ops.row_count(), 60);
   EXPECT_DOUBLE_EQ(ops.scroll_fraction(), 0.5);
   EXPECT_TRUE(ops.selected_rows().empty());
-  EXPECT_EQ(window.step_list->model()->index(30, 0).data().toString().toStdString(),
+  EXPECT_EQ(widgets(window).step_list->model()->index(30, 0).data().toString().toStdString(),
             "31. Left Click at (30, 60) - delay 0.5s");
 }
 
 TEST_F(QtWindowTest, NearestRowIsTheBandUnderTheHeightClampedToTheRowsInView) {
   EXPECT_EQ(ops.nearest_row(10), std::nullopt);
-  const int h = window.step_list->row_height();
+  const int h = widgets(window).step_list->row_height();
   ops.append_rows(numbered_rows(5));
   const std::pair<int, int> few[] = {{-40, 0}, {0, 0}, {h - 1, 0}, {h, 1}, {4 * h + 1, 4},
                                      {11 * h, 4}, {1000, 4}};
@@ -133,11 +134,11 @@ TEST_F(QtWindowTest, OperationsFromAWorkerReachTheWidgets) {
   worker.join();
   EXPECT_EQ(status, "Recording...");
   EXPECT_FALSE(deviation);
-  EXPECT_EQ(window.record_button->text(), "Stop Recording");
-  EXPECT_EQ(window.record_button->accessibleName(), "Stop Recording");
-  EXPECT_FALSE(window.pick_area_button->isEnabled());
-  EXPECT_TRUE(window.pick_button->isEnabled());
-  EXPECT_EQ(window.step_list->row_count(), 2);
+  EXPECT_EQ(widgets(window).record_button->text(), "Stop Recording");
+  EXPECT_EQ(widgets(window).record_button->accessibleName(), "Stop Recording");
+  EXPECT_FALSE(widgets(window).pick_area_button->isEnabled());
+  EXPECT_TRUE(widgets(window).pick_button->isEnabled());
+  EXPECT_EQ(widgets(window).step_list->row_count(), 2);
 }
 
 TEST_F(QtWindowTest, WarningFromAWorkerDoesNotWaitForTheBox) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "main_window_access.h"
 #include "app/qt_window.h"
 #include "app/step_list_view.h"
 #include "platform/services.h"
@@ -34,7 +35,7 @@ protected:
 
   void mouse(QEvent::Type type, int y, Qt::MouseButtons held) {
     const QPointF at(20, y);
-    QWidget* viewport = window.step_list->viewport();
+    QWidget* viewport = widgets(window).step_list->viewport();
     QMouseEvent event(type, at, viewport->mapToGlobal(at),
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
                       Qt::NoModifier);
@@ -56,7 +57,7 @@ protected:
 };
 
 TEST_F(StepListEvents, PressBelowTheRowsSelectsTheLastRow) {
-  const int h = window.step_list->row_height();
+  const int h = widgets(window).step_list->row_height();
   mouse(QEvent::MouseButtonPress, 10 * h, Qt::LeftButton);
   mouse(QEvent::MouseButtonRelease, 10 * h, Qt::NoButton);
   EXPECT_EQ(ops.selected_rows(), std::vector<int>{2});
@@ -64,7 +65,7 @@ TEST_F(StepListEvents, PressBelowTheRowsSelectsTheLastRow) {
 }
 
 TEST_F(StepListEvents, DraggingARowCarriesItsStepAlong) {
-  const int h = window.step_list->row_height();
+  const int h = widgets(window).step_list->row_height();
   mouse(QEvent::MouseButtonPress, h / 2, Qt::LeftButton);
   EXPECT_EQ(ops.selected_rows(), std::vector<int>{0});
   mouse(QEvent::MouseMove, h + h / 2, Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "main_window_access.h"
 #include "app/switch_button.h"
 #include "app/tooltip.h"
 #include "qt_environment.h"
@@ -31,21 +32,21 @@ protected:
 };
 
 TEST_F(ToolTipTest, TheWindowKeepsFiveWithTheirTargetsAndTexts) {
-  ASSERT_EQ(window.tooltips.size(), 5);
-  const QWidget* targets[] = {window.repeat_help, window.deviation_checkbox,
-                              window.random_delay_checkbox, window.random_breaks_checkbox,
-                              window.hotkey_help_icon};
+  ASSERT_EQ(widgets(window).tooltips.size(), 5);
+  const QWidget* targets[] = {widgets(window).repeat_help, widgets(window).deviation_checkbox,
+                              widgets(window).random_delay_checkbox, widgets(window).random_breaks_checkbox,
+                              widgets(window).hotkey_help_icon};
   for (std::size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(window.tooltips[i]->widget, targets[i]);
-    EXPECT_EQ(window.tooltips[i]->tooltip_window, nullptr);
+    EXPECT_EQ(widgets(window).tooltips[i]->widget, targets[i]);
+    EXPECT_EQ(widgets(window).tooltips[i]->tooltip_window, nullptr);
   }
-  EXPECT_EQ(window.tooltips[0]->text,
+  EXPECT_EQ(widgets(window).tooltips[0]->text,
             "Enter 0 to repeat forever, until you hit Stop or press F9 again.");
-  EXPECT_TRUE(window.tooltips[4]->text.startsWith("Click out of your game window"));
+  EXPECT_TRUE(widgets(window).tooltips[4]->text.startsWith("Click out of your game window"));
 }
 
 TEST_F(ToolTipTest, EnterOpensTheBoxBelowRightOfTheTargetAndLeaveClosesIt) {
-  for (const auto& tip : window.tooltips) {
+  for (const auto& tip : widgets(window).tooltips) {
     QWidget* target = tip->widget;
     enter(target);
     ASSERT_NE(tip->tooltip_window, nullptr);
@@ -72,8 +73,8 @@ TEST_F(ToolTipTest, EnterOpensTheBoxBelowRightOfTheTargetAndLeaveClosesIt) {
 }
 
 TEST_F(ToolTipTest, LongTextWrapsIntoSeveralLinesShortTextStaysOne) {
-  auto& long_tip = *window.tooltips[1];  // Random Deviation: about thirty words
-  auto& short_tip = *window.tooltips[0];
+  auto& long_tip = *widgets(window).tooltips[1];  // Random Deviation: about thirty words
+  auto& short_tip = *widgets(window).tooltips[0];
   enter(long_tip.widget);
   enter(short_tip.widget);
   const int line = QFontMetrics(QApplication::font()).lineSpacing();
@@ -86,7 +87,7 @@ TEST_F(ToolTipTest, LongTextWrapsIntoSeveralLinesShortTextStaysOne) {
 }
 
 TEST_F(ToolTipTest, LeaveWithoutABoxDoesNothingAndASecondEnterKeepsOneBox) {
-  auto& tip = *window.tooltips[2];
+  auto& tip = *widgets(window).tooltips[2];
   leave(tip.widget);
   EXPECT_EQ(tip.tooltip_window, nullptr);
 
@@ -101,7 +102,7 @@ TEST_F(ToolTipTest, LeaveWithoutABoxDoesNothingAndASecondEnterKeepsOneBox) {
 }
 
 TEST_F(ToolTipTest, TheSwitchStillLightsItsKnobUnderTheBox) {
-  auto* box = window.deviation_checkbox;
+  auto* box = widgets(window).deviation_checkbox;
   const QImage before = box->grab().toImage();
   enter(box);
   const QImage hovered = box->grab().toImage();
