@@ -8,8 +8,8 @@
 #include "platform/input.h"
 #include "playback/preview_plan.h"
 #include "playback/step_check.h"
-#include "steps/step_list.h"
 #include "steps/number_text.h"
+#include "steps/step_list.h"
 
 namespace app {
 

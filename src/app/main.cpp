@@ -10,8 +10,8 @@
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
 #include "steps/activity.h"
-#include "steps/step_list.h"
 #include "steps/script_file.h"
+#include "steps/step_list.h"
 
 int main(int argc, char** argv) {
   // 1. Global input first: the X11 backend must set Xlib up for threads before

@@ -11,8 +11,8 @@
 
 #include "app/palette.h"
 #include "platform/services.h"
-#include "steps/step_list.h"
 #include "steps/number_text.h"
+#include "steps/step_list.h"
 
 namespace app {
 namespace {

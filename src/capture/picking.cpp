@@ -11,9 +11,9 @@
 
 #include "platform/services.h"
 #include "steps/activity.h"
-#include "steps/step_list.h"
 #include "steps/number_text.h"
 #include "steps/script_file.h"
+#include "steps/step_list.h"
 
 namespace capture {
 

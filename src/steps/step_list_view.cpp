@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "steps/step_list.h"
 #include "steps/number_text.h"
+#include "steps/step_list.h"
 
 namespace steps {
 

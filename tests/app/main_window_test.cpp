@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
-#include "main_window_access.h"
 #include "app/status_label.h"
 #include "app/step_list_view.h"
 #include "app/switch_button.h"
+#include "main_window_access.h"
 #include "qt_environment.h"
 
 namespace {

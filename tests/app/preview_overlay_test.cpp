@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
-#include "main_window_access.h"
 #include "app/preview_overlay.h"
 #include "app/tooltip.h"
+#include "main_window_access.h"
 #include "platform/fake/fake_input.h"
 #include "platform/services.h"
 #include "qt_environment.h"

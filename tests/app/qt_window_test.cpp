@@ -12,10 +12,10 @@
 
 #include "app/edit_dialog.h"
 #include "app/main_window.h"
-#include "main_window_access.h"
 #include "app/overlay.h"
 #include "app/qt_window.h"
 #include "app/step_list_view.h"
+#include "main_window_access.h"
 #include "platform/services.h"
 #include "qt_environment.h"
 #include "steps/step_list.h"

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
-#include "main_window_access.h"
 #include "app/switch_button.h"
 #include "app/tooltip.h"
+#include "main_window_access.h"
 #include "qt_environment.h"
 
 namespace {

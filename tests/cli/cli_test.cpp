@@ -23,11 +23,11 @@
 
 #include "platform/input.h"
 #include "program_run.h"
+#include "steps/json_read.h"
 #include "support/poll.h"
 #include "support/private_xvfb.h"
 #include "support/work_folder.h"
 #include "support/x11_client.h"
-#include "steps/json_read.h"
 
 extern char** environ;
 

@@ -13,8 +13,8 @@
 #include "platform/fake/fake_window.h"
 #include "platform/services.h"
 #include "platform/thread_ui.h"
-#include "steps/step_list.h"
 #include "steps/step_editing.h"
+#include "steps/step_list.h"
 #include "support/scoped_services.h"
 #include "support/work_folder.h"
 
