@@ -53,8 +53,10 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::
   return pid;
 }
 
-// The environment of this process with some entries replaced.
-inline std::vector<std::string> environment_with(const std::vector<std::string>& replaced) {
+// The environment of this process with the `replaced` entries ("NAME=value")
+// in place of its own and without the `removed` names.
+inline std::vector<std::string> environment_with(const std::vector<std::string>& replaced,
+                                                 const std::vector<std::string>& removed = {}) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
@@ -62,6 +64,8 @@ inline std::vector<std::string> environment_with(const std::vector<std::string>&
     bool kept = true;
     for (const auto& r : replaced)
       if (r.substr(0, r.find('=')) == name) kept = false;
+    for (const auto& r : removed)
+      if (r == name) kept = false;
     if (kept) env.push_back(text);
   }
   env.insert(env.end(), replaced.begin(), replaced.end());

@@ -29,14 +29,17 @@ public:
   ~WorkFolder() {
     std::error_code ignored;
     if (previous_) std::filesystem::current_path(*previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    if (!kept_) std::filesystem::remove_all(path_, ignored);
   }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // Leaves the folder behind, for a person to look into after a failure.
+  void keep() { kept_ = true; }
 
 private:
+  bool kept_ = false;
   std::filesystem::path path_;
   std::optional<std::filesystem::path> previous_;
 };

@@ -26,6 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
+#include "support/poll.h"
+
 extern char** environ;
 
 namespace wayland_test {
@@ -40,32 +43,7 @@ inline std::string slurp(const fs::path& path) {
   return text.str();
 }
 
-// Polls `done` until it holds or `timeout` has passed.
-inline bool poll_until(const std::function<bool()>& done,
-                       std::chrono::milliseconds timeout = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-}
-
-// The environment of this process without `removed` names, with `added`.
-inline std::vector<std::string> environment(const std::vector<std::string>& removed,
-                                            const std::vector<std::string>& added) {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    bool kept = true;
-    for (const auto& r : removed) kept = kept && r != name;
-    for (const auto& a : added) kept = kept && a.substr(0, a.find('=')) != name;
-    if (kept) env.push_back(text);
-  }
-  env.insert(env.end(), added.begin(), added.end());
-  return env;
-}
+using test::eventually;
 
 // A child process in a process group of its own, with standard output and
 // error in `log` (or /dev/null), killed with its group when this ends.
@@ -118,7 +96,7 @@ public:
   // The exit status (128 + signal for a signal), or -1 when still running.
   int wait_exit(std::chrono::milliseconds timeout) {
     if (pid_ > 0) {
-      poll_until([&] { return !running(); }, timeout);
+      eventually([&] { return !running(); }, timeout);
       if (pid_ > 0) return -1;
     }
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
@@ -186,7 +164,7 @@ public:
     log_ = fs::path(pattern).parent_path() / (dir_.filename().string() + ".log");
     sway_ = std::make_unique<Child>(argv, std::vector<std::string>{}, log_);
     // Up once both sockets are there; a sway that ends first says why in its log.
-    const bool up = poll_until([&] {
+    const bool up = eventually([&] {
       if (!sway_->running()) return true;
       socket_.clear();
       ipc_.clear();
@@ -198,7 +176,7 @@ public:
         if (name.rfind("sway-ipc.", 0) == 0) ipc_ = entry.path();
       }
       return !socket_.empty() && !ipc_.empty();
-    });
+    }, 20s);
     if (!sway_->running() || !up) {
       error_ = std::string("headless sway did not start") +
                (up ? " (it ended)" : " within 20 s") + "; its log:\n" + slurp(log_);
@@ -220,7 +198,7 @@ public:
   // The environment of a client of this compositor with no X display.
   std::vector<std::string> client_env(std::vector<std::string> added = {}) const {
     added.push_back("WAYLAND_DISPLAY=" + wayland_display());
-    return environment({"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND", "SWAYSOCK"}, added);
+    return test::environment_with(added, {"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND", "SWAYSOCK"});
   }
 
 private:
@@ -251,7 +229,7 @@ public:
     window_ = std::make_unique<Child>(
         std::vector<std::string>{TUMBLEWICK_BINARY_DIR "/tests/native_press_window"},
         sway.client_env({"QT_QPA_PLATFORM=wayland"}), out_);
-    ready_ = poll_until([&] { return slurp(out_).find("ready") != std::string::npos; });
+    ready_ = eventually([&] { return slurp(out_).find("ready") != std::string::npos; }, 20s);
   }
   bool ready() const { return ready_; }
   std::string output() const { return slurp(out_); }
@@ -268,7 +246,7 @@ public:
     return result;
   }
   bool wait_for_presses(std::size_t count, std::chrono::milliseconds timeout = 20s) const {
-    return poll_until([&] { return presses().size() >= count; }, timeout);
+    return eventually([&] { return presses().size() >= count; }, timeout);
   }
 
 private:

@@ -10,6 +10,7 @@
 
 #include "headless_sway.h"
 #include "platform/input.h"
+#include "support/work_folder.h"
 
 namespace {
 
@@ -38,9 +39,8 @@ const bool holder_mode = [] {
 TEST(NoStuckKeysOnWayland, ShiftHeldByAProcessIsUpAfterItEnds) {
   HeadlessSway sway;
   ASSERT_TRUE(sway.error().empty()) << sway.error();
-  char pattern[] = "/tmp/tumblewick-wayland-keys-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  test::WorkFolder work("tumblewick-wayland-keys", test::WorkFolder::Enter::no);
+  const fs::path& folder = work.path();
   NativeWindow window(sway, folder);
   ASSERT_TRUE(window.ready()) << window.output() << sway.log();
   auto clicker = [&] {
@@ -79,7 +79,7 @@ TEST(NoStuckKeysOnWayland, ShiftHeldByAProcessIsUpAfterItEnds) {
                  sway.client_env({std::string("TUMBLEWICK_TEST_HOLDER=") + c.how}), log);
     ASSERT_TRUE(window.wait_for_presses(++presses)) << slurp(log) << window.output();
     EXPECT_EQ(window.presses().back(), (Press{100, 100, "left", "shift"}));
-    ASSERT_TRUE(poll_until([&] { return slurp(log).find("held") != std::string::npos; }));
+    ASSERT_TRUE(eventually([&] { return slurp(log).find("held") != std::string::npos; }, 20s));
     if (c.signal_sent) holder.signal(c.signal_sent);
     EXPECT_EQ(holder.wait_exit(10s), c.status) << slurp(log);
     clicker->injector().click(200, 210, platform::left_button);
@@ -87,8 +87,7 @@ TEST(NoStuckKeysOnWayland, ShiftHeldByAProcessIsUpAfterItEnds) {
     const bool killed = c.signal_sent == SIGKILL;
     EXPECT_EQ(window.presses().back(), (Press{200, 210, "left", killed ? "shift" : "none"}));
   }
-  std::error_code ec;
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder, ec);  // kept for a look otherwise
+  if (::testing::Test::HasFailure()) work.keep();  // for a look
 }
 
 }  // namespace

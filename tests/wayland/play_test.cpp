@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_sway.h"
+#include "support/work_folder.h"
 #include "test_keyboard.h"
 
 namespace {
@@ -17,16 +18,7 @@ protected:
     delete sway_;
     sway_ = nullptr;
   }
-  void SetUp() override {
-    ASSERT_TRUE(sway_->error().empty()) << sway_->error();
-    char pattern[] = "/tmp/tumblewick-wayland-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
+  void SetUp() override { ASSERT_TRUE(sway_->error().empty()) << sway_->error(); }
   void write(const std::string& name, const std::string& text) {
     std::ofstream(folder_ / name) << text;
   }
@@ -39,7 +31,8 @@ protected:
   std::string program_output() const { return slurp(folder_ / "tumblewick.txt"); }
 
   static inline HeadlessSway* sway_ = nullptr;
-  fs::path folder_;
+  test::WorkFolder work_{"tumblewick-wayland-test", test::WorkFolder::Enter::no};
+  const fs::path& folder_ = work_.path();
 };
 
 TEST_F(OnSway, PlayClicksTheNativeWindowAtEveryStepWithItsButtonAndModifier) {
@@ -90,7 +83,7 @@ TEST_F(OnSway, F9ThroughSwayStopsAPlaybackInTheFocusedNativeWindowAndIsUnboundAf
   for (const Press& press : window.presses()) EXPECT_EQ(press, (Press{400, 300, "left", "shift"}));
   // ...and the binding went with the program.
   keyboard.tap(KEY_F9);
-  EXPECT_TRUE(poll_until([&] { return window.output().find("key F9") != std::string::npos; }))
+  EXPECT_TRUE(eventually([&] { return window.output().find("key F9") != std::string::npos; }, 20s))
       << window.output();
 }
 
