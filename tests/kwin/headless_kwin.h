@@ -69,7 +69,7 @@ public:
     log_ = dir_ / "kwin.log";
     kwin_ = std::make_unique<Child>(argv, std::vector<std::string>{}, log_);
     // Up once the socket and the bus are there and KWin answers on the bus.
-    const bool up = poll_until(
+    const bool up = eventually(
         [&] {
           if (!kwin_->running()) return true;
           if (!fs::exists(runtime() / socket_name)) return false;
@@ -211,13 +211,13 @@ public:
   KwinWindow(const HeadlessKwin& kwin, const fs::path& folder) : out_(folder / "window.txt") {
     window_ = kwin.start({TUMBLEWICK_BINARY_DIR "/tests/native_press_window"},
                          {"QT_QPA_PLATFORM=wayland"}, out_);
-    ready_ = poll_until([&] { return slurp(out_).find("ready") != std::string::npos; }, 30s);
+    ready_ = eventually([&] { return slurp(out_).find("ready") != std::string::npos; }, 30s);
   }
   bool ready() const { return ready_; }
   std::string output() const { return slurp(out_); }
   std::vector<Press> presses() const { return parse_presses(output()); }
   bool wait_for_presses(std::size_t count, std::chrono::milliseconds timeout = 20s) const {
-    return poll_until([&] { return presses().size() >= count; }, timeout);
+    return eventually([&] { return presses().size() >= count; }, timeout);
   }
 
 private:
