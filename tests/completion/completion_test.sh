@@ -42,10 +42,11 @@ expect "" tumblewick --version ""
 expect "daily.json saved" tumblewick play ""
 expect "daily.json" tumblewick play d
 expect "daily.json saved" tumblewick record ""
-expect "" tumblewick record daily.json ""
+expect "--help" tumblewick record daily.json ""
 expect "daily.json saved" tumblewick check ""
 expect "daily.json" tumblewick preview d
-expect "" tumblewick preview daily.json ""
+expect "--help" tumblewick preview daily.json ""
+expect "" tumblewick bogus ""
 # The options of play; the value of --repeat is a number, not a file.
 expect "$options" tumblewick play -
 expect "" tumblewick play --repeat ""
