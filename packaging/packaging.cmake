@@ -5,6 +5,7 @@
 # Included from the top-level CMakeLists.txt after the program target.
 
 set(TUMBLEWICK_APP_ID io.github.tumblewick.Tumblewick)
+target_compile_definitions(tumblewick PRIVATE TUMBLEWICK_APP_ID="${TUMBLEWICK_APP_ID}")
 set(TUMBLEWICK_HOMEPAGE https://github.com/tumblewick/tumblewick)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(generated ${CMAKE_BINARY_DIR}/packaging)

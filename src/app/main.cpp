@@ -14,6 +14,10 @@
 #include "steps/step_list.h"
 
 int main(int argc, char** argv) {
+  // Desktops match the window to its installed desktop entry by this name
+  // (the Wayland app id; on X11 a window property), for its icon and title.
+  QGuiApplication::setDesktopFileName(TUMBLEWICK_APP_ID);
+
   // 1. Global input first: the X11 backend must set Xlib up for threads before
   // anything else opens a display. Its corner fail-safe step is kept explicit.
   auto input = platform::make_input_backend();
