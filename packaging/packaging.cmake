@@ -157,8 +157,11 @@ number of times or until stopped, optionally with a pixel offset, extra
 delay and random breaks. F6 and F9 start and stop recording and playback
 from any application, and a command line plays and records without a window.
 
-It needs an X11 session: it observes input with the X RECORD extension and
-clicks with XTEST.")
+It does all of this in an X11 session, with the X RECORD and XTEST
+extensions. On Wayland, under sway and other wlroots compositors or KDE
+Plasma, it plays scripts into native windows, while recording, picking and
+the hotkeys need X11; under other Wayland desktops it reaches X11 windows
+only, through Xwayland.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${TUMBLEWICK_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
