@@ -37,11 +37,12 @@ std::array<std::uint32_t, 2> png_size(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   in.read(reinterpret_cast<char*>(head.data()), head.size());
   const std::string signature(reinterpret_cast<const char*>(head.data()), 8);
-  if (!in || signature != "\x89PNG\r\n\x1a\n" || std::string(head.begin() + 12, head.begin() + 16) != "IHDR")
+  if (!in || signature != "\x89PNG\r\n\x1a\n" ||
+      std::string(head.begin() + 12, head.begin() + 16) != "IHDR")
     return {0, 0};
   const auto at = [&](std::size_t i) {
-    return std::uint32_t{head[i]} << 24 | std::uint32_t{head[i + 1]} << 16 | std::uint32_t{head[i + 2]} << 8 |
-           std::uint32_t{head[i + 3]};
+    return std::uint32_t{head[i]} << 24 | std::uint32_t{head[i + 1]} << 16 |
+           std::uint32_t{head[i + 2]} << 8 | std::uint32_t{head[i + 3]};
   };
   return {at(16), at(20)};
 }
@@ -51,7 +52,8 @@ protected:
   static void SetUpTestSuite() {
     prefix_ = fs::temp_directory_path() / ("tumblewick-install-" + std::to_string(getpid()));
     fs::remove_all(prefix_);
-    status_ = run("cmake --install '" TUMBLEWICK_BINARY_DIR "' --prefix '" + prefix_.string() + "' >/dev/null");
+    status_ = run("cmake --install '" TUMBLEWICK_BINARY_DIR "' --prefix '" + prefix_.string() +
+                  "' >/dev/null");
   }
   static void TearDownTestSuite() { fs::remove_all(prefix_); }
   void SetUp() override { ASSERT_EQ(status_, 0); }
@@ -64,9 +66,10 @@ TEST_F(Install, PutsEveryFileWhereItsReaderLooks) {
   const std::string id = app_id;
   for (const std::string& relative : std::vector<std::string>{
            "bin/tumblewick", "share/tumblewick/tumblewick.ico", "share/man/man1/tumblewick.1.gz",
-        "share/metainfo/" + id + ".metainfo.xml", "share/applications/" + id + ".desktop",
-        "share/icons/hicolor/scalable/apps/" + id + ".svg", "share/bash-completion/completions/tumblewick",
-        "share/doc/tumblewick/copyright", "share/doc/tumblewick/changelog.gz"}) {
+           "share/metainfo/" + id + ".metainfo.xml", "share/applications/" + id + ".desktop",
+           "share/icons/hicolor/scalable/apps/" + id + ".svg",
+           "share/bash-completion/completions/tumblewick", "share/doc/tumblewick/copyright",
+           "share/doc/tumblewick/changelog.gz"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix_ / relative)) << relative;
   }
 }
@@ -74,7 +77,8 @@ TEST_F(Install, PutsEveryFileWhereItsReaderLooks) {
 TEST_F(Install, IconsHaveTheSizeOfTheirThemeFolder) {
   for (const std::uint32_t size : {16u, 22u, 24u, 32u, 48u, 64u, 128u, 256u}) {
     const std::string folder = std::to_string(size) + "x" + std::to_string(size);
-    const fs::path icon = prefix_ / "share/icons/hicolor" / folder / "apps" / (std::string(app_id) + ".png");
+    const fs::path icon = prefix_ / "share/icons/hicolor" / folder / "apps" /
+                          (std::string(app_id) + ".png");
     EXPECT_EQ(png_size(icon), (std::array<std::uint32_t, 2>{size, size})) << icon;
   }
 }
@@ -86,7 +90,8 @@ TEST_F(Install, DesktopEntryIsValidAndStartsTheInstalledProgram) {
   EXPECT_NE(text.find("Exec=" + (prefix_ / "bin/tumblewick").string()), std::string::npos);
   // The theme icon and the AppStream entry go by the desktop file's name.
   EXPECT_NE(text.find(std::string("\nIcon=") + app_id + "\n"), std::string::npos);
-  const std::string metainfo = read_text(prefix_ / "share/metainfo" / (std::string(app_id) + ".metainfo.xml"));
+  const std::string metainfo = read_text(prefix_ / "share/metainfo" /
+                                         (std::string(app_id) + ".metainfo.xml"));
   EXPECT_NE(metainfo.find(std::string("<id>") + app_id + "</id>"), std::string::npos);
   EXPECT_NE(metainfo.find(std::string(">") + app_id + ".desktop</launchable>"), std::string::npos);
 }

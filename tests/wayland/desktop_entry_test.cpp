@@ -56,7 +56,8 @@ TEST(DesktopEntry, TheWindowsAppIdIsTheDesktopEntrysName) {
         return tree.find(wanted) != std::string::npos;
       },
       30s))
-      << "no window with " << wanted << " in:\n" << tree << "\nthe program said:\n"
+      << "no window with " << wanted << " in:\n"
+      << tree << "\nthe program said:\n"
       << slurp(folder / "tumblewick.txt");
 }
 
