@@ -124,6 +124,11 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   }
   Services services(input, options.settings);
   playback::set_stop_on_mouse_move(options.stop_on_mouse_move || stop_on_mouse_move_setting());
+  // Where the pointer cannot be read the option cannot work: say so rather
+  // than leave the user relying on it.
+  if (playback::stop_on_mouse_move() && !input.injector().pointer_position())
+    say("tumblewick: this session does not tell where the pointer is, so moving the mouse "
+        "will not stop the playback; use F9, Ctrl+C or SIGTERM");
   // F9 and the signals are stop requests, as Stop is in the window.
   auto hotkeys = listen_for(input, platform::Key::f9, [] { steps::is_playing = false; });
   stop_signals.watch([] { steps::is_playing = false; });
