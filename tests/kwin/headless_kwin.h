@@ -62,8 +62,10 @@ public:
     std::vector<std::string> argv = as_user(
         {"KWIN_COMPOSE=Q", "QT_QUICK_BACKEND=software", "/usr/bin/dbus-run-session", "--",
          "/bin/sh", "-c",
-         "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0\" && exec \"$1\" --virtual --width 1280 "
-         "--height 1024 --socket \"$2\"",
+         // The desktop portal, started by the bus, finds the compositor.
+         "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0\" && dbus-update-activation-environment "
+         "WAYLAND_DISPLAY=\"$2\" XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=wayland && exec \"$1\" "
+         "--virtual --width 1280 --height 1024 --socket \"$2\"",
          bus_file.string(), kwin_binary, socket_name},
         {});
     log_ = dir_ / "kwin.log";

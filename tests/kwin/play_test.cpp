@@ -62,7 +62,8 @@ protected:
   }
   std::string program_output() const { return slurp(folder_ / "tumblewick.txt"); }
 
-  void plays_every_case() {
+  // Plays every case; `portal` tells whether the desktop portal played them.
+  void plays_every_case(bool portal) {
     KwinWindow window(*kwin_, folder_);
     ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
     std::vector<Press> expected;
@@ -72,6 +73,7 @@ protected:
     ASSERT_TRUE(window.wait_for_presses(expected.size()))
         << window.output() << program_output() << kwin_->log();
     EXPECT_EQ(window.presses(), expected) << program_output();
+    EXPECT_EQ(kwin_->bus_has("org.freedesktop.portal.Desktop"), portal);
   }
 
   static inline HeadlessKwin* kwin_ = nullptr;
@@ -81,7 +83,15 @@ protected:
 using OnKwinWithFakeInput = OnKwin<DesktopEntry::fake_input>;
 
 TEST_F(OnKwinWithFakeInput, PlayClicksTheNativeWindowAtEveryStepWithItsButtonAndModifier) {
-  plays_every_case();
+  plays_every_case(false);
+}
+
+// Without the desktop entry KWin offers no fake input: the remote desktop
+// portal plays instead.
+using OnKwinThroughThePortal = OnKwin<DesktopEntry::absent>;
+
+TEST_F(OnKwinThroughThePortal, PlayClicksTheNativeWindowAtEveryStepWithItsButtonAndModifier) {
+  plays_every_case(true);
 }
 
 }  // namespace

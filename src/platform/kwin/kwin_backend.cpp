@@ -1,5 +1,6 @@
-// The native backend of KWin (KDE Plasma): its fake input for playback. No
-// Wayland protocol lets a program see other programs' clicks, so there is no
+// The native backend of KWin (KDE Plasma): its fake input for playback, or,
+// where KWin does not offer that to this program (an uninstalled build, a
+// sandbox), the desktop portal's remote desktop. No Wayland protocol lets a program see other programs' clicks, so there is no
 // global listener.
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "platform/backends.h"
 #include "platform/kwin/kwin_fake_input.h"
+#include "platform/portal/portal_injector.h"
 
 namespace platform {
 namespace {
@@ -45,12 +47,20 @@ private:
 }  // namespace
 
 std::unique_ptr<InputBackend> make_kwin_backend(std::string& why_not) {
-  bool is_kwin = false;
+  std::unique_ptr<kwin::OutputLayout> layout;
   std::string fake_input_missing;
-  auto injector = kwin::FakeInputInjector::connect(fake_input_missing, is_kwin);
+  std::unique_ptr<Injector> injector = kwin::FakeInputInjector::connect(fake_input_missing, layout);
   if (!injector) {
-    if (is_kwin) why_not = fake_input_missing;
-    return nullptr;
+    if (!layout) return nullptr;  // not KWin
+    std::string portal_missing;
+    auto session = portal::RemoteDesktopSession::start({}, portal_missing);
+    if (!session) {
+      why_not = fake_input_missing + " " + portal_missing;
+      return nullptr;
+    }
+    std::shared_ptr<kwin::OutputLayout> outputs = std::move(layout);
+    injector = std::make_unique<portal::PortalInjector>(std::move(session),
+                                                        [outputs] { return outputs->rects(); });
   }
   auto backend = std::make_unique<KwinBackend>(std::move(injector));
   static std::once_flag exit_hook;

@@ -281,9 +281,37 @@ struct EmergencyConnection {
   }
 };
 
-std::unique_ptr<FakeInputInjector> FakeInputInjector::connect(std::string& why_not,
-                                                              bool& is_kwin) {
-  is_kwin = false;
+namespace {
+
+std::vector<ScreenRect> layout_of(Connection& c) {
+  wl_display_roundtrip(c.display);
+  std::vector<ScreenRect> rects;
+  for (const auto& o : c.outputs) {
+    ScreenRect r = o->logical;
+    if (!o->has_logical) {
+      r = o->from_wl_output;
+      r.width /= o->scale;
+      r.height /= o->scale;
+    }
+    if (r.width > 0 && r.height > 0) rects.push_back(r);
+  }
+  return rects;
+}
+
+}  // namespace
+
+OutputLayout::OutputLayout(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)) {}
+OutputLayout::~OutputLayout() = default;
+
+std::vector<ScreenRect> OutputLayout::rects() {
+  std::lock_guard lock(mutex_);
+  return layout_of(*connection_);
+}
+
+std::unique_ptr<FakeInputInjector> FakeInputInjector::connect(
+    std::string& why_not, std::unique_ptr<OutputLayout>& kwin_layout) {
+  kwin_layout.reset();
   auto c = std::make_unique<Connection>();
   const char* name = std::getenv("WAYLAND_DISPLAY");
   c->name = name ? name : "";
@@ -300,11 +328,12 @@ std::unique_ptr<FakeInputInjector> FakeInputInjector::connect(std::string& why_n
     why_not = "The Wayland compositor closed the connection while Tumblewick looked at it.";
     return nullptr;
   }
-  is_kwin = c->is_kwin;
   if (!c->fake_input) {
-    why_not = is_kwin ? "KWin does not offer Tumblewick its fake input (org_kde_kwin_fake_input): "
-                        "it does so only for a program installed with its desktop entry."
-                      : "This Wayland desktop offers no fake input (org_kde_kwin_fake_input).";
+    why_not = c->is_kwin
+                  ? "KWin does not offer Tumblewick its fake input (org_kde_kwin_fake_input): "
+                    "it does so only for a program installed with its desktop entry."
+                  : "This Wayland desktop offers no fake input (org_kde_kwin_fake_input).";
+    if (c->is_kwin) kwin_layout = std::make_unique<OutputLayout>(std::move(c));
     return nullptr;
   }
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(c->fake_input)) < 4) {
@@ -411,18 +440,7 @@ std::vector<ScreenRect> FakeInputInjector::screen_layout() {
 }
 
 std::vector<ScreenRect> FakeInputInjector::screen_layout_locked() {
-  wl_display_roundtrip(connection_->display);
-  std::vector<ScreenRect> rects;
-  for (const auto& o : connection_->outputs) {
-    ScreenRect r = o->logical;
-    if (!o->has_logical) {
-      r = o->from_wl_output;
-      r.width /= o->scale;
-      r.height /= o->scale;
-    }
-    if (r.width > 0 && r.height > 0) rects.push_back(r);
-  }
-  return rects;
+  return layout_of(*connection_);
 }
 
 }  // namespace platform::kwin

@@ -16,12 +16,28 @@ namespace platform::kwin {
 struct Connection;
 struct EmergencyConnection;
 
+// A Wayland connection that tells the output layout, for an injector that
+// cannot see it itself.
+class OutputLayout {
+public:
+  explicit OutputLayout(std::unique_ptr<Connection> connection);
+  ~OutputLayout();
+  // The outputs in logical desktop coordinates, as they are now.
+  std::vector<ScreenRect> rects();
+
+private:
+  std::mutex mutex_;
+  std::unique_ptr<Connection> connection_;
+};
+
 class FakeInputInjector final : public Injector {
 public:
   // Connects to the compositor of WAYLAND_DISPLAY. Empty, with `why_not`
   // saying why, when there is none or it does not offer fake input to this
-  // program; `is_kwin` then tells whether the compositor is KWin all the same.
-  static std::unique_ptr<FakeInputInjector> connect(std::string& why_not, bool& is_kwin);
+  // program; when the compositor is KWin all the same, `kwin_layout` is its
+  // output layout (for the desktop portal), else it stays empty.
+  static std::unique_ptr<FakeInputInjector> connect(std::string& why_not,
+                                                    std::unique_ptr<OutputLayout>& kwin_layout);
   ~FakeInputInjector() override;  // releases what it still holds
 
   // (x, y) are logical desktop coordinates, those of the output layout.

@@ -1,0 +1,111 @@
+#include "platform/portal/portal_injector.h"
+
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace platform::portal {
+namespace {
+
+// Far enough past any desktop's top-left corner.
+constexpr double corner_push = -100000.0;
+
+int evdev_code(ModifierKey key) {
+  switch (key) {
+    case ModifierKey::shift: return KEY_LEFTSHIFT;
+    case ModifierKey::ctrl: return KEY_LEFTCTRL;
+    case ModifierKey::alt: return KEY_LEFTALT;
+  }
+  return KEY_LEFTSHIFT;
+}
+
+int evdev_button(MouseButton button) {
+  switch (button.number) {
+    case 1: return BTN_LEFT;
+    case 2: return BTN_MIDDLE;
+    case 3: return BTN_RIGHT;
+    case 8: return BTN_SIDE;
+    case 9: return BTN_EXTRA;
+    default: return BTN_MISC + button.number;
+  }
+}
+
+}  // namespace
+
+std::optional<ScreenPoint> corner_origin(const std::vector<ScreenRect>& layout,
+                                         std::string& why_not) {
+  if (layout.empty()) {
+    why_not = "Cannot click: the Wayland compositor reports no monitor.";
+    return std::nullopt;
+  }
+  int left = INT_MAX, top = INT_MAX;
+  for (const ScreenRect& r : layout) {
+    left = std::min(left, r.x);
+    top = std::min(top, r.y);
+  }
+  const bool monitor_there = std::any_of(layout.begin(), layout.end(), [&](const ScreenRect& r) {
+    return r.x == left && r.y == top;
+  });
+  if (!monitor_there) {
+    why_not = "Cannot place the pointer exactly with this monitor layout: through the desktop "
+              "portal Tumblewick can only move the pointer from the desktop's top-left corner "
+              "(" + std::to_string(left) + ", " + std::to_string(top) +
+              "), and no monitor has its top-left corner there. Line a monitor up with that "
+              "corner, or install Tumblewick with its desktop entry so that KWin lets it place "
+              "the pointer itself.";
+    return std::nullopt;
+  }
+  return ScreenPoint{left, top};
+}
+
+PortalInjector::PortalInjector(std::unique_ptr<RemoteDesktopSession> session,
+                               std::function<std::vector<ScreenRect>()> layout)
+    : session_(std::move(session)), layout_(std::move(layout)) {}
+
+PortalInjector::~PortalInjector() { release_held_keys(); }
+
+void PortalInjector::click(int x, int y, MouseButton button) {
+  std::lock_guard lock(mutex_);
+  const auto layout = layout_();
+  std::string why_not;
+  const auto origin = corner_origin(layout, why_not);
+  if (!origin) throw InputError(why_not);
+  const bool on_screen = std::any_of(layout.begin(), layout.end(), [&](const ScreenRect& r) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+  });
+  if (!on_screen)
+    throw InputError("Cannot click at (" + std::to_string(x) + ", " + std::to_string(y) +
+                     "): the point lies outside every monitor.");
+  session_->pointer_motion(corner_push, corner_push);
+  session_->pointer_motion(x - origin->x, y - origin->y);
+  const int code = evdev_button(button);
+  session_->pointer_button(code, true);
+  session_->pointer_button(code, false);
+}
+
+void PortalInjector::key_down(ModifierKey key) {
+  std::lock_guard lock(mutex_);
+  if (std::find(held_.begin(), held_.end(), key) == held_.end()) held_.push_back(key);
+  session_->keyboard_keycode(evdev_code(key), true);
+}
+
+void PortalInjector::key_up(ModifierKey key) {
+  std::lock_guard lock(mutex_);
+  session_->keyboard_keycode(evdev_code(key), false);
+  held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
+}
+
+void PortalInjector::release_held_keys() noexcept {
+  std::lock_guard lock(mutex_);
+  for (ModifierKey key : held_) {
+    try {
+      session_->keyboard_keycode(evdev_code(key), false);
+    } catch (const InputError&) {
+      // The session has ended: nothing more can be sent through it.
+    }
+  }
+  held_.clear();
+}
+
+}  // namespace platform::portal
