@@ -45,7 +45,8 @@ public:
     if (getxattr(kwin_binary, "security.capability", nullptr, 0) > 0) {
       error_ = std::string(kwin_binary) +
                " carries a file capability, which keeps it from starting here; as root: "
-               "setcap -r " + kwin_binary;
+               "setcap -r " +
+               kwin_binary;
       return;
     }
     fs::create_directories(home() / ".local/share/applications");
@@ -133,11 +134,11 @@ public:
   bool bus_has(const std::string& name) const {
     const fs::path out = dir_ / "bus-names.txt";
     const std::string bus = "DBUS_SESSION_BUS_ADDRESS=" + bus_;
-    Child query(as_user({"/usr/bin/dbus-send", "--session", "--print-reply",
-                         "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                         "org.freedesktop.DBus.ListNames"},
-                        {bus}),
-                {}, out);
+    Child query(
+        as_user({"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"},
+                {bus}),
+        {}, out);
     query.wait_exit(10s);
     return slurp(out).find('"' + name + '"') != std::string::npos;
   }
@@ -145,8 +146,10 @@ public:
 private:
   bool become_unprivileged() {
     if (!getpwnam(kwin_user)) {
-      const std::string add = std::string("useradd --system --no-create-home --shell "
-                                          "/usr/sbin/nologin ") + kwin_user + " >/dev/null 2>&1";
+      const std::string add = std::string(
+                                  "useradd --system --no-create-home --shell "
+                                  "/usr/sbin/nologin ") +
+                              kwin_user + " >/dev/null 2>&1";
       [[maybe_unused]] int rc = std::system(add.c_str());
     }
     const passwd* user = getpwnam(kwin_user);

@@ -32,9 +32,8 @@ std::string script_of(const Expected* cases, std::size_t count, std::vector<Pres
   for (std::size_t i = 0; i < count; ++i) {
     const Expected& c = cases[i];
     if (script.size() > 1) script += ",\n";
-    script += std::string(R"({"x": )") + std::to_string(c.x) + R"(, "y": )" +
-              std::to_string(c.y) + R"(, "action_type": ")" + c.action +
-              R"(", "delay_before_this_click": 0.05})";
+    script += std::string(R"({"x": )") + std::to_string(c.x) + R"(, "y": )" + std::to_string(c.y) +
+              R"(, "action_type": ")" + c.action + R"(", "delay_before_this_click": 0.05})";
     expected.insert(expected.end(), c.presses.begin(), c.presses.end());
   }
   return script + "]";

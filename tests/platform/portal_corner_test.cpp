@@ -21,8 +21,7 @@ TEST(PortalCorner, TheOriginIsTheDesktopsTopLeftWhenAMonitorSitsThere) {
       {"one monitor at (0, 0)", {{0, 0, 1280, 1024}}, ScreenPoint{0, 0}},
       {"second monitor right", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}, ScreenPoint{0, 0}},
       {"primary listed second", {{1920, 200, 1280, 1024}, {0, 0, 1920, 1080}}, ScreenPoint{0, 0}},
-      {"monitor left of zero", {{-1280, 0, 1280, 1024}, {0, 0, 1920, 1080}},
-       ScreenPoint{-1280, 0}},
+      {"monitor left of zero", {{-1280, 0, 1280, 1024}, {0, 0, 1920, 1080}}, ScreenPoint{-1280, 0}},
       {"tops not lined up", {{0, 100, 1280, 1024}, {1280, 0, 1920, 1080}}, std::nullopt},
       {"lefts not lined up", {{100, 0, 1280, 1024}, {0, 1024, 1920, 1080}}, std::nullopt},
       {"no monitor", {}, std::nullopt},
@@ -39,8 +38,7 @@ TEST(PortalCorner, ARefusedLayoutSaysWhichCornerIsMissing) {
   std::string why_not;
   platform::portal::corner_origin({{0, 100, 1280, 1024}, {1280, 0, 1920, 1080}}, why_not);
   EXPECT_NE(why_not.find("(0, 0)"), std::string::npos) << why_not;
-  EXPECT_NE(why_not.find("no monitor has its top-left corner there"), std::string::npos)
-      << why_not;
+  EXPECT_NE(why_not.find("no monitor has its top-left corner there"), std::string::npos) << why_not;
 }
 
 }  // namespace

@@ -40,14 +40,18 @@ private:
 BackendPlan plan_backends(const char* forced, const char* wayland_display,
                           const char* session_type) {
   BackendPlan plan;
-  plan.wayland_session =
-      is_set(wayland_display) || (session_type && std::string_view(session_type) == "wayland");
+  plan.wayland_session = is_set(wayland_display) ||
+                         (session_type && std::string_view(session_type) == "wayland");
   if (is_set(forced)) {
     const std::string_view name = forced;
-    if (name == "x11") plan.order = {BackendKind::x11};
-    else if (name == "wlroots") plan.order = {BackendKind::wlroots};
-    else if (name == "kwin") plan.order = {BackendKind::kwin};
-    else if (name == "null") plan.order = {BackendKind::null};
+    if (name == "x11")
+      plan.order = {BackendKind::x11};
+    else if (name == "wlroots")
+      plan.order = {BackendKind::wlroots};
+    else if (name == "kwin")
+      plan.order = {BackendKind::kwin};
+    else if (name == "null")
+      plan.order = {BackendKind::null};
     else
       plan.error = "TUMBLEWICK_INPUT_BACKEND is \"" + std::string(name) +
                    "\", which names no input backend (x11, wlroots, kwin or null), so recording, "

@@ -1,7 +1,7 @@
 // The native backend of KWin (KDE Plasma): its fake input for playback, or,
 // where KWin does not offer that to this program (an uninstalled build, a
-// sandbox), the desktop portal's remote desktop. No Wayland protocol lets a program see other programs' clicks, so there is no
-// global listener.
+// sandbox), the desktop portal's remote desktop. No Wayland protocol lets a
+// program see other programs' clicks, so there is no global listener.
 
 #include <cstdlib>
 #include <mutex>
@@ -30,8 +30,9 @@ public:
     throw InputError(no_listener_reason);
   }
   std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey>) override {
-    throw InputError("Hotkeys are not available on this desktop yet. Use the Play and Stop "
-                     "buttons or the command line.");
+    throw InputError(
+        "Hotkeys are not available on this desktop yet. Use the Play and Stop "
+        "buttons or the command line.");
   }
   Injector& injector() override { return *injector_; }
   std::string session_notice() const override {

@@ -114,12 +114,11 @@ const wl_registry_listener Connection::registry_listener = {
       if (which.rfind("org_kde_", 0) == 0 || which.rfind("kde_", 0) == 0) c->is_kwin = true;
       if (which == org_kde_kwin_fake_input_interface.name && !c->fake_input) {
         // Version 4 brings keyboard_key; 3 pointer_motion_absolute.
-        c->fake_input = static_cast<org_kde_kwin_fake_input*>(
-            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface,
-                             std::min(version, 4u)));
+        c->fake_input = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
+            registry, name, &org_kde_kwin_fake_input_interface, std::min(version, 4u)));
       } else if (which == zxdg_output_manager_v1_interface.name && !c->output_manager) {
-        c->output_manager = static_cast<zxdg_output_manager_v1*>(
-            wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
+        c->output_manager = static_cast<zxdg_output_manager_v1*>(wl_registry_bind(
+            registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
         for (auto& o : c->outputs) c->watch_output(*o);
       } else if (which == wl_output_interface.name) {
         auto o = std::make_unique<Output>();
@@ -259,7 +258,8 @@ struct EmergencyConnection {
     registry = wl_display_get_registry(display);
     saw(registry);
     static const wl_registry_listener listener = {
-        [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+        [](void* data, wl_registry* registry, uint32_t name, const char* interface,
+           uint32_t version) {
           auto* e = static_cast<EmergencyConnection*>(data);
           if (std::string_view(interface) != org_kde_kwin_fake_input_interface.name ||
               e->fake_input || version < 4)
@@ -317,8 +317,9 @@ std::unique_ptr<FakeInputInjector> FakeInputInjector::connect(
   c->name = name ? name : "";
   c->display = wl_display_connect(nullptr);
   if (!c->display) {
-    why_not = "Tumblewick cannot reach the Wayland compositor (WAYLAND_DISPLAY is not set, or "
-              "nothing answers on it).";
+    why_not =
+        "Tumblewick cannot reach the Wayland compositor (WAYLAND_DISPLAY is not set, or "
+        "nothing answers on it).";
     return nullptr;
   }
   c->registry = wl_display_get_registry(c->display);
@@ -337,8 +338,9 @@ std::unique_ptr<FakeInputInjector> FakeInputInjector::connect(
     return nullptr;
   }
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(c->fake_input)) < 4) {
-    why_not = "KWin's fake input is too old to place the pointer and press keys (version 4 "
-              "is needed, KDE Plasma 5.24 or later).";
+    why_not =
+        "KWin's fake input is too old to place the pointer and press keys (version 4 "
+        "is needed, KDE Plasma 5.24 or later).";
     return nullptr;
   }
   org_kde_kwin_fake_input_authenticate(c->fake_input, application_name, authentication_reason);
@@ -371,8 +373,9 @@ void FakeInputInjector::ensure_emergency() {
   if (emergency_) return;
   auto prepared = std::make_unique<EmergencyConnection>();
   if (!prepared->open(connection_->name))
-    throw InputError("Cannot hold Shift, Ctrl or Alt: KWin refused a second fake input, which "
-                     "releases the keys if Tumblewick is killed.");
+    throw InputError(
+        "Cannot hold Shift, Ctrl or Alt: KWin refused a second fake input, which "
+        "releases the keys if Tumblewick is killed.");
   emergency_ = std::move(prepared);
   emergency = &emergency_->state;
   set_injected_key_releaser(emergency_release);

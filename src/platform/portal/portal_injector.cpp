@@ -44,16 +44,17 @@ std::optional<ScreenPoint> corner_origin(const std::vector<ScreenRect>& layout,
     left = std::min(left, r.x);
     top = std::min(top, r.y);
   }
-  const bool monitor_there = std::any_of(layout.begin(), layout.end(), [&](const ScreenRect& r) {
-    return r.x == left && r.y == top;
-  });
+  const bool monitor_there = std::any_of(
+      layout.begin(), layout.end(), [&](const ScreenRect& r) { return r.x == left && r.y == top; });
   if (!monitor_there) {
-    why_not = "Cannot place the pointer exactly with this monitor layout: through the desktop "
-              "portal Tumblewick can only move the pointer from the desktop's top-left corner "
-              "(" + std::to_string(left) + ", " + std::to_string(top) +
-              "), and no monitor has its top-left corner there. Line a monitor up with that "
-              "corner, or install Tumblewick with its desktop entry so that KWin lets it place "
-              "the pointer itself.";
+    why_not =
+        "Cannot place the pointer exactly with this monitor layout: through the desktop "
+        "portal Tumblewick can only move the pointer from the desktop's top-left corner "
+        "(" +
+        std::to_string(left) + ", " + std::to_string(top) +
+        "), and no monitor has its top-left corner there. Line a monitor up with that "
+        "corner, or install Tumblewick with its desktop entry so that KWin lets it place "
+        "the pointer itself.";
     return std::nullopt;
   }
   return ScreenPoint{left, top};

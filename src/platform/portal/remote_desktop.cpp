@@ -87,8 +87,9 @@ struct RemoteDesktopSession::State {
                                               QStringLiteral("Close")),
                QDBus::Block, call_timeout_ms);
     }
-    if (hub) bus.disconnect(portal_service, QString(), request_interface, response_signal, hub,
-                            response_slot);
+    if (hub)
+      bus.disconnect(portal_service, QString(), request_interface, response_signal, hub,
+                     response_slot);
     bus = QDBusConnection(QString());
     if (!connection_name.isEmpty()) QDBusConnection::disconnectFromBus(connection_name);
     delete hub;
@@ -117,8 +118,8 @@ struct RemoteDesktopSession::State {
     options.insert(QStringLiteral("handle_token"), token);
     args.append(options);
     std::optional<QVariantMap> result;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(portal_service, portal_path, remote_desktop, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, remote_desktop,
+                                                       method);
     call.setArguments(args);
     const QDBusMessage reply = bus.call(call, QDBus::Block, call_timeout_ms);
     if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -136,8 +137,10 @@ struct RemoteDesktopSession::State {
       why_not = std::string("Permission to control the pointer and keyboard was not given (") +
                 what + ").";
     } else if (answer->code != 0) {
-      why_not = std::string("The desktop portal could not grant control of the pointer and "
-                            "keyboard (") + what + ").";
+      why_not = std::string(
+                    "The desktop portal could not grant control of the pointer and "
+                    "keyboard (") +
+                what + ").";
     } else {
       result = answer->results;
     }
@@ -150,8 +153,8 @@ struct RemoteDesktopSession::State {
       throw InputError("Cannot inject input: the desktop portal's session has ended.");
     QList<QVariant> args{QVariant::fromValue(QDBusObjectPath(session_handle)), QVariantMap()};
     args.append(values);
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(portal_service, portal_path, remote_desktop, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, remote_desktop,
+                                                       method);
     call.setArguments(args);
     const QDBusMessage reply = bus.call(call, QDBus::Block, call_timeout_ms);
     if (reply.type() != QDBusMessage::ReplyMessage)
@@ -180,8 +183,9 @@ std::unique_ptr<RemoteDesktopSession> RemoteDesktopSession::start(const SessionO
   version_call.setArguments({remote_desktop, QStringLiteral("version")});
   const QDBusMessage version_reply = state->bus.call(version_call, QDBus::Block, call_timeout_ms);
   if (version_reply.type() != QDBusMessage::ReplyMessage) {
-    why_not = "The desktop portal offers no remote desktop (org.freedesktop.portal.RemoteDesktop): " +
-              version_reply.errorMessage().toStdString();
+    why_not =
+        "The desktop portal offers no remote desktop (org.freedesktop.portal.RemoteDesktop): " +
+        version_reply.errorMessage().toStdString();
     return nullptr;
   }
   const uint version = version_reply.arguments().value(0).value<QDBusVariant>().variant().toUInt();
@@ -202,8 +206,7 @@ std::unique_ptr<RemoteDesktopSession> RemoteDesktopSession::start(const SessionO
   if (version >= 2 && options.persist_mode != 0) {
     select.insert(QStringLiteral("persist_mode"), QVariant::fromValue(options.persist_mode));
     if (!options.restore_token.empty())
-      select.insert(QStringLiteral("restore_token"),
-                    QString::fromStdString(options.restore_token));
+      select.insert(QStringLiteral("restore_token"), QString::fromStdString(options.restore_token));
   }
   if (!state->request(QStringLiteral("SelectDevices"), {session}, select, "choosing the devices",
                       why_not, call_timeout_ms))
