@@ -14,6 +14,7 @@
 namespace steps::detail {
 
 WriteFunction write_function = &::write;
+SyncFunction sync_function = &::fsync;
 
 namespace {
 
@@ -85,7 +86,7 @@ IoResult replace_file(const std::string& path, std::string_view text) {
     data += written;
     left = 0;
   }
-  if (::fsync(fd) != 0) return abandon(failure("cannot write", errno));
+  if (sync_function(fd) != 0) return abandon(failure("cannot write", errno));
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
@@ -96,6 +97,18 @@ IoResult replace_file(const std::string& path, std::string_view text) {
     ::unlink(temporary.c_str());
     return failure("cannot replace the file", error);
   }
+  // The rename lives in the folder: until the folder is on the disk too, a
+  // power cut can bring the old file back.
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return failure("cannot make the change lasting", errno);
+  // Some file systems cannot flush a folder at all (EINVAL); nothing more can
+  // be done there, and the file itself is on the disk.
+  const int synced = sync_function(folder_fd);
+  const int error = errno;
+  ::close(folder_fd);
+  if (synced != 0 && error != EINVAL) return failure("cannot make the change lasting", error);
   return IoResult{true, {}};
 }
 

@@ -13,6 +13,11 @@ namespace steps::detail {
 using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
 extern WriteFunction write_function;
 
+// The call that flushes a file or a folder to the disk; ::fsync, and in tests
+// one that records what it was given.
+using SyncFunction = int (*)(int fd);
+extern SyncFunction sync_function;
+
 struct IoResult {
   bool ok = false;
   std::string reason;  // why not, in plain words
@@ -20,7 +25,9 @@ struct IoResult {
 
 // Writes `text` to a new file beside `path` and renames it over `path`, so
 // that a failed write leaves the old file as it was and no stray file. An
-// existing file keeps its permissions.
+// existing file keeps its permissions. The file and then its folder are
+// flushed to the disk, so that once this returns a power cut can bring back
+// neither the old file nor an empty one.
 IoResult replace_file(const std::string& path, std::string_view text);
 
 // Reads the whole of a regular file of at most `max_bytes` bytes. Opening

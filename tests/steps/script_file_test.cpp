@@ -24,6 +24,7 @@ class ScriptFiles : public steps_test::StepsFixture {
 protected:
   void TearDown() override {
     steps::detail::write_function = &::write;
+    steps::detail::sync_function = &::fsync;
     StepsFixture::TearDown();
   }
 };
@@ -69,6 +70,33 @@ TEST_F(ScriptFiles, FailedSavesLeaveTheOldFileAndNoStrayFile) {
   ASSERT_EQ(window_.state().warnings.size(), 1u);
   EXPECT_EQ(window_.state().warnings[0].first, "Cannot save script");
   EXPECT_EQ(window_.state().status, "Ready.");
+}
+
+// What was flushed, in order: "file" or "folder", and for a folder whether
+// the rename had already happened (the working file holds the new list).
+std::vector<std::string> synced;
+std::string expected_after_rename;
+int recording_sync(int fd) {
+  struct stat st {};
+  ::fstat(fd, &st);
+  if (!S_ISDIR(st.st_mode)) {
+    synced.push_back("file");
+  } else if (steps_test::read_bytes(steps::SCRIPT_FILE) == expected_after_rename) {
+    synced.push_back("folder after rename");
+  } else {
+    synced.push_back("folder before rename");
+  }
+  return ::fsync(fd);
+}
+
+TEST_F(ScriptFiles, SavesFlushTheFileThenItsFolder) {
+  show({point_step(3, 4, 0.5)});
+  expected_after_rename = steps::write_script(*steps::current_list());
+  synced.clear();
+  steps::detail::sync_function = &recording_sync;
+  steps::save_working_script();
+  EXPECT_EQ(synced, (std::vector<std::string>{"file", "folder after rename"}));
+  EXPECT_TRUE(window_.state().notices.empty());
 }
 
 TEST_F(ScriptFiles, UnwritablePlacesFailWithoutHarm) {
