@@ -139,8 +139,7 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   }
   input.injector().release_held_keys();
   if (stop_signals.received()) return interrupted_status(stop_signals.received());
-  const std::string status = services.window.status_text();
-  return status.rfind("Playback stopped due to an error", 0) == 0 ? EXIT_FAILED : EXIT_DONE;
+  return playback::last_outcome().end == playback::PlaybackEnd::failed ? EXIT_FAILED : EXIT_DONE;
 }
 
 int record(const std::string& file, platform::InputBackend& input) {
@@ -160,13 +159,9 @@ int record(const std::string& file, platform::InputBackend& input) {
   capture::start_recording();
   say("Recording to " + file + ": press F6 or Ctrl+C to stop.");
   while (!stop_requested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  capture::stop_recording(false);
-
-  const auto count = steps::step_count();
-  const bool saved = services.window.status_text().rfind("Stopped.", 0) == 0 &&
-                     services.window.notice_count() == 0;
-  if (!saved) return EXIT_FAILED;
-  std::printf("%zu\n", count);
+  const capture::RecordingOutcome outcome = capture::stop_recording(false);
+  if (!outcome.stopped || !outcome.saved) return EXIT_FAILED;
+  std::printf("%zu\n", outcome.steps);
   std::fflush(stdout);
   if (stop_signals.received()) return interrupted_status(stop_signals.received());
   return EXIT_DONE;

@@ -63,6 +63,18 @@ void QtWindow::set_pick_area_button_enabled(bool enabled) {
   ui_.call([this, enabled] { window_.widgets_.pick_area_button->setEnabled(enabled); });
 }
 
+std::optional<platform::ScreenRect> QtWindow::record_button_rect() {
+  return ui_.read([this]() -> std::optional<platform::ScreenRect> {
+    const QPushButton* button = window_.widgets_.record_button;
+    if (!button->isVisible()) return std::nullopt;
+    // The listener reports device pixels; Qt places widgets in scaled ones.
+    const qreal ratio = button->devicePixelRatioF();
+    const QPoint origin = button->mapToGlobal(QPoint(0, 0));
+    return platform::ScreenRect{qRound(origin.x() * ratio), qRound(origin.y() * ratio),
+                                qRound(button->width() * ratio), qRound(button->height() * ratio)};
+  });
+}
+
 bool QtWindow::deviation_var() {
   return ui_.read([this] { return window_.widgets_.deviation_checkbox->isChecked(); });
 }

@@ -25,6 +25,7 @@ public:
   void set_play_button_text(const std::string& text) override;
   void set_pick_button_enabled(bool enabled) override;
   void set_pick_area_button_enabled(bool enabled) override;
+  std::optional<platform::ScreenRect> record_button_rect() override;
   bool deviation_var() override;
   bool random_delay_var() override;
   bool random_breaks_var() override;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -89,6 +90,15 @@ std::string detect_action_type(const ModifierState& state, MouseButton button) {
   if (state.ctrl) return "Ctrl Click";
   if (state.alt) return "Alt Click";
   return "Left Click";
+}
+
+// Whether a recorded press lies inside a rectangle of the screen.
+bool landed_on(const steps::ClickStep& step, const platform::ScreenRect& rect) {
+  const steps::Value* x = step.find("x");
+  const steps::Value* y = step.find("y");
+  if (!x || !y || !x->is_int() || !y->is_int()) return false;
+  return x->as_int() >= rect.x && x->as_int() < std::int64_t{rect.x} + rect.width &&
+         y->as_int() >= rect.y && y->as_int() < std::int64_t{rect.y} + rect.height;
 }
 
 bool still_current(const Recording& recording) {
@@ -219,23 +229,35 @@ void start_recording() {
   std::thread(recording_worker, std::move(recording)).detach();
 }
 
-void stop_recording(bool triggered_by_mouse_click) {
+RecordingOutcome stop_recording(bool triggered_by_mouse_click) {
   {
     std::lock_guard lock(switch_lock);
-    if (!steps::is_recording.exchange(false)) return;
+    if (!steps::is_recording.exchange(false)) return {};
     if (current_recording) current_recording->active = false;
     current_recording.reset();
   }
-  // The press on the button itself was recorded before the button acted on
-  // it; F6 made no step, so nothing is dropped then.
-  if (triggered_by_mouse_click && steps::remove_last_step()) {
-    platform::ui().call(steps::refresh_step_list);
-  }
   auto& window = platform::window();
+  // A mouse press on the button was recorded before the button acted on it;
+  // a press of Space on the focused button, a screen reader's action and F6
+  // made no step. So the last step goes only when it is that press. The
+  // rectangle is read first: the list's lock is never held across the UI.
+  const std::optional<platform::ScreenRect> button =
+      triggered_by_mouse_click ? window.record_button_rect() : std::nullopt;
+  bool dropped = false;
+  if (button) {
+    steps::with_list([&](steps::StepList& list) {
+      if (!list.empty() && landed_on(*list.back(), *button)) {
+        list.pop_back();
+        dropped = true;
+      }
+    });
+  }
+  if (dropped) platform::ui().call(steps::refresh_step_list);
   window.set_record_button_text("Record");
-  const auto count = static_cast<std::int64_t>(steps::step_count());
-  window.set_status("Stopped. " + steps::whole_number_text(count) + " clicks recorded.");
-  steps::save_working_script();
+  const std::size_t count = steps::step_count();
+  window.set_status("Stopped. " + steps::whole_number_text(static_cast<std::int64_t>(count)) +
+                    " clicks recorded.");
+  return {true, count, steps::write_working_script()};
 }
 
 }  // namespace capture

@@ -1,12 +1,26 @@
 #pragma once
 // Recording the user's presses anywhere on the screen.
 
+#include <cstddef>
+
 namespace capture {
 
-// The Record button (triggered_by_mouse_click true) and F6 (false).
+// How a stop ended the recording: whether there was one to stop, the steps
+// it kept, and whether they were written to the working script file.
+struct RecordingOutcome {
+  bool stopped = false;
+  std::size_t steps = 0;
+  bool saved = false;
+};
+
+// The Record button (triggered_by_mouse_click true, however the button was
+// pressed: mouse, keyboard or assistive technology) and F6 (false).
 void record_button_clicked(bool triggered_by_mouse_click = true);
 void start_recording();
-void stop_recording(bool triggered_by_mouse_click);
+// A stop by the button drops the last step when it is the press that landed
+// on the button (its point inside the button's on-screen rectangle); a stop
+// from the keyboard or a screen reader made no press, and F6 drops nothing.
+RecordingOutcome stop_recording(bool triggered_by_mouse_click);
 
 // A delay as a step keeps it: the multiple of 0.01 nearest to the exact
 // binary value, a tie going to the even one (0.125 gives 0.12).

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
+
 namespace platform {
 
 struct FileDialogOptions {
@@ -52,6 +54,10 @@ public:
   virtual void set_play_button_text(const std::string& text) = 0;
   virtual void set_pick_button_enabled(bool enabled) = 0;
   virtual void set_pick_area_button_enabled(bool enabled) = 0;
+
+  // Where the Record button is on the screen, in the input listener's
+  // screen pixels; nothing where there is no such button.
+  virtual std::optional<ScreenRect> record_button_rect() { return std::nullopt; }
 
   // values that live in the window
   virtual bool deviation_var() = 0;

@@ -36,6 +36,7 @@ std::atomic<bool> active{false};
 struct IdleSignal {
   std::mutex mutex;
   std::condition_variable changed;
+  PlaybackOutcome outcome;  // of the latest playback, under `mutex`
 };
 // Never destroyed: the detached worker may still be signalling it while the
 // process runs its exit handlers.
@@ -44,9 +45,10 @@ IdleSignal& idle_signal() {
   return *signal;
 }
 
-void mark_idle() {
+void mark_idle(PlaybackOutcome outcome) {
   auto& signal = idle_signal();
   std::lock_guard lock(signal.mutex);
+  signal.outcome = std::move(outcome);
   active = false;
   signal.changed.notify_all();
 }
@@ -82,12 +84,17 @@ void highlight(int row) {
   window.see_row(row);
 }
 
-void close_playback() {
+void close_playback(const PlaybackOutcome& outcome) {
   steps::is_playing = false;
   platform::input().injector().release_held_keys();
   auto& window = platform::window();
   window.clear_selection();
   window.set_play_button_text("Play");
+  // A failure keeps its status, and so does a stop shown with its reason.
+  if (outcome.end == PlaybackEnd::failed || !outcome.reason.empty()) return;
+  // A report that another operation showed meanwhile stays when it holds
+  // either word, a recording's "Stopped. ..." above all; every other status
+  // gives way.
   const std::string status = window.status_text();
   if (status.find("Stopped") == std::string::npos && status.find("error") == std::string::npos)
     window.set_status(FINISHED_STATUS);
@@ -112,6 +119,7 @@ void tick_wait(double seconds) {
 void playback_worker(steps::WholeNumber repeat_count) {
   auto& window = platform::window();
   forget_pointer();
+  PlaybackOutcome outcome;
   try {
     window.set_status("Starting in 3 seconds...");
     platform::clock().sleep_for(COUNTDOWN);
@@ -148,19 +156,22 @@ void playback_worker(steps::WholeNumber repeat_count) {
       }
       if (runs_done(repeat_count, run_number)) break;
     }
+    if (!steps::is_playing) outcome.end = PlaybackEnd::stopped;
   } catch (const HandOnMouse& e) {
-    window.set_status(e.what());  // a stop by the user, not a failure
+    outcome = {PlaybackEnd::stopped, e.what()};  // a stop by the user, not a failure
+    window.set_status(e.what());
   } catch (const std::exception& e) {
+    outcome = {PlaybackEnd::failed, e.what()};
     window.set_status(ERROR_STATUS + e.what());
   }
 
   try {
-    close_playback();
+    close_playback(outcome);
   } catch (...) {
     // The window failed in the closing steps; the playback must still end.
     steps::is_playing = false;
   }
-  mark_idle();  // the last act: from here on a press may start a new playback
+  mark_idle(std::move(outcome));  // the last act: from here on a press may start a new playback
 }
 
 void play_button_clicked() {
@@ -191,11 +202,17 @@ void play_button_clicked() {
     steps::is_playing = false;
     window.set_play_button_text("Play");
     window.set_status(ERROR_STATUS + e.what());
-    mark_idle();
+    mark_idle({PlaybackEnd::failed, e.what()});
   }
 }
 
 bool playback_active() { return active; }
+
+PlaybackOutcome last_outcome() {
+  auto& signal = idle_signal();
+  std::lock_guard lock(signal.mutex);
+  return signal.outcome;
+}
 
 bool wait_until_idle(double timeout) {
   auto& signal = idle_signal();

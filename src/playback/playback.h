@@ -1,9 +1,20 @@
 #pragma once
 // The Play toggle and the playback worker.
 
+#include <string>
+
 #include "steps/number_text.h"
 
 namespace playback {
+
+// How a playback ended. `stopped` is a stop request (Stop, F9, a signal to
+// the command line) or a hand on the mouse; `failed` an error in a step or in
+// the input, with its reason.
+enum class PlaybackEnd { finished, stopped, failed };
+struct PlaybackOutcome {
+  PlaybackEnd end = PlaybackEnd::finished;
+  std::string reason;  // the failure, or the reason a stop was shown with
+};
 
 // The Play button, and F9. While a playback is under way a press is a stop
 // request; otherwise it checks the list and the repeat count and starts the
@@ -26,5 +37,8 @@ bool playback_active();
 // Waits up to `timeout` seconds of real time for the playback worker to end;
 // returns whether none is under way.
 bool wait_until_idle(double timeout);
+
+// How the latest playback ended; set before it counts as ended.
+PlaybackOutcome last_outcome();
 
 }  // namespace playback

@@ -80,14 +80,17 @@ void set_working_script_path(std::string path) {
   working_path = std::move(path);
 }
 
-void save_working_script() {
+bool write_working_script() {
   const std::string path = working_script_path();
   const detail::IoResult result = write_current_list(path);
   // Shown after the lock is released: the notice waits for the UI thread.
   if (!result.ok) {
     platform::window().show_notice("Could not save " + path + ": " + result.reason);
   }
+  return result.ok;
 }
+
+void save_working_script() { write_working_script(); }
 
 void save_script_as() {
   auto& window = platform::window();

@@ -38,6 +38,8 @@ std::optional<StepListPtr> steps_from_json(Value&& parsed);
 // Writes the current step list to the working script file (SCRIPT_FILE
 // unless redirected). A failure is shown as a notice and changes nothing else.
 void save_working_script();
+// The same, telling whether the file was written.
+bool write_working_script();
 
 // Redirects the working script file: the command line's record mode makes the
 // recording's stop write the file it was given.

@@ -153,14 +153,24 @@ TEST_F(Recording, DelaysCountFromTheExactReadingOfThePreviousPress) {
 struct StopCase {
   const char* name;
   bool by_button;
-  int presses;  // the last press of a stop by button is the press on the button
+  int presses;
+  // Where the Record button's left and top edges are, from the last press;
+  // the button is 150 by 30 pixels.
+  int button_dx, button_dy;
   int kept;
 };
+
+constexpr int on_it = -10;       // the last press lies well inside the button
+constexpr int far_away = 500;    // the button was pressed from the keyboard or a screen reader
 
 class RecordingStop : public CaptureTest, public testing::WithParamInterface<StopCase> {};
 
 TEST_P(RecordingStop, KeepsThePressesMadeElsewhereAndWritesThem) {
   const auto& c = GetParam();
+  const int last = c.presses > 0 ? c.presses - 1 : 0;
+  window.update([&](auto& s) {
+    s.record_button = platform::ScreenRect{10 * last + c.button_dx, 20 * last + c.button_dy, 150, 30};
+  });
   press_record_button();
   for (int i = 0; i < c.presses; ++i) {
     clock.advance(0.5);
@@ -197,14 +207,17 @@ TEST_P(RecordingStop, KeepsThePressesMadeElsewhereAndWritesThem) {
   }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RecordingStop,
-                         testing::Values(StopCase{"ButtonDropsItsOwnPress", true, 4, 3},
-                                         StopCase{"F6KeepsAll", false, 3, 3},
-                                         StopCase{"ButtonWithNothingRecorded", true, 0, 0},
-                                         StopCase{"F6WithNothingRecorded", false, 0, 0}),
-                         [](const testing::TestParamInfo<StopCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecordingStop,
+    testing::Values(StopCase{"ButtonDropsItsOwnPress", true, 4, on_it, on_it, 3},
+                    StopCase{"ButtonPressOnItsTopLeftPixelIsDropped", true, 4, 0, 0, 3},
+                    StopCase{"KeyboardOrScreenReaderKeepsAll", true, 3, far_away, far_away, 3},
+                    StopCase{"PressJustRightOfTheButtonIsKept", true, 3, -150, on_it, 3},
+                    StopCase{"PressJustBelowTheButtonIsKept", true, 3, on_it, -30, 3},
+                    StopCase{"F6KeepsAll", false, 3, on_it, on_it, 3},
+                    StopCase{"ButtonWithNothingRecorded", true, 0, on_it, on_it, 0},
+                    StopCase{"F6WithNothingRecorded", false, 0, on_it, on_it, 0}),
+    [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 TEST_F(Recording, ANewRecordingWithinATickOfAStopRecordsEachPressOnce) {
   press_record_button();

@@ -24,6 +24,9 @@ void FakeWindow::set_pick_button_enabled(bool enabled) {
 void FakeWindow::set_pick_area_button_enabled(bool enabled) {
   on_ui([&] { state_.pick_area_enabled = enabled; });
 }
+std::optional<ScreenRect> FakeWindow::record_button_rect() {
+  return on_ui([&] { return state_.record_button; });
+}
 bool FakeWindow::deviation_var() { return on_ui([&] { return state_.deviation; }); }
 bool FakeWindow::random_delay_var() { return on_ui([&] { return state_.random_delay; }); }
 bool FakeWindow::random_breaks_var() { return on_ui([&] { return state_.random_breaks; }); }

@@ -25,6 +25,7 @@ public:
   void set_play_button_text(const std::string& text) override;
   void set_pick_button_enabled(bool enabled) override;
   void set_pick_area_button_enabled(bool enabled) override;
+  std::optional<ScreenRect> record_button_rect() override;
   bool deviation_var() override;
   bool random_delay_var() override;
   bool random_breaks_var() override;
@@ -56,6 +57,7 @@ public:
     std::string status = "Ready.";
     std::vector<std::string> status_history;  // every text set, in order
     std::string record_text = "Record";
+    std::optional<ScreenRect> record_button;  // on the screen; nothing when not shown
     std::string play_text = "Play";
     bool pick_enabled = true;
     bool pick_area_enabled = true;
