@@ -247,9 +247,12 @@ protected:
     }
     heart.beat("stopping the recording");
     if (rng() % 2) {
-      // The press on Stop Recording is recorded first, then dropped.
+      // The press on Stop Recording is recorded first, then dropped: it lies
+      // on the button, and no other press does. The button is the press's
+      // column of pixels, as an edit may move the step up or down meanwhile.
       const std::int64_t id = books.mint();
       books.pressing(id);
+      window.update([&](auto& s) { s.record_button = platform::ScreenRect{static_cast<int>(id), 0, 1, 1000}; });
       ++press_epoch;
       input.press(static_cast<int>(id), 5);
       ++press_epoch;
@@ -257,7 +260,7 @@ protected:
       on_ui([&] {
         look({}, "the press on Stop Recording");
         capture::record_button_clicked(true);
-        look(Change::of(Change::popped), "Stop Recording");
+        look(Change::of(Change::popped, static_cast<std::size_t>(id)), "Stop Recording");
         check_working_script("Stop Recording");
       });
     } else {

@@ -25,7 +25,7 @@ struct Change {
     deleted,   // the step at `a` went
     swapped,   // the steps at `a` and `b` traded places
     replaced,  // the list became `loaded` (a loaded file)
-    popped,    // the last step went, and nothing may be appended meanwhile
+    popped,    // the last step went if it is the press `a` on the button; nothing appended
     emptied,   // a recording started: a new empty list, nothing appended
   };
   Kind kind = none;
@@ -127,7 +127,7 @@ private:
         base = change.loaded;
         break;
       case Change::popped:
-        if (!base.empty()) base.pop_back();
+        if (!base.empty() && base.back() == static_cast<std::int64_t>(change.a)) base.pop_back();
         appends_allowed = false;
         break;
       case Change::emptied:
