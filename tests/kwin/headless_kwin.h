@@ -51,11 +51,15 @@ public:
     }
     fs::create_directories(home() / ".local/share/applications");
     fs::create_directories(runtime());
-    if (entry == DesktopEntry::fake_input) {
-      std::ofstream(home() / ".local/share/applications/tumblewick-test.desktop")
-          << "[Desktop Entry]\nType=Application\nName=Tumblewick test\nExec="
-          << fs::canonical(TUMBLEWICK_BINARY_DIR "/tumblewick").string()
-          << "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
+    // The key presser is a keyboard of the tests' own, always offered.
+    std::vector<std::string> with_fake_input = {"tests/kwin_press_key"};
+    if (entry == DesktopEntry::fake_input) with_fake_input.push_back("tumblewick");
+    for (const std::string& program : with_fake_input) {
+      const fs::path exec = fs::canonical(fs::path(TUMBLEWICK_BINARY_DIR) / program);
+      std::ofstream(home() / ".local/share/applications" /
+                    ("tumblewick-test-" + exec.filename().string() + ".desktop"))
+          << "[Desktop Entry]\nType=Application\nName=" << exec.filename().string()
+          << "\nExec=" << exec.string() << "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
     }
     hand_over(dir_);
     chmod(runtime().c_str(), 0700);
@@ -131,16 +135,20 @@ public:
     return child->wait_exit(30s);
   }
 
-  bool bus_has(const std::string& name) const {
-    const fs::path out = dir_ / "bus-names.txt";
-    const std::string bus = "DBUS_SESSION_BUS_ADDRESS=" + bus_;
-    Child query(
-        as_user({"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                 "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"},
-                {bus}),
-        {}, out);
+  // What dbus-send --print-reply prints for a call on the session bus.
+  std::string bus_call(const std::vector<std::string>& call) const {
+    const fs::path out = dir_ / "bus-call.txt";
+    std::vector<std::string> argv = {"/usr/bin/dbus-send", "--session", "--print-reply"};
+    argv.insert(argv.end(), call.begin(), call.end());
+    Child query(as_user(argv, {"DBUS_SESSION_BUS_ADDRESS=" + bus_}), {}, out);
     query.wait_exit(10s);
-    return slurp(out).find('"' + name + '"') != std::string::npos;
+    return slurp(out);
+  }
+
+  bool bus_has(const std::string& name) const {
+    return bus_call({"--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                     "org.freedesktop.DBus.ListNames"})
+               .find('"' + name + '"') != std::string::npos;
   }
 
 private:

@@ -3,6 +3,7 @@
 // step.
 
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 
 #include "kwin/headless_kwin.h"
 
@@ -83,6 +84,34 @@ using OnKwinWithFakeInput = OnKwin<DesktopEntry::fake_input>;
 
 TEST_F(OnKwinWithFakeInput, PlayClicksTheNativeWindowAtEveryStepWithItsButtonAndModifier) {
   plays_every_case(false);
+}
+
+// Whose KDE global shortcuts F9 is (Qt's key code of F9).
+std::string f9_owners(const HeadlessKwin& kwin) {
+  return kwin.bus_call({"--dest=org.kde.kglobalaccel", "/kglobalaccel",
+                        "org.kde.KGlobalAccel.getGlobalShortcutsByKey",
+                        "int32:" + std::to_string(0x01000038)});
+}
+
+// F9 pressed on the keyboard while the native window has the focus stops a
+// playback that runs until stopped, through KDE's global shortcuts, and the
+// shortcut is gone again once the program has ended.
+TEST_F(OnKwinWithFakeInput, F9StopsAPlaybackThatRunsUntilStoppedAndIsUnregisteredOnExit) {
+  constexpr const char* component = "io.github.tumblewick.Tumblewick";
+  KwinWindow window(*kwin_, folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
+  write("script.json",
+        R"([{"x": 100, "y": 100, "action_type": "Left Click", "delay_before_this_click": 0.2}])");
+  auto run = tumblewick({"play", "--repeat", "0", "script.json"});
+  // Playing: the hotkey was registered before the first click.
+  ASSERT_TRUE(window.wait_for_presses(2, 30s)) << window.output() << program_output();
+  EXPECT_NE(f9_owners(*kwin_).find(component), std::string::npos) << f9_owners(*kwin_);
+  ASSERT_EQ(kwin_->run({TUMBLEWICK_BINARY_DIR "/tests/kwin_press_key", std::to_string(KEY_F9)},
+                       folder_ / "press_key.txt"),
+            0)
+      << slurp(folder_ / "press_key.txt");
+  EXPECT_EQ(run->wait_exit(20s), 0) << program_output();
+  EXPECT_EQ(f9_owners(*kwin_).find(component), std::string::npos) << f9_owners(*kwin_);
 }
 
 // Without the desktop entry KWin offers no fake input: the remote desktop

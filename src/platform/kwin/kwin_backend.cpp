@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/backends.h"
+#include "platform/kwin/kglobalaccel_hotkeys.h"
 #include "platform/kwin/kwin_fake_input.h"
 #include "platform/portal/portal_injector.h"
 
@@ -29,10 +30,8 @@ public:
   std::unique_ptr<Listener> listen_keys(KeyHandlers) override {
     throw InputError(no_listener_reason);
   }
-  std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey>) override {
-    throw InputError(
-        "Hotkeys are not available on this desktop yet. Use the Play and Stop "
-        "buttons or the command line.");
+  std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey> table) override {
+    return kwin::listen_kglobalaccel_hotkeys(std::move(table));
   }
   Injector& injector() override { return *injector_; }
   std::string session_notice() const override {
