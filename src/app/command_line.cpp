@@ -1,8 +1,5 @@
 #include "app/command_line.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
@@ -24,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/services.h"
+#include "platform/stop_signals.h"
 #include "platform/thread_ui.h"
 #include "playback/click_performer.h"
 #include "playback/playback.h"
@@ -57,39 +55,6 @@ struct PlayOptions {
   bool stop_on_mouse_move = false;
 };
 
-// SIGINT and SIGTERM become stop requests: every thread blocks them (the mask
-// is set before any thread starts, and threads inherit it) and one thread
-// waits for them, so that a stop takes the usual way out (the playback ends at
-// its next check, the recording is written) and keys are released before the
-// process ends. The fatal signals keep the input backend's key release.
-class StopSignals {
-public:
-  StopSignals() {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGINT);
-    sigaddset(&set_, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
-  }
-  // Starts the waiting thread; `on_signal` runs on it for the first signal.
-  void watch(std::function<void()> on_signal) {
-    std::thread([this, on_signal = std::move(on_signal)] {
-      int signal_number = 0;
-      if (sigwait(&set_, &signal_number) != 0) return;
-      received_.store(signal_number);
-      on_signal();
-    }).detach();
-  }
-  int received() const { return received_.load(); }
-
-private:
-  sigset_t set_;
-  std::atomic<int> received_{0};
-};
-
-int interrupted_status(int signal_number) {
-  return signal_number == SIGTERM ? EXIT_TERMINATED : EXIT_INTERRUPT;
-}
-
 struct Services {
   explicit Services(platform::InputBackend& input, ConsoleSettings settings)
       : window(std::move(settings)), random(platform::make_random()) {
@@ -116,7 +81,9 @@ std::unique_ptr<platform::Listener> listen_for(platform::InputBackend& input, pl
 }
 
 int play(const PlayOptions& options, platform::InputBackend& input) {
-  StopSignals stop_signals;
+  // F9 and the signals are stop requests, as Stop is in the window.
+  platform::StopSignals stop_signals;
+  stop_signals.on_signal([] { steps::is_playing = false; });
   if (!load_into_list(options.file)) return EXIT_USAGE;
   if (const auto reason = input.unavailable_reason(); !reason.empty()) {
     say("tumblewick: " + reason);
@@ -129,21 +96,23 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   if (playback::stop_on_mouse_move() && !input.injector().pointer_position())
     say("tumblewick: this session does not tell where the pointer is, so moving the mouse "
         "will not stop the playback; use F9, Ctrl+C or SIGTERM");
-  // F9 and the signals are stop requests, as Stop is in the window.
   auto hotkeys = listen_for(input, platform::Key::f9, [] { steps::is_playing = false; });
-  stop_signals.watch([] { steps::is_playing = false; });
 
   services.ui.call([] { playback::play_button_clicked(); });
   if (services.window.warning_count() > 0) return EXIT_FAILED;
   while (!playback::wait_until_idle(0.1)) {
   }
   input.injector().release_held_keys();
-  if (stop_signals.received()) return interrupted_status(stop_signals.received());
+  if (stop_signals.received()) return platform::interrupted_status(stop_signals.received());
   return playback::last_outcome().end == playback::PlaybackEnd::failed ? EXIT_FAILED : EXIT_DONE;
 }
 
 int record(const std::string& file, platform::InputBackend& input) {
-  StopSignals stop_signals;
+  // Set from the hotkey's and the signals' threads, which may still run it
+  // as this function returns: it lives as long as the process.
+  static std::atomic<bool> stop_requested{false};
+  platform::StopSignals stop_signals;
+  stop_signals.on_signal([] { stop_requested = true; });
   if (const auto reason = input.unavailable_reason(); !reason.empty()) {
     say("tumblewick: " + reason);
     return EXIT_FAILED;
@@ -152,9 +121,7 @@ int record(const std::string& file, platform::InputBackend& input) {
   // The recording's stop writes the working script; here that is FILE, so a
   // stop by F6, Ctrl+C or SIGTERM writes it the same crash-safe way.
   steps::set_working_script_path(file);
-  std::atomic<bool> stop_requested{false};
-  auto hotkeys = listen_for(input, platform::Key::f6, [&] { stop_requested = true; });
-  stop_signals.watch([&] { stop_requested = true; });
+  auto hotkeys = listen_for(input, platform::Key::f6, [] { stop_requested = true; });
 
   capture::start_recording();
   say("Recording to " + file + ": press F6 or Ctrl+C to stop.");
@@ -163,7 +130,7 @@ int record(const std::string& file, platform::InputBackend& input) {
   if (!outcome.stopped || !outcome.saved) return EXIT_FAILED;
   std::printf("%zu\n", outcome.steps);
   std::fflush(stdout);
-  if (stop_signals.received()) return interrupted_status(stop_signals.received());
+  if (stop_signals.received()) return platform::interrupted_status(stop_signals.received());
   return EXIT_DONE;
 }
 
