@@ -293,6 +293,8 @@ int run_command(const Command& command, const std::vector<std::string_view>& res
   const std::string name = command.name.toStdString();
   if (files.isEmpty()) return usage_error(name + " needs a script file");
   if (files.size() > 1) return usage_error(name + " takes one file");
+  // What this desktop leaves out (a Wayland session), once, before the work.
+  if (const std::string notice = input.session_notice(); !notice.empty()) say("tumblewick: " + notice);
   return command.run(Invocation(parser, raw_argument(files.front(), rest), argc, argv), input);
 }
 

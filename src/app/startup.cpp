@@ -95,8 +95,12 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
 
   report_first_paint_if_asked(*window);
   window->show();
-  QTimer::singleShot(0, window, [window, &ui, input_problem] {
+  // What this desktop leaves out (a Wayland session) is said once, in a
+  // notice that does not get in the way.
+  const std::string session_notice = services.input->session_notice();
+  QTimer::singleShot(0, window, [window, window_ops, &ui, input_problem, session_notice] {
     ui.set_ready();
+    if (!session_notice.empty()) window_ops->show_notice(session_notice);
     if (!input_problem.empty()) warn_input_unavailable(window, input_problem);
   });
 

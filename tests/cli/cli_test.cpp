@@ -157,6 +157,24 @@ TEST_F(CommandLine, OptionsTakeEitherFormAndFilesAnyName) {
   }
 }
 
+// In a Wayland session the program works through Xwayland here (no
+// compositor answers), and says so, once, on standard error.
+TEST_F(CommandLine, AWaylandSessionIsSaidOnce) {
+  write("s.json", three_steps);
+  for (const char* session : {"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=tumblewick-test-nowhere"}) {
+    ProgramRun run(folder_, {"check", "s.json"}, true, {session});
+    EXPECT_EQ(run.wait(), 0) << run.err();
+    const std::string err = run.err();
+    const auto first = err.find("Xwayland");
+    ASSERT_NE(first, std::string::npos) << session << ": " << err;
+    EXPECT_EQ(err.find("Xwayland", first + 1), std::string::npos) << session << ": " << err;
+    EXPECT_NE(err.find("X11 windows only"), std::string::npos) << err;
+  }
+  ProgramRun plain(folder_, {"check", "s.json"});
+  EXPECT_EQ(plain.wait(), 0);
+  EXPECT_EQ(plain.err().find("Xwayland"), std::string::npos) << plain.err();
+}
+
 TEST_F(CommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
   {
     ProgramRun run(folder_, {"--help"});

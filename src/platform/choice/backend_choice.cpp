@@ -93,15 +93,18 @@ std::unique_ptr<InputBackend> make_input_backend() {
       }
       case BackendKind::x11: {
         auto backend = make_x11_backend();
-        if (native_missing.empty()) return backend;
-        // The last resort in a Wayland session.
+        if (!plan.wayland_session) return backend;
+        // The last resort in a Wayland session, or the one asked for there.
         if (!backend->unavailable_reason().empty())
-          return make_null_backend(native_missing + " " + backend->unavailable_reason());
+          return make_null_backend(native_missing.empty()
+                                       ? backend->unavailable_reason()
+                                       : native_missing + " " + backend->unavailable_reason());
         return std::make_unique<XwaylandBackend>(
             std::move(backend),
-            native_missing +
+            (native_missing.empty() ? std::string("This is a Wayland session.") : native_missing) +
                 " Tumblewick works through Xwayland instead: it sees and clicks X11 windows "
-                "only, not the native Wayland windows of this desktop.");
+                "only, not the native Wayland windows of this desktop, and F6 and F9 work only "
+                "while an X11 window has the keyboard focus.");
       }
     }
   }
