@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/console_window.h"
+#include "app/settings.h"
 #include "app/settings_file.h"
 #include "capture/recording.h"
 #include "platform/clock.h"
@@ -53,7 +54,16 @@ struct PlayOptions {
   std::string file;
   ConsoleSettings settings;
   bool stop_on_mouse_move = false;
+  std::optional<platform::KeyCombination> stop_key;  // --stop-key; else the saved hotkey
 };
+
+// The settings file, read once for the run; what it held that cannot be used
+// is said on standard error, and the defaults stand in for it.
+SettingsStore read_settings() {
+  SettingsStore store;
+  if (!store.problem().empty()) say("tumblewick: " + store.problem());
+  return store;
+}
 
 struct Services {
   explicit Services(platform::InputBackend& input, ConsoleSettings settings)
@@ -70,7 +80,8 @@ struct Services {
   std::unique_ptr<platform::Random> random;
 };
 
-std::unique_ptr<platform::Listener> listen_for(platform::InputBackend& input, platform::Key key,
+std::unique_ptr<platform::Listener> listen_for(platform::InputBackend& input,
+                                               const platform::KeyCombination& key,
                                                std::function<void()> action) {
   try {
     return input.listen_hotkeys({platform::Hotkey{key, std::move(action)}});
@@ -91,12 +102,16 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   }
   Services services(input, options.settings);
   playback::set_stop_on_mouse_move(options.stop_on_mouse_move || stop_on_mouse_move_setting());
+  // The play hotkey (or the key given for this run) and the signals are stop
+  // requests, as Stop is in the window.
+  const auto stop_key = options.stop_key.value_or(read_settings().values().play_hotkey);
   // Where the pointer cannot be read the option cannot work: say so rather
   // than leave the user relying on it.
   if (playback::stop_on_mouse_move() && !input.injector().pointer_position())
     say("tumblewick: this session does not tell where the pointer is, so moving the mouse "
-        "will not stop the playback; use F9, Ctrl+C or SIGTERM");
-  auto hotkeys = listen_for(input, platform::Key::f9, [] { steps::is_playing = false; });
+        "will not stop the playback; use " +
+        platform::combination_text(stop_key) + ", Ctrl+C or SIGTERM");
+  auto hotkeys = listen_for(input, stop_key, [] { steps::is_playing = false; });
 
   services.ui.call([] { playback::play_button_clicked(); });
   if (services.window.warning_count() > 0) return EXIT_FAILED;
@@ -107,7 +122,8 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   return playback::last_outcome().end == playback::PlaybackEnd::failed ? EXIT_FAILED : EXIT_DONE;
 }
 
-int record(const std::string& file, platform::InputBackend& input) {
+int record(const std::string& file, const std::optional<platform::KeyCombination>& given_stop_key,
+           platform::InputBackend& input) {
   // Set from the hotkey's and the signals' threads, which may still run it
   // as this function returns: it lives as long as the process.
   static std::atomic<bool> stop_requested{false};
@@ -119,12 +135,14 @@ int record(const std::string& file, platform::InputBackend& input) {
   }
   Services services(input, ConsoleSettings{});
   // The recording's stop writes the working script; here that is FILE, so a
-  // stop by F6, Ctrl+C or SIGTERM writes it the same crash-safe way.
+  // stop by its hotkey, Ctrl+C or SIGTERM writes it the same crash-safe way.
   steps::set_working_script_path(file);
-  auto hotkeys = listen_for(input, platform::Key::f6, [] { stop_requested = true; });
+  const auto stop_key = given_stop_key.value_or(read_settings().values().record_hotkey);
+  auto hotkeys = listen_for(input, stop_key, [] { stop_requested = true; });
 
   capture::start_recording();
-  say("Recording to " + file + ": press F6 or Ctrl+C to stop.");
+  say("Recording to " + file + ": press " + platform::combination_text(stop_key) +
+      " or Ctrl+C to stop.");
   while (!stop_requested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const capture::RecordingOutcome outcome = capture::stop_recording(false);
   if (!outcome.stopped || !outcome.saved) return EXIT_FAILED;
@@ -167,6 +185,29 @@ QCommandLineOption repeat_option() {
   return {"repeat", "The number of runs (default 1); 0 plays until stopped.", "N", "1"};
 }
 
+QCommandLineOption stop_key_option() {
+  return {"stop-key",
+          "Stops on KEY instead of the hotkey chosen in the window, for this run: F10, "
+          "Ctrl+Alt+S, Super+F9.",
+          "KEY"};
+}
+
+// The value of --stop-key, when given: a key that can be a hotkey. An empty
+// `error` when it is fine or not given.
+std::optional<platform::KeyCombination> given_stop_key(const Invocation& given, std::string& error) {
+  if (!given.is_set("stop-key")) return std::nullopt;
+  const auto parsed = platform::parse_combination(given.value("stop-key"));
+  if (!parsed.combination) {
+    error = "--stop-key: " + parsed.error;
+    return std::nullopt;
+  }
+  if (auto problem = platform::hotkey_problem(*parsed.combination); !problem.empty()) {
+    error = "--stop-key: " + problem;
+    return std::nullopt;
+  }
+  return parsed.combination;
+}
+
 int run_play(const Invocation& given, platform::InputBackend& input) {
   PlayOptions options;
   options.file = given.file();
@@ -178,26 +219,34 @@ int run_play(const Invocation& given, platform::InputBackend& input) {
   options.settings.random_delay = given.is_set("random-delay");
   options.settings.random_breaks = given.is_set("random-breaks");
   options.stop_on_mouse_move = given.is_set("stop-on-mouse-move");
+  std::string error;
+  options.stop_key = given_stop_key(given, error);
+  if (!error.empty()) return usage_error(error);
   return play(options, input);
 }
 
 int run_record(const Invocation& given, platform::InputBackend& input) {
-  return record(given.file(), input);
+  std::string error;
+  const auto stop_key = given_stop_key(given, error);
+  if (!error.empty()) return usage_error(error);
+  return record(given.file(), stop_key, input);
 }
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"play",
-       "play a script file; F9, Ctrl+C or SIGTERM stop it",
+       "play a script file; the play hotkey (F9), Ctrl+C or SIGTERM stop it",
        {repeat_option(),
         {"random-deviation", "Each click lands 1-5 pixels off its recorded spot."},
         {"random-delay", "Adds up to one second to each wait."},
         {"random-breaks", "Takes a break of 10-30 seconds now and then."},
         {"stop-on-mouse-move",
          "Stops when the mouse is moved by hand (also stop_on_mouse_move=true in group "
-         "[playback] of the settings file)."}},
+         "[playback] of the settings file)."},
+        stop_key_option()},
        run_play},
-      {"record", "record clicks until F6, Ctrl+C or SIGTERM, then write FILE", {}, run_record},
+      {"record", "record clicks until the record hotkey (F6), Ctrl+C or SIGTERM, then write FILE",
+       {stop_key_option()}, run_record},
       {"check", "list every step that would stop or spoil a playback", {},
        [](const Invocation& given, platform::InputBackend& input) {
          return check_script(given.file(), input);
@@ -238,6 +287,8 @@ std::string overview() {
       "  tumblewick --help | --version\n"
       "\n"
       "'tumblewick COMMAND --help' describes a command's options.\n"
+      "The hotkeys are chosen in the window and kept in the settings file,\n"
+      "$XDG_CONFIG_HOME/tumblewick/tumblewick.conf (~/.config/... when unset).\n"
       "Exit status: 0 done, 1 the playback stopped on an error (check: it would), 2 usage or file error,\n"
       "130 interrupted by Ctrl+C, 143 ended by SIGTERM.\n";
   return text;

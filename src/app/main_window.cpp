@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/hotkey_label.h"
 #include "app/palette.h"
 #include "app/preview_overlay.h"
 #include "app/status_label.h"
@@ -328,24 +329,34 @@ void add_hotkey_box(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) 
       "in-game F key interface that will block your clicks.\n"
       "Ctrl+P in this window shows where every step will click."));
 
+  // The key names are the hotkeys in use (F6 and F9 until the user chooses
+  // others); the hints follow them.
   struct KeyRow {
     QFrame** frame;
     const char* frame_name;
+    QLabel** hint;
     const char* text;
-    const char* key;
+    HotkeyLabel** key;
+    const char* role;
+    const char* key_text;
     int below;
   };
   const KeyRow key_rows[] = {
-      {&w.f6_row, "f6_row", "Push F6 to record:", "F6", 0},
-      {&w.f9_row, "f9_row", "Push F9 to start/stop the clicker:", "F9", 10},
+      {&w.f6_row, "f6_row", &w.record_hint_label, "Push F6 to record:", &w.record_key_label,
+       "Record hotkey", "F6", 0},
+      {&w.f9_row, "f9_row", &w.play_hint_label, "Push F9 to start/stop the clicker:",
+       &w.play_key_label, "Play hotkey", "F9", 10},
   };
   for (const auto& k : key_rows) {
     *k.frame = make_frame(w.hotkey_section, k.frame_name);
     auto* row = row_layout(*k.frame);
     row->setContentsMargins(10, 0, 10, 0);
-    row->addWidget(make_label(*k.frame, "", k.text, TEXT_COLOR));
-    auto* key = make_label(*k.frame, "", k.key, ACCENT_COLOR);
+    *k.hint = make_label(*k.frame, "", k.text, TEXT_COLOR);
+    row->addWidget(*k.hint);
+    auto* key = new HotkeyLabel(k.role, k.key_text, *k.frame);
+    set_text_colour(key, ACCENT_COLOR);
     key->setFont(arial(10));
+    *k.key = key;
     place_side(row, key, 5, 5);
     place(box, *k.frame, 0, k.below, Qt::AlignLeft);
   }

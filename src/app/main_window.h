@@ -17,6 +17,7 @@ namespace platform { class QtUi; }
 
 namespace app {
 
+class HotkeyLabel;
 class StepListView;
 class StatusLabel;
 class SwitchButton;
@@ -68,7 +69,11 @@ struct MainWindowWidgets {
   QFrame* hotkey_title_row = nullptr;
   QLabel* hotkey_help_icon = nullptr;
   QFrame* f6_row = nullptr;
+  QLabel* record_hint_label = nullptr;
+  HotkeyLabel* record_key_label = nullptr;  // the record hotkey; a click chooses another
   QFrame* f9_row = nullptr;
+  QLabel* play_hint_label = nullptr;
+  HotkeyLabel* play_key_label = nullptr;
 
   // The five hover helps live as long as the window.
   std::vector<std::unique_ptr<ToolTip>> tooltips;
@@ -92,6 +97,7 @@ private:
   MainWindowWidgets widgets_;
 
   friend class QtWindow;
+  friend class HotkeyChooser;      // the hotkey box's key labels and hints
   friend struct MainWindowAccess;  // the tests' way in
 };
 

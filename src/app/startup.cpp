@@ -8,9 +8,11 @@
 #include <ctime>
 #include <exception>
 
+#include "app/hotkey_label.h"
 #include "app/hotkeys.h"
 #include "app/main_window.h"
 #include "app/qt_window.h"
+#include "app/settings.h"
 #include "app/settings_file.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
@@ -26,7 +28,7 @@ namespace {
 void warn_input_unavailable(QWidget* window, const std::string& reason) {
   QString message = QString::fromStdString(reason);
   if (!message.contains("playback", Qt::CaseInsensitive)) {
-    message += "\n\nRecording, picking, playback and the hotkeys F6 and F9 cannot work in this "
+    message += "\n\nRecording, picking, playback and the hotkeys cannot work in this "
                "session.";
   }
   message += "\n\nYou can still load, edit and save scripts.";
@@ -62,6 +64,11 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
   auto& services = platform::services();
   playback::set_stop_on_mouse_move(stop_on_mouse_move_setting());
 
+  // The settings are read once, here; what the file held that could not be
+  // used is told once the window is up.
+  auto* settings = new SettingsStore;  // ends with the process, never deleted
+  set_hotkeys({settings->values().record_hotkey, settings->values().play_hotkey});
+
   // 5. The hotkeys, before the window exists; presses before ui.ready() are
   // dropped. A listener that cannot start is reported once the window is up.
   std::string input_problem = services.input->unavailable_reason();
@@ -70,7 +77,10 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
     try {
       hotkey_listener = register_hotkeys(*services.input);
     } catch (const std::exception& failure) {
-      input_problem = std::string("The hotkeys F6 and F9 could not be set up: ") + failure.what();
+      const HotkeyKeys keys = current_hotkeys();
+      input_problem = "The hotkeys " + platform::combination_text(keys.record) + " and " +
+                      platform::combination_text(keys.play) +
+                      " could not be set up: " + failure.what();
     }
   }
 
@@ -84,6 +94,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
   }
   auto* window_ops = new QtWindow(*window, ui);
   services.window = window_ops;
+  new HotkeyChooser(*window, *settings);  // lives as long as the window
 
   // Closing the window ends the process at once: workers are not waited for,
   // and keys that a playback holds down are let go first.
@@ -95,12 +106,15 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
 
   report_first_paint_if_asked(*window);
   window->show();
-  // What this desktop leaves out (a Wayland session) is said once, in a
-  // notice that does not get in the way.
-  const std::string session_notice = services.input->session_notice();
-  QTimer::singleShot(0, window, [window, window_ops, &ui, input_problem, session_notice] {
+  // What this desktop leaves out (a Wayland session) and what the settings
+  // file held that could not be used are said once, in a notice that does
+  // not get in the way.
+  std::string notice = services.input->session_notice();
+  if (!settings->problem().empty())
+    notice += (notice.empty() ? "" : "\n\n") + settings->problem();
+  QTimer::singleShot(0, window, [window, window_ops, &ui, input_problem, notice] {
     ui.set_ready();
-    if (!session_notice.empty()) window_ops->show_notice(session_notice);
+    if (!notice.empty()) window_ops->show_notice(notice);
     if (!input_problem.empty()) warn_input_unavailable(window, input_problem);
   });
 

@@ -25,6 +25,26 @@ const char* modifier_name(ModifierKey key) {
   return "?";
 }
 
+std::vector<const Hotkey*> hotkeys_fired(const std::vector<Hotkey>& table,
+                                         const KeyCombination& pressed) {
+  std::vector<const Hotkey*> fired;
+  if (pressed.key.empty()) return fired;
+  for (const Hotkey& hotkey : table)
+    if (hotkey.key == pressed && hotkey.action) fired.push_back(&hotkey);
+  if (!fired.empty()) return fired;
+  // A bare key keeps firing with a modifier held, as F6 and F9 always have.
+  for (const Hotkey& hotkey : table)
+    if (hotkey.key.modifiers == 0 && hotkey.key.key == pressed.key && hotkey.action)
+      fired.push_back(&hotkey);
+  return fired;
+}
+
+std::unique_ptr<Listener> InputBackend::listen_combinations(CombinationHandler) {
+  throw InputError(
+      "This session does not let Tumblewick see every key press, so a hotkey cannot be chosen "
+      "by pressing it; the keys in the settings file are used.");
+}
+
 namespace {
 
 std::atomic<void (*)() noexcept> key_releaser{nullptr};

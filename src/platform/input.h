@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_combination.h"
+
 namespace platform {
 
 // A mouse button by its number on the pointer device: 1 left, 2 middle,
@@ -58,11 +60,22 @@ struct KeyHandlers {
 };
 
 // A key of the hotkey table: `action` runs on the hotkey thread at each
-// press edge of the bare key (auto-repeat of a held key does not fire again).
+// press edge of its key (auto-repeat of a held key does not fire again). A
+// combination with modifiers fires while exactly its modifiers are held; a
+// bare key fires whatever is held with it, unless another hotkey of the table
+// is exactly the combination pressed.
 struct Hotkey {
-  Key key;
+  KeyCombination key;
   std::function<void()> action;
 };
+
+// The hotkeys of `table` that a press of `pressed` fires, by the rule above.
+std::vector<const Hotkey*> hotkeys_fired(const std::vector<Hotkey>& table,
+                                         const KeyCombination& pressed);
+
+// Each press edge of a key that is not a modifier, with the modifiers held;
+// a key without a name comes with an empty name. For choosing a hotkey.
+using CombinationHandler = std::function<Listen(const KeyCombination& pressed)>;
 
 // A running listener. Ends when a callback answers Listen::stop or when stop()
 // is called from another thread; the destructor stops and waits. Never destroy
@@ -125,6 +138,9 @@ public:
   virtual std::unique_ptr<Listener> listen_mouse(MouseHandlers handlers) = 0;
   virtual std::unique_ptr<Listener> listen_keys(KeyHandlers handlers) = 0;
   virtual std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey> table) = 0;
+  // Backends that cannot observe every key press (a Wayland compositor binds
+  // only the keys it is given) keep this: it throws InputError.
+  virtual std::unique_ptr<Listener> listen_combinations(CombinationHandler on_press);
   virtual Injector& injector() = 0;
   // The injector's corner fail-safe is switched off at start-up. Backends that
   // have no such fail-safe keep this as a no-op so that the step stays visible.

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/hotkey_label.h"
 #include "app/main_window.h"
 #include "app/status_label.h"
 #include "app/step_list_view.h"
@@ -82,7 +83,7 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
       widgets(window).step_list,            widgets(window).edit_button,           widgets(window).delete_button,
       widgets(window).repeat_entry,         widgets(window).deviation_checkbox,    widgets(window).random_delay_checkbox,
       widgets(window).random_breaks_checkbox, widgets(window).play_button,         widgets(window).save_button,
-      widgets(window).load_button,
+      widgets(window).load_button,          widgets(window).record_key_label,      widgets(window).play_key_label,
   };
   std::vector<QWidget*> chain;
   QWidget* widget = widgets(window).record_button;
@@ -98,6 +99,8 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
   }
   EXPECT_FALSE(widgets(window).step_list->accessibleName().isEmpty());
   EXPECT_FALSE(widgets(window).repeat_entry->accessibleName().isEmpty());
+  EXPECT_EQ(widgets(window).record_key_label->accessibleName(), "Record hotkey: F6");
+  EXPECT_EQ(widgets(window).play_key_label->accessibleName(), "Play hotkey: F9");
 }
 
 TEST_F(MainWindowTest, LongStatusStaysOnOneLineAndKeepsItsText) {

@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 #include <future>
-#include <set>
+#include <map>
 #include <thread>
 
 namespace platform::fake {
@@ -79,7 +79,7 @@ void FakeInjector::fail_at(int n) {
 
 namespace {
 
-enum class Kind { mouse, keys, hotkeys };
+enum class Kind { mouse, keys, combinations };
 
 // One listener: a thread that runs the callbacks of queued events in order.
 class FakeListener final : public Listener, public std::enable_shared_from_this<FakeListener> {
@@ -90,8 +90,10 @@ public:
   const Kind kind;
   MouseHandlers mouse;
   KeyHandlers keys;
-  std::vector<Hotkey> hotkeys;
-  std::set<Key> held;  // hotkeys: keys down, so a repeat does not fire again
+  CombinationHandler on_combination;
+  // Combinations: the keys down by their id, with their modifier bits, so
+  // that a repeat does not fire again.
+  std::map<std::string, unsigned> held;
 
   void start() {
     thread_ = std::thread([this] { run(); });
@@ -230,9 +232,16 @@ std::unique_ptr<Listener> FakeInputBackend::listen_keys(KeyHandlers handlers) {
 }
 
 std::unique_ptr<Listener> FakeInputBackend::listen_hotkeys(std::vector<Hotkey> table) {
+  return listen_combinations([table = std::move(table)](const KeyCombination& pressed) {
+    for (const Hotkey* hotkey : hotkeys_fired(table, pressed)) hotkey->action();
+    return Listen::go_on;
+  });
+}
+
+std::unique_ptr<Listener> FakeInputBackend::listen_combinations(CombinationHandler on_press) {
   if (!unavailable_.empty()) throw InputError(unavailable_);
-  auto l = std::make_shared<FakeListener>(Kind::hotkeys);
-  l->hotkeys = std::move(table);
+  auto l = std::make_shared<FakeListener>(Kind::combinations);
+  l->on_combination = std::move(on_press);
   return std::make_unique<Handle>(shared_->add(l));
 }
 
@@ -262,27 +271,106 @@ void FakeInputBackend::move(int x, int y) {
   });
 }
 
-void FakeInputBackend::key_press(Key key) {
+struct FakeInputBackend::FakeKey {
+  Key identity = Key::other;  // what the key listeners see
+  std::string name;           // the combination's key; empty for a modifier
+  unsigned modifier = 0;
+  std::string id() const {
+    if (!name.empty()) return name;
+    return "#" + std::to_string(static_cast<int>(identity)) + "/" + std::to_string(modifier);
+  }
+};
+
+namespace {
+
+unsigned modifier_of(Key key) {
+  switch (key) {
+    case Key::shift: case Key::shift_l: case Key::shift_r: return modifier::shift;
+    case Key::ctrl: case Key::ctrl_l: case Key::ctrl_r: return modifier::ctrl;
+    case Key::alt: case Key::alt_l: case Key::alt_r: return modifier::alt;
+    case Key::alt_gr: return modifier::alt_gr;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void FakeInputBackend::press(const FakeKey& key) {
   shared_->broadcast(Kind::keys, [=](FakeListener& l) {
-    return l.keys.on_press ? l.keys.on_press(key) : Listen::go_on;
+    return l.keys.on_press ? l.keys.on_press(key.identity) : Listen::go_on;
   });
-  shared_->broadcast(Kind::hotkeys, [=](FakeListener& l) {
+  shared_->broadcast(Kind::combinations, [=](FakeListener& l) {
     // A press of a key already down is the keyboard's auto-repeat.
-    if (!l.held.insert(key).second) return Listen::go_on;
-    for (auto& hotkey : l.hotkeys)
-      if (hotkey.key == key && hotkey.action) hotkey.action();
+    if (!l.held.emplace(key.id(), key.modifier).second || key.modifier) return Listen::go_on;
+    unsigned held = 0;
+    for (const auto& [id, bit] : l.held) held |= bit;
+    return l.on_combination ? l.on_combination(KeyCombination(key.name, held)) : Listen::go_on;
+  });
+}
+
+void FakeInputBackend::release(const FakeKey& key) {
+  shared_->broadcast(Kind::keys, [=](FakeListener& l) {
+    return l.keys.on_release ? l.keys.on_release(key.identity) : Listen::go_on;
+  });
+  shared_->broadcast(Kind::combinations, [=](FakeListener& l) {
+    l.held.erase(key.id());
     return Listen::go_on;
   });
 }
 
+void FakeInputBackend::key_press(Key key) {
+  const unsigned bit = modifier_of(key);
+  press(FakeKey{key, bit ? std::string() : KeyCombination(key).key, bit});
+}
+
 void FakeInputBackend::key_release(Key key) {
-  shared_->broadcast(Kind::keys, [=](FakeListener& l) {
-    return l.keys.on_release ? l.keys.on_release(key) : Listen::go_on;
-  });
-  shared_->broadcast(Kind::hotkeys, [=](FakeListener& l) {
-    l.held.erase(key);
-    return Listen::go_on;
-  });
+  const unsigned bit = modifier_of(key);
+  release(FakeKey{key, bit ? std::string() : KeyCombination(key).key, bit});
+}
+
+namespace {
+
+// The left modifier keys by name, as the fake's user presses them.
+struct NamedModifier {
+  const char* name;
+  Key identity;
+  unsigned bit;
+};
+constexpr NamedModifier named_modifiers[] = {{"Ctrl", Key::ctrl_l, modifier::ctrl},
+                                             {"Alt", Key::alt_l, modifier::alt},
+                                             {"Shift", Key::shift_l, modifier::shift},
+                                             {"Super", Key::other, modifier::super}};
+
+}  // namespace
+
+FakeInputBackend::FakeKey FakeInputBackend::named_key(const std::string& name) {
+  const KeyName* key = find_key_name(name);
+  const std::string canonical = key ? key->name : name;
+  for (Key identity : {Key::f6, Key::f9})
+    if (KeyCombination(identity).key == canonical) return FakeKey{identity, canonical, 0};
+  return FakeKey{Key::other, canonical, 0};
+}
+
+void FakeInputBackend::key_press(const std::string& name) {
+  for (const auto& m : named_modifiers)
+    if (name == m.name) return press(FakeKey{m.identity, {}, m.bit});
+  press(named_key(name));
+}
+
+void FakeInputBackend::key_release(const std::string& name) {
+  for (const auto& m : named_modifiers)
+    if (name == m.name) return release(FakeKey{m.identity, {}, m.bit});
+  release(named_key(name));
+}
+
+void FakeInputBackend::press_combination(const KeyCombination& combination) {
+  std::vector<std::string> held;
+  for (const auto& m : named_modifiers)
+    if (combination.modifiers & m.bit) held.push_back(m.name);
+  for (const auto& name : held) key_press(name);
+  key_press(combination.key);
+  key_release(combination.key);
+  for (auto it = held.rbegin(); it != held.rend(); ++it) key_release(*it);
 }
 
 namespace {
@@ -301,6 +389,9 @@ bool FakeInputBackend::wait_for_mouse_listeners(int count, double timeout) {
 }
 bool FakeInputBackend::wait_for_key_listeners(int count, double timeout) {
   return wait_count(*shared_, Kind::keys, count, timeout);
+}
+bool FakeInputBackend::wait_for_combination_listeners(int count, double timeout) {
+  return wait_count(*shared_, Kind::combinations, count, timeout);
 }
 int FakeInputBackend::live_mouse_listeners() { return static_cast<int>(shared_->live(Kind::mouse).size()); }
 int FakeInputBackend::live_key_listeners() { return static_cast<int>(shared_->live(Kind::keys).size()); }

@@ -69,6 +69,7 @@ public:
   std::unique_ptr<Listener> listen_mouse(MouseHandlers handlers) override;
   std::unique_ptr<Listener> listen_keys(KeyHandlers handlers) override;
   std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey> table) override;
+  std::unique_ptr<Listener> listen_combinations(CombinationHandler on_press) override;
   Injector& injector() override { return injector_; }
   FakeInjector& fake_injector() { return injector_; }
 
@@ -80,11 +81,20 @@ public:
   void move(int x, int y);
   void key_press(Key key);
   void key_release(Key key);
+  // A key by its name in the text form ("R", "F7", "Keypad 5"), or a left
+  // modifier key by "Ctrl", "Alt", "Shift" or "Super".
+  void key_press(const std::string& name);
+  void key_release(const std::string& name);
+  // The modifiers of the combination down, its key pressed and released, the
+  // modifiers up again.
+  void press_combination(const KeyCombination& combination);
 
   // Waits until that many listeners of a kind are live (or the timeout in
   // seconds of real time passes); returns whether they are.
   bool wait_for_mouse_listeners(int count, double timeout = 5.0);
   bool wait_for_key_listeners(int count, double timeout = 5.0);
+  // Hotkey and combination listeners alike.
+  bool wait_for_combination_listeners(int count, double timeout = 5.0);
   int live_mouse_listeners();
   int live_key_listeners();
 
@@ -94,6 +104,11 @@ public:
   struct Shared;  // listeners and the lock they share; defined in the .cpp
 
 private:
+  struct FakeKey;
+  void press(const FakeKey& key);
+  void release(const FakeKey& key);
+  static FakeKey named_key(const std::string& name);
+
   std::shared_ptr<Shared> shared_;
   FakeInjector injector_;
   std::string unavailable_;

@@ -12,8 +12,8 @@
 
 namespace platform::wlroots {
 
-// sway's name of a hotkey key ("F6", "F9"); empty for a key it cannot bind.
-std::string sway_key_name(Key key);
+// sway's name of a hotkey ("F6", "Ctrl+Mod1+r"); empty for one it cannot bind.
+std::string sway_key_name(const KeyCombination& combination);
 
 // Starts listening on the sway of `socket_path`; throws InputError saying why
 // it cannot.

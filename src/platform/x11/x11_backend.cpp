@@ -81,20 +81,23 @@ public:
   }
 
   std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey> table) override {
+    return listen_combinations([table = std::move(table)](const KeyCombination& pressed) {
+      for (const Hotkey* hotkey : hotkeys_fired(table, pressed)) hotkey->action();
+      return Listen::go_on;
+    });
+  }
+
+  std::unique_ptr<Listener> listen_combinations(CombinationHandler on_press) override {
     return std::make_unique<x11::RecordListener>(
         KeyPress, KeyRelease,
-        [table = std::move(table), edges = x11::PressEdges()](
+        [on_press = std::move(on_press), presses = x11::CombinationPresses()](
             const DeviceEvent& event, const KeyTable& keys) mutable {
           if (event.type == KeyRelease) {
-            edges.release(event.detail, event.time);
+            presses.release(keys, event.detail, event.time);
             return Listen::go_on;
           }
-          if (!edges.press(event.detail, event.time)) return Listen::go_on;
-          // A modifier held with the key does not matter: the bare key fires.
-          const Key key = keys[event.detail & 0xff];
-          for (const Hotkey& hotkey : table)
-            if (hotkey.key == key && hotkey.action) hotkey.action();
-          return Listen::go_on;
+          const auto pressed = presses.press(keys, event.detail, event.time);
+          return pressed && on_press ? on_press(*pressed) : Listen::go_on;
         });
   }
 

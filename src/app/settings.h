@@ -1,0 +1,76 @@
+#pragma once
+// The settings kept between runs, in an INI file:
+// $XDG_CONFIG_HOME/tumblewick/tumblewick.conf (~/.config/... when unset).
+//
+// The file is read once at start-up and written when a setting changes, the
+// same crash-safe way as the script files: a new file beside it is renamed
+// over it, so a failed write leaves the old one. Keys that the program does
+// not know stay in the file. Nothing is written until a setting changes, not
+// even over a file that could not be read.
+
+#include <string>
+#include <type_traits>
+
+#include "platform/key_combination.h"
+
+namespace app {
+
+struct Settings {
+  platform::KeyCombination record_hotkey{"F6"};
+  platform::KeyCombination play_hotkey{"F9"};
+};
+
+// Every setting: its group and key in the file, and its member. A new setting
+// is a member above and a line here; its type needs a setting_text and a
+// read_setting (bool and KeyCombination have them).
+template <class Fields, class Visit>
+void for_each_setting(Fields& settings, Visit&& visit) {
+  visit("hotkeys", "record", settings.record_hotkey);
+  visit("hotkeys", "play", settings.play_hotkey);
+}
+
+// The text of a value in the file, and the value of a text; an empty result
+// says why the text is not a value.
+std::string setting_text(const platform::KeyCombination& value);
+std::string setting_text(bool value);
+std::string read_setting(const std::string& text, platform::KeyCombination& value);
+std::string read_setting(const std::string& text, bool& value);
+
+std::string default_settings_path();
+
+class SettingsStore {
+public:
+  // Reads the file. What it cannot use keeps its default and is named in
+  // problem().
+  explicit SettingsStore(std::string path = default_settings_path());
+
+  const Settings& values() const { return values_; }
+  const std::string& path() const { return path_; }
+  // One notice that names everything in the file that could not be used;
+  // empty when there was nothing of the kind.
+  const std::string& problem() const { return problem_; }
+
+  // Changes one setting and writes it to the file. Returns the notice of a
+  // failed write ("Could not save PATH: why"), empty when it was written. The
+  // new value is kept either way.
+  template <class T>
+  std::string set(T Settings::*member, const T& value) {
+    values_.*member = value;
+    std::string failure;
+    for_each_setting(values_, [&](const char* group, const char* key, auto& field) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(field)>, T>) {
+        if (&field == &(values_.*member)) failure = write(group, key, setting_text(field));
+      }
+    });
+    return failure;
+  }
+
+private:
+  std::string write(const char* group, const char* key, const std::string& text);
+
+  std::string path_;
+  Settings values_;
+  std::string problem_;
+};
+
+}  // namespace app
