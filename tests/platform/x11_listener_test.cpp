@@ -288,6 +288,46 @@ TEST_F(X11Input, HeldHotkeyFiresOnlyAtItsPressEdge) {
   EXPECT_EQ(f6.value(), 3);
 }
 
+TEST_F(X11Input, CombinationFiresWithExactlyItsModifiersLeftOrRight) {
+  test::X11Client client;
+  using platform::KeyCombination;
+  namespace modifier = platform::modifier;
+  Counter combination, f8;
+  auto listener = backend().listen_hotkeys(
+      {{KeyCombination("R", modifier::ctrl | modifier::alt), [&] { combination.bump(); }},
+       {KeyCombination("F8"), [&] { f8.bump(); }}});
+  auto with_held = [&](std::vector<KeySym> held, KeySym key) {
+    for (KeySym m : held) client.key(m, true);
+    client.tap(key);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) client.key(*it, false);
+  };
+  with_held({}, XK_r);
+  with_held({XK_Control_L}, XK_r);
+  with_held({XK_Alt_L, XK_Control_L}, XK_r);   // fires: the order of the modifiers is free
+  with_held({XK_Control_R, XK_Alt_R}, XK_r);   // fires: right keys alike
+  with_held({XK_Control_L, XK_Alt_L, XK_Shift_L}, XK_r);
+  with_held({XK_Control_L, XK_Alt_L}, XK_t);
+  with_held({XK_Control_L}, XK_F8);            // a bare hotkey fires with a modifier held
+  with_held({}, XK_F8);
+  ASSERT_EQ(f8.wait_for(2), 2);
+  EXPECT_EQ(combination.value(), 2);
+}
+
+TEST_F(X11Input, ModifierHeldBeforeTheListenerStartsCounts) {
+  test::X11Client client;
+  client.key(XK_Super_L, true);
+  Counter super_f9, f8;
+  auto listener = backend().listen_hotkeys(
+      {{platform::KeyCombination("F9", platform::modifier::super), [&] { super_f9.bump(); }},
+       {platform::KeyCombination("F8"), [&] { f8.bump(); }}});
+  client.tap(XK_F9);
+  client.key(XK_Super_L, false);
+  client.tap(XK_F9);  // Super is up now
+  client.tap(XK_F8);
+  ASSERT_EQ(f8.wait_for(1), 1);
+  EXPECT_EQ(super_f9.value(), 1);
+}
+
 TEST_F(X11Input, HotkeyHeldUnderServerAutoRepeatFiresOnce) {
   test::X11Client client;
   Display* d = client.get();
