@@ -1,0 +1,184 @@
+// The settings file: what is read from it, what is told about what cannot be
+// used, and how changes are written.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::Settings;
+using app::SettingsStore;
+using platform::KeyCombination;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SettingsFile : public testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  // A fresh path for each file: QSettings caches what it read by file name.
+  fs::path path(const std::string& name = "tumblewick.conf") {
+    return fs::path(dir_.path().toStdString()) / std::to_string(++count_) / name;
+  }
+  fs::path write(const std::string& bytes) {
+    const fs::path file = path();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+
+private:
+  QTemporaryDir dir_;
+  int count_ = 0;
+};
+
+TEST_F(SettingsFile, NoFileGivesTheDefaultsQuietlyAndWritesNothing) {
+  const fs::path file = path();
+  SettingsStore store(file.string());
+  EXPECT_EQ(store.values().record_hotkey, KeyCombination("F6"));
+  EXPECT_EQ(store.values().play_hotkey, KeyCombination("F9"));
+  EXPECT_EQ(store.problem(), "");
+  EXPECT_FALSE(fs::exists(file.parent_path()));
+}
+
+TEST_F(SettingsFile, ReadsWhatItCanAndNamesTheRestInOneNotice) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* record;
+    const char* play;
+    std::vector<std::string> notice;  // texts the notice holds; none: no notice
+  };
+  const Case cases[] = {
+      {"both", "[hotkeys]\nrecord=Ctrl+Alt+R\nplay=F8\n", "Ctrl+Alt+R", "F8", {}},
+      {"any case", "[hotkeys]\nrecord=ctrl+alt+r\n", "Ctrl+Alt+R", "F9", {}},
+      {"other groups", "[window]\nx=1\n[hotkeys]\nplay=Super+F10\nextra=1\n", "F6", "Super+F10", {}},
+      {"unknown key name", "[hotkeys]\nrecord=banana\nplay=F8\n", "F6", "F8",
+       {"record=banana", "[hotkeys]"}},
+      {"typing key alone", "[hotkeys]\nplay=R\n", "F6", "F9", {"play=R"}},
+      {"two bad values", "[hotkeys]\nrecord=F99\nplay=Ctrl+\n", "F6", "F9",
+       {"record=F99", "play=Ctrl+"}},
+      {"a list", "[hotkeys]\nplay=Ctrl,R\n", "F6", "F9", {"play=Ctrl,R"}},
+      {"the same key twice", "[hotkeys]\nrecord=F8\nplay=f8\n", "F6", "F9", {"both F8"}},
+      {"record takes F9", "[hotkeys]\nrecord=F9\n", "F6", "F9", {"both F9"}},
+      {"garbage", std::string("\x01\x02\xff garbage\n\n", 14), "F6", "F9", {"not settings"}},
+      {"garbage before a good group", "junk line\n[hotkeys]\nrecord=F7\n", "F7", "F9",
+       {"not settings"}},
+      {"empty", "", "F6", "F9", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = write(c.bytes);
+    SettingsStore store(file.string());
+    EXPECT_EQ(platform::combination_text(store.values().record_hotkey), c.record);
+    EXPECT_EQ(platform::combination_text(store.values().play_hotkey), c.play);
+    EXPECT_EQ(store.problem().empty(), c.notice.empty()) << store.problem();
+    for (const auto& text : c.notice)
+      EXPECT_NE(store.problem().find(text), std::string::npos) << store.problem();
+    // Reading never writes, whatever the file held.
+    EXPECT_EQ(slurp(file), c.bytes);
+  }
+}
+
+TEST_F(SettingsFile, AFolderInThePlaceOfTheFileIsToldAndNeverReplaced) {
+  const fs::path file = path();
+  fs::create_directories(file);
+  SettingsStore store(file.string());
+  EXPECT_EQ(store.values().record_hotkey, KeyCombination("F6"));
+  EXPECT_NE(store.problem().find("is a folder"), std::string::npos) << store.problem();
+  const std::string failure = store.set(&Settings::play_hotkey, KeyCombination("F7"));
+  EXPECT_EQ(failure.rfind("Could not save " + file.string() + ": ", 0), 0u) << failure;
+  EXPECT_TRUE(fs::is_directory(file));
+  // The new key is kept for this run.
+  EXPECT_EQ(store.values().play_hotkey, KeyCombination("F7"));
+}
+
+TEST_F(SettingsFile, AChangeIsWrittenAtOnceKeepingWhatTheProgramDoesNotKnow) {
+  const fs::path file = write("[window]\nx=1\n\n[hotkeys]\nrecord=Ctrl+Alt+R\nfuture=yes\n");
+  {
+    SettingsStore store(file.string());
+    EXPECT_EQ(store.set(&Settings::play_hotkey, KeyCombination("F7")), "");
+    EXPECT_EQ(store.set(&Settings::record_hotkey,
+                        KeyCombination("Keypad +", platform::modifier::ctrl)),
+              "");
+  }
+  const std::string text = slurp(file);
+  for (const char* kept : {"[window]", "x=1", "future=yes", "play=F7", "record=Ctrl+Keypad +"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << " in\n" << text;
+  SettingsStore again(file.string());
+  EXPECT_EQ(again.values().play_hotkey, KeyCombination("F7"));
+  EXPECT_EQ(again.values().record_hotkey, KeyCombination("Keypad +", platform::modifier::ctrl));
+  EXPECT_EQ(again.problem(), "");
+}
+
+TEST_F(SettingsFile, TheFirstChangeMakesTheFolderAndAGarbageFileIsReplaced) {
+  const fs::path fresh = path();
+  {
+    SettingsStore store(fresh.string());
+    EXPECT_EQ(store.set(&Settings::record_hotkey, KeyCombination("F2")), "");
+  }
+  EXPECT_EQ(SettingsStore(fresh.string()).values().record_hotkey, KeyCombination("F2"));
+
+  const fs::path garbage = write("junk line\n");
+  {
+    SettingsStore store(garbage.string());
+    EXPECT_EQ(store.set(&Settings::record_hotkey, KeyCombination("F2")), "");
+  }
+  SettingsStore again(garbage.string());
+  EXPECT_EQ(again.values().record_hotkey, KeyCombination("F2"));
+  EXPECT_EQ(again.problem(), "");
+}
+
+TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileAndSaysWhy) {
+  const std::string old_text = "[hotkeys]\nrecord=F2\nplay=F3\n";
+  const fs::path file = write(old_text);
+  SettingsStore store(file.string());
+  // No file may grow past a few bytes: every write fails, as on a full disk,
+  // whoever runs the test.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 4;
+  setrlimit(RLIMIT_FSIZE, &tiny);
+  const std::string failure = store.set(&Settings::play_hotkey, KeyCombination("F7"));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(failure.rfind("Could not save " + file.string() + ": ", 0), 0u) << failure;
+  EXPECT_EQ(slurp(file), old_text);
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) left.push_back(entry.path());
+  EXPECT_EQ(left, std::vector<fs::path>{file}) << "a stray file is left";
+}
+
+TEST(SettingText, BooleansAreTrueOrFalse) {
+  const std::pair<const char*, int> cases[] = {
+      {"true", 1}, {"false", 0}, {" TRUE ", 1}, {"False", 0}, {"yes", -1}, {"1", -1}, {"", -1}};
+  for (auto [text, expected] : cases) {
+    bool value = expected != 1;
+    const std::string why = app::read_setting(text, value);
+    EXPECT_EQ(why.empty(), expected >= 0) << text;
+    if (expected >= 0) {
+      EXPECT_EQ(value, expected == 1) << text;
+      EXPECT_EQ(app::setting_text(value), expected == 1 ? "true" : "false");
+    }
+  }
+}
+
+}  // namespace
