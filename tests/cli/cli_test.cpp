@@ -46,6 +46,16 @@ protected:
     delete xvfb_;
     xvfb_ = nullptr;
   }
+  void SetUp() override {
+    // The program's settings file lives here, not in the home of whoever runs
+    // the tests; none is there unless a test writes one.
+    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+  }
+  void write_settings(const std::string& text) {
+    fs::create_directories(folder_ / "config" / "tumblewick");
+    std::ofstream(folder_ / "config" / "tumblewick" / "tumblewick.conf") << text;
+  }
+
   fs::path write(const std::string& name, const std::string& text) {
     std::ofstream(folder_ / name, std::ios::binary) << text;
     return folder_ / name;
@@ -258,6 +268,91 @@ TEST_F(CommandLine, RecordStoppedByF6WritesTheSteps) {
 
 TEST_F(CommandLine, RecordStoppedBySigtermWritesTheSteps) {
   record_and_stop([](ProgramRun& run, test::X11Client&) { run.signal(SIGTERM); }, 143, folder_);
+}
+
+// Presses a combination through XTEST: modifiers down, the key, modifiers up.
+void press_keys(test::X11Client& client, const std::vector<KeySym>& keys) {
+  for (KeySym key : keys) client.key(key, true);
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) client.key(*it, false);
+}
+
+TEST_F(CommandLine, PlayStopsOnTheSavedPlayKeyOrTheOneGivenForTheRun) {
+  struct Case {
+    const char* settings;
+    std::vector<std::string> options;
+    std::vector<KeySym> stop;
+  };
+  const Case cases[] = {
+      {"[hotkeys]\nplay=Ctrl+Alt+P\n", {}, {XK_Control_L, XK_Alt_L, XK_p}},
+      {"[hotkeys]\nplay=F8\n", {"--stop-key", "F10"}, {XK_F10}},
+      {"", {"--stop-key=super+f9"}, {XK_Super_L, XK_F9}},
+  };
+  write("shift.json", R"([{"x": 730, "y": 150, "action_type": "Left Click", "delay_before_this_click": 0}])");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings + std::string(" ") + (c.options.empty() ? "" : c.options.back()));
+    write_settings(c.settings);
+    Observer observer;
+    std::vector<std::string> args = {"play", "shift.json", "--repeat", "0"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ProgramRun run(folder_, args);
+    ASSERT_TRUE(observer.wait_for_presses(2, 30s)) << run.err();
+    test::X11Client client;
+    // F6, F9 and the saved key do not stop it: the clicks go on after them.
+    for (KeySym other : {XK_F6, XK_F8, XK_F9}) client.tap(other);
+    const std::size_t after = observer.presses().size();
+    ASSERT_TRUE(observer.wait_for_presses(after + 2, 30s)) << run.err();
+    press_keys(client, c.stop);
+    EXPECT_EQ(run.wait(), 0) << run.err();
+    EXPECT_NE(run.err().find("Playback finished!"), std::string::npos) << run.err();
+  }
+}
+
+TEST_F(CommandLine, RecordStopsOnTheKeyGivenAndSaysWhichItIs) {
+  write_settings("[hotkeys]\nrecord=Ctrl+Alt+R\n");
+  {
+    ProgramRun run(folder_, {"record", "saved.json"});
+    ASSERT_TRUE(run.wait_for_err("press Ctrl+Alt+R or Ctrl+C to stop")) << run.err();
+    test::X11Client client;
+    press_keys(client, {XK_Control_R, XK_Alt_L, XK_r});
+    EXPECT_EQ(run.wait(), 0) << run.err();
+    EXPECT_EQ(run.out(), "0\n");
+  }
+  {
+    ProgramRun run(folder_, {"record", "--stop-key", "Pause", "given.json"});
+    ASSERT_TRUE(run.wait_for_err("press Pause or Ctrl+C to stop")) << run.err();
+    test::X11Client client;
+    client.tap(XK_Pause);
+    EXPECT_EQ(run.wait(), 0) << run.err();
+    EXPECT_TRUE(fs::exists(folder_ / "given.json"));
+  }
+}
+
+TEST_F(CommandLine, AStopKeyThatCannotBeOneExitsTwoWithTheReason) {
+  write("script.json", three_steps);
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"play", "script.json", "--stop-key", "Foo"}, "--stop-key: 'Foo' is not a key name"},
+      {{"play", "script.json", "--stop-key", "A"}, "it needs Ctrl, Alt or Super"},
+      {{"play", "script.json", "--stop-key=Ctrl+"}, "has no key besides"},
+      {{"play", "script.json", "--stop-key"}, "--stop-key needs a key"},
+      {{"record", "out.json", "--stop-key", "Escape"}, "Escape cannot be a hotkey"},
+      {{"record", "--stop-key", "Hyper+F1", "out.json"}, "'Hyper' is not Ctrl, Alt, Shift or Super"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run(folder_, c.args);
+    EXPECT_EQ(run.wait(), 2) << c.reason;
+    EXPECT_NE(run.err().find(c.reason), std::string::npos) << run.err();
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "out.json"));
+}
+
+TEST_F(CommandLine, HelpTellsOfTheStopKey) {
+  ProgramRun run(folder_, {"--help"});
+  EXPECT_EQ(run.wait(), 0);
+  EXPECT_NE(run.out().find("--stop-key KEY"), std::string::npos) << run.out();
 }
 
 }  // namespace
