@@ -69,10 +69,19 @@ inline std::filesystem::path save_screen(const std::string& display, const std::
 // when the test ends.
 class Program {
 public:
-  explicit Program(const std::string& display)
+  // `settings`: the text of the program's settings file; none when empty.
+  // The settings folder is the program's own, never the home of whoever runs
+  // the tests.
+  explicit Program(const std::string& display, const std::string& settings = {})
       : folder_("tumblewick-e2e", test::WorkFolder::Enter::no) {
+    const std::filesystem::path config = cwd() / "config";
+    if (!settings.empty()) {
+      std::filesystem::create_directories(config / "tumblewick");
+      std::ofstream(config / "tumblewick" / "tumblewick.conf") << settings;
+    }
     pid_ = test::spawn({std::string(TUMBLEWICK_BINARY_DIR) + "/tumblewick"},
-                       test::environment_with({"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}),
+                       test::environment_with({"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
+                                               "XDG_CONFIG_HOME=" + config.string()}),
                        cwd(), 2);  // its complaints, if any, show in the test's output
   }
   ~Program() { end(SIGKILL); }
@@ -309,6 +318,10 @@ inline void load_script_through_dialog(X11Client& client, const std::string& dis
 // Everything one test needs, made in order: the server, the test's client and
 // observer, then the program and its painted window.
 struct Session {
+  Session() = default;
+  // The program starts with this settings file.
+  explicit Session(const std::string& settings) : program{xvfb.display(), settings} {}
+
   test::PrivateXvfb xvfb;
   X11Client client{xvfb.display()};
   Observer observer{xvfb.display()};
