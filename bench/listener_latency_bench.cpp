@@ -1,6 +1,7 @@
-// How soon an injected press reaches the mouse listener's callback, and how
+// How soon an injected press reaches the mouse listener's callback, how soon
+// the last key of a combination (Ctrl+Alt+R) runs its hotkey's toggle, and how
 // soon a listener ends after stop(). Runs against its own Xvfb, so that the
-// 2,000 clicks land nowhere that matters.
+// 2,000 clicks and key presses land nowhere that matters.
 //
 //   build/bench/listener_latency_bench [presses]
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "../tests/support/private_xvfb.h"
+#include "../tests/support/x11_client.h"
 #include "platform/input.h"
 
 namespace {
@@ -76,6 +78,56 @@ int main(int argc, char** argv) {
     auto at = [&](double q) { return sorted[static_cast<size_t>(q * double(sorted.size() - 1))]; };
     std::printf("BENCH|press to listener callback, median|%.3f|ms|<|0.2\n", at(0.5));
     std::printf("BENCH|press to listener callback, p99|%.3f|ms|<|1\n", at(0.99));
+  }
+
+  // Ctrl+Alt+R and Ctrl+Alt+T in turn, each press after the other's release:
+  // a release and a press of one key in the same server millisecond would be
+  // taken for auto-repeat.
+  {
+    using platform::KeyCombination;
+    const unsigned ctrl_alt = platform::modifier::ctrl | platform::modifier::alt;
+    Clock::time_point fired_at{};
+    int fired = 0;
+    auto toggle = [&] {
+      const auto now = Clock::now();
+      std::lock_guard lock(mutex);
+      fired_at = now;
+      ++fired;
+      arrived.notify_all();
+    };
+    auto hotkeys = backend->listen_hotkeys(
+        {{KeyCombination("R", ctrl_alt), toggle}, {KeyCombination("T", ctrl_alt), toggle}});
+    test::X11Client client;
+    client.key(XK_Control_L, true);
+    client.key(XK_Alt_L, true);
+    std::vector<double> combination_latency;
+    for (int i = 0; i < presses; ++i) {
+      const KeyCode key = client.keycode(i % 2 ? XK_t : XK_r);
+      const auto sent = Clock::now();
+      // Synced as the injector's click is, for the same measure as the mouse.
+      XTestFakeKeyEvent(client.get(), key, True, CurrentTime);
+      XSync(client.get(), False);
+      {
+        std::unique_lock lock(mutex);
+        if (!arrived.wait_for(lock, std::chrono::seconds(2), [&] { return fired == i + 1; })) {
+          std::fprintf(stderr, "combination %d never fired\n", i);
+          return 1;
+        }
+        combination_latency.push_back(ms(fired_at - sent));
+      }
+      XTestFakeKeyEvent(client.get(), key, False, CurrentTime);
+      XSync(client.get(), False);
+    }
+    client.key(XK_Alt_L, false);
+    client.key(XK_Control_L, false);
+    hotkeys.reset();
+    report("combination key press -> toggle", combination_latency);
+    std::sort(combination_latency.begin(), combination_latency.end());
+    auto at = [&](double q) {
+      return combination_latency[static_cast<size_t>(q * double(combination_latency.size() - 1))];
+    };
+    std::printf("BENCH|Ctrl+Alt+R press to hotkey toggle, median|%.3f|ms|<|0.2\n", at(0.5));
+    std::printf("BENCH|Ctrl+Alt+R press to hotkey toggle, p99|%.3f|ms|<|1\n", at(0.99));
   }
 
   std::vector<double> start_time, stop_time;
