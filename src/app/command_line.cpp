@@ -17,7 +17,6 @@
 
 #include "app/console_window.h"
 #include "app/settings.h"
-#include "app/settings_file.h"
 #include "capture/recording.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -101,10 +100,12 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
     return EXIT_FAILED;
   }
   Services services(input, options.settings);
-  playback::set_stop_on_mouse_move(options.stop_on_mouse_move || stop_on_mouse_move_setting());
+  const SettingsStore settings = read_settings();
+  playback::set_stop_on_mouse_move(options.stop_on_mouse_move ||
+                                    settings.values().stop_on_mouse_move);
   // The play hotkey (or the key given for this run) and the signals are stop
   // requests, as Stop is in the window.
-  const auto stop_key = options.stop_key.value_or(read_settings().values().play_hotkey);
+  const auto stop_key = options.stop_key.value_or(settings.values().play_hotkey);
   // Where the pointer cannot be read the option cannot work: say so rather
   // than leave the user relying on it.
   if (playback::stop_on_mouse_move() && !input.injector().pointer_position())

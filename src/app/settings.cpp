@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 #include <vector>
 
@@ -38,9 +38,11 @@ std::string read_setting(const std::string& text, bool& value) {
 }
 
 std::string default_settings_path() {
-  // $XDG_CONFIG_HOME, or ~/.config when it is not set.
-  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  return (config + "/tumblewick/tumblewick.conf").toStdString();
+  // A relative XDG_CONFIG_HOME is to be ignored, which QStandardPaths of Qt
+  // 6.4 does not do.
+  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.config";
+  return (base + "/tumblewick/tumblewick.conf").toStdString();
 }
 
 namespace {

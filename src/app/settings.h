@@ -1,6 +1,7 @@
 #pragma once
 // The settings kept between runs, in an INI file:
-// $XDG_CONFIG_HOME/tumblewick/tumblewick.conf (~/.config/... when unset).
+// $XDG_CONFIG_HOME/tumblewick/tumblewick.conf (~/.config/... when it is unset
+// or not an absolute path).
 //
 // The file is read once at start-up and written when a setting changes, the
 // same crash-safe way as the script files: a new file beside it is renamed
@@ -18,6 +19,8 @@ namespace app {
 struct Settings {
   platform::KeyCombination record_hotkey{"F6"};
   platform::KeyCombination play_hotkey{"F9"};
+  // A playback stops when the user moves the mouse by hand.
+  bool stop_on_mouse_move = false;
 };
 
 // Every setting: its group and key in the file, and its member. A new setting
@@ -27,6 +30,7 @@ template <class Fields, class Visit>
 void for_each_setting(Fields& settings, Visit&& visit) {
   visit("hotkeys", "record", settings.record_hotkey);
   visit("hotkeys", "play", settings.play_hotkey);
+  visit("playback", "stop_on_mouse_move", settings.stop_on_mouse_move);
 }
 
 // The text of a value in the file, and the value of a text; an empty result

@@ -13,7 +13,6 @@
 #include "app/main_window.h"
 #include "app/qt_window.h"
 #include "app/settings.h"
-#include "app/settings_file.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
 #include "playback/click_performer.h"
@@ -62,12 +61,12 @@ void report_first_paint_if_asked(QWidget& widget) {
 
 int run_main_window(QApplication& application, platform::QtUi& ui) {
   auto& services = platform::services();
-  playback::set_stop_on_mouse_move(stop_on_mouse_move_setting());
 
   // The settings are read once, here; what the file held that could not be
   // used is told once the window is up.
   auto* settings = new SettingsStore;  // ends with the process, never deleted
   set_hotkeys({settings->values().record_hotkey, settings->values().play_hotkey});
+  playback::set_stop_on_mouse_move(settings->values().stop_on_mouse_move);
 
   // 5. The hotkeys, before the window exists; presses before ui.ready() are
   // dropped. A listener that cannot start is reported once the window is up.

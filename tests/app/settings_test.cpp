@@ -167,6 +167,24 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileAndSaysWhy) {
   EXPECT_EQ(left, std::vector<fs::path>{file}) << "a stray file is left";
 }
 
+TEST_F(SettingsFile, APlaybackSwitchIsReadAndWrittenLikeTheHotkeys) {
+  const std::pair<std::string, int> cases[] = {
+      {"", 0}, {"[playback]\nstop_on_mouse_move=true\n", 1},
+      {"[playback]\nstop_on_mouse_move=false\n", 0}, {"[playback]\nstop_on_mouse_move=maybe\n", -1}};
+  for (const auto& [bytes, expected] : cases) {
+    SCOPED_TRACE(bytes);
+    SettingsStore store(write(bytes).string());
+    EXPECT_EQ(store.values().stop_on_mouse_move, expected == 1);
+    EXPECT_EQ(store.problem().find("stop_on_mouse_move=maybe in [playback]") != std::string::npos,
+              expected == -1)
+        << store.problem();
+  }
+  const fs::path file = path();
+  EXPECT_EQ(SettingsStore(file.string()).set(&Settings::stop_on_mouse_move, true), "");
+  EXPECT_NE(slurp(file).find("[playback]\nstop_on_mouse_move=true"), std::string::npos) << slurp(file);
+  EXPECT_TRUE(SettingsStore(file.string()).values().stop_on_mouse_move);
+}
+
 TEST(SettingText, BooleansAreTrueOrFalse) {
   const std::pair<const char*, int> cases[] = {
       {"true", 1}, {"false", 0}, {" TRUE ", 1}, {"False", 0}, {"yes", -1}, {"1", -1}, {"", -1}};

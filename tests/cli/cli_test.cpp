@@ -337,7 +337,7 @@ TEST_F(CommandLine, AStopKeyThatCannotBeOneExitsTwoWithTheReason) {
       {{"play", "script.json", "--stop-key", "Foo"}, "--stop-key: 'Foo' is not a key name"},
       {{"play", "script.json", "--stop-key", "A"}, "it needs Ctrl, Alt or Super"},
       {{"play", "script.json", "--stop-key=Ctrl+"}, "has no key besides"},
-      {{"play", "script.json", "--stop-key"}, "--stop-key needs a key"},
+      {{"play", "script.json", "--stop-key"}, "missing value after '--stop-key'"},
       {{"record", "out.json", "--stop-key", "Escape"}, "Escape cannot be a hotkey"},
       {{"record", "--stop-key", "Hyper+F1", "out.json"}, "'Hyper' is not Ctrl, Alt, Shift or Super"},
   };

@@ -33,7 +33,7 @@ expect() {
   fi
 }
 
-options="--help --random-breaks --random-delay --random-deviation --repeat --stop-on-mouse-move"
+options="--help --random-breaks --random-delay --random-deviation --repeat --stop-key --stop-on-mouse-move"
 expect "--help --version check play preview record" tumblewick ""
 expect "play preview" tumblewick p
 expect "--help --version" tumblewick --
@@ -42,7 +42,7 @@ expect "" tumblewick --version ""
 expect "daily.json saved" tumblewick play ""
 expect "daily.json" tumblewick play d
 expect "daily.json saved" tumblewick record ""
-expect "--help" tumblewick record daily.json ""
+expect "--help --stop-key" tumblewick record daily.json ""
 expect "daily.json saved" tumblewick check ""
 expect "daily.json" tumblewick preview d
 expect "--help" tumblewick preview daily.json ""
@@ -51,15 +51,23 @@ expect "" tumblewick bogus ""
 expect "$options" tumblewick play -
 expect "" tumblewick play --repeat ""
 expect "daily.json saved" tumblewick play --repeat 3 ""
+# The value of --stop-key is a key, for play and record alike.
+expect "" tumblewick play --stop-key ""
+expect "daily.json saved" tumblewick play --stop-key F10 ""
+expect "" tumblewick record --stop-key ""
+expect "daily.json saved" tumblewick record --stop-key F10 ""
+expect "--help --stop-key" tumblewick record --stop-key=F10 daily.json -
 expect "$options" tumblewick play daily.json ""
 # An option already given is not offered again, in either --repeat form.
 expect "--random-breaks --random-deviation --repeat" tumblewick play --random-delay daily.json --r
-expect "--help --random-breaks --random-delay --random-deviation --stop-on-mouse-move" \
+expect "--help --random-breaks --random-delay --random-deviation --stop-key --stop-on-mouse-move" \
   tumblewick play --repeat=3 daily.json --
-expect "--help --random-breaks --random-delay --random-deviation" \
+expect "--help --random-breaks --random-delay --random-deviation --stop-key" \
   tumblewick play --repeat 3 --stop-on-mouse-move daily.json -
+expect "--help --random-breaks --random-delay --random-deviation --repeat --stop-on-mouse-move" \
+  tumblewick play --stop-key Ctrl+Alt+S daily.json -
 # Every command has --help.
-expect "--help" tumblewick record -
+expect "--help --stop-key" tumblewick record -
 expect "--help" tumblewick preview --
 
 if ((failures)); then
