@@ -230,4 +230,21 @@ TEST_F(HotkeyChoice, ASaveThatFailsShowsTheNoticeAndTheKeyStillWorks) {
   EXPECT_EQ(plays(), 1u);
 }
 
+TEST_F(HotkeyChoice, WhereKeysCannotBeSeenTheSavedOnesStillFireAndTheLabelsSayWhy) {
+  listener.reset();
+  input.refuse_combinations("This desktop binds only the keys it is given.");
+  fs::create_directories(settings_path.parent_path());
+  std::ofstream(settings_path) << "[hotkeys]\nplay=F8\n";
+  open_window();
+  listener = app::register_hotkeys(input);
+  EXPECT_EQ(app::hotkeys_cannot_be_chosen(), "This desktop binds only the keys it is given.");
+  click(window->play_key_label);
+  EXPECT_FALSE(chooser->choosing());
+  EXPECT_EQ(window->play_key_label->text(), "F8");
+  EXPECT_EQ(fake_window.state().status, "This desktop binds only the keys it is given.");
+  press({"F9"});
+  press({"F8"});
+  EXPECT_EQ(plays(), 1u);
+}
+
 }  // namespace

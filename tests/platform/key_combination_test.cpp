@@ -8,6 +8,7 @@
 
 #include "platform/input.h"
 #include "platform/key_combination.h"
+#include "platform/wlroots/sway_hotkeys.h"
 
 namespace {
 
@@ -134,6 +135,24 @@ TEST(HotkeysFired, ExactCombinationFirstThenTheBareKey) {
     for (const auto* h : platform::hotkeys_fired(table, c.pressed)) h->action();
     EXPECT_EQ(fired, c.fires) << platform::combination_text(c.pressed);
   }
+}
+
+TEST(SwayKeyName, IsTheKeysymNameWithSwaysModifiers) {
+  const std::pair<KeyCombination, const char*> cases[] = {
+      {{"F6"}, "F6"},
+      {{"R", modifier::ctrl | modifier::alt}, "Ctrl+Mod1+r"},
+      {{"F9", modifier::super}, "Mod4+F9"},
+      {{"Page Up", modifier::shift | modifier::ctrl}, "Ctrl+Shift+Prior"},
+      {{"Keypad 5"}, "KP_5"},
+      {{"Keypad +"}, "KP_Add"},
+      {{"/", modifier::alt}, "Mod1+slash"},
+      {{"Enter", modifier::ctrl}, "Ctrl+Return"},
+      {{"R", modifier::ctrl | modifier::alt_gr}, ""},
+      {{""}, ""},
+  };
+  for (const auto& [combination, name] : cases)
+    EXPECT_EQ(platform::wlroots::sway_key_name(combination), name)
+        << platform::combination_text(combination);
 }
 
 }  // namespace

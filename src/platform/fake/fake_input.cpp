@@ -232,13 +232,18 @@ std::unique_ptr<Listener> FakeInputBackend::listen_keys(KeyHandlers handlers) {
 }
 
 std::unique_ptr<Listener> FakeInputBackend::listen_hotkeys(std::vector<Hotkey> table) {
-  return listen_combinations([table = std::move(table)](const KeyCombination& pressed) {
+  return start_combinations([table = std::move(table)](const KeyCombination& pressed) {
     for (const Hotkey* hotkey : hotkeys_fired(table, pressed)) hotkey->action();
     return Listen::go_on;
   });
 }
 
 std::unique_ptr<Listener> FakeInputBackend::listen_combinations(CombinationHandler on_press) {
+  if (!combinations_refused_.empty()) throw InputError(combinations_refused_);
+  return start_combinations(std::move(on_press));
+}
+
+std::unique_ptr<Listener> FakeInputBackend::start_combinations(CombinationHandler on_press) {
   if (!unavailable_.empty()) throw InputError(unavailable_);
   auto l = std::make_shared<FakeListener>(Kind::combinations);
   l->on_combination = std::move(on_press);

@@ -100,6 +100,9 @@ public:
 
   // Makes every listener start fail with this reason.
   void set_unavailable(std::string reason) { unavailable_ = std::move(reason); }
+  // Makes listen_combinations fail, as on a desktop that binds only the keys
+  // it is given; listen_hotkeys still works.
+  void refuse_combinations(std::string reason) { combinations_refused_ = std::move(reason); }
 
   struct Shared;  // listeners and the lock they share; defined in the .cpp
 
@@ -111,7 +114,10 @@ private:
 
   std::shared_ptr<Shared> shared_;
   FakeInjector injector_;
+  std::unique_ptr<Listener> start_combinations(CombinationHandler on_press);
+
   std::string unavailable_;
+  std::string combinations_refused_;
 };
 
 }  // namespace platform::fake
