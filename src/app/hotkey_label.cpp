@@ -51,8 +51,7 @@ void HotkeyLabel::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Escape:
       if (on_cancel) on_cancel();
       return;
-    default:
-      QLabel::keyPressEvent(event);
+    default: QLabel::keyPressEvent(event);
   }
 }
 

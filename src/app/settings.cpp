@@ -20,7 +20,8 @@ std::string setting_text(bool value) { return value ? "true" : "false"; }
 std::string read_setting(const std::string& text, platform::KeyCombination& value) {
   const auto parsed = platform::parse_combination(text);
   if (!parsed.combination) return parsed.error;
-  if (auto problem = platform::hotkey_problem(*parsed.combination); !problem.empty()) return problem;
+  if (auto problem = platform::hotkey_problem(*parsed.combination); !problem.empty())
+    return problem;
   value = *parsed.combination;
   return {};
 }
@@ -99,7 +100,8 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
       if (!file.contains(where)) return;
       const std::string text = value_text(file.value(where));
       if (auto why = read_setting(text, field); !why.empty())
-        problems.push_back(std::string(key) + "=" + text + " in [" + group + "] is not used: " + why);
+        problems.push_back(std::string(key) + "=" + text + " in [" + group +
+                           "] is not used: " + why);
     });
   }
   if (values_.record_hotkey == values_.play_hotkey) {
@@ -110,9 +112,9 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
   }
   if (!problems.empty()) {
     problem_ = "Settings: ";
-    for (std::size_t i = 0; i < problems.size(); ++i)
-      problem_ += (i ? "\n" : "") + problems[i];
-    problem_ += "\nThe defaults are used instead; the file is left as it is until you change a setting.";
+    for (std::size_t i = 0; i < problems.size(); ++i) problem_ += (i ? "\n" : "") + problems[i];
+    problem_ +=
+        "\nThe defaults are used instead; the file is left as it is until you change a setting.";
   }
 }
 

@@ -21,9 +21,9 @@ std::vector<KeyName> make_key_names() {
   for (int n = 1; n <= 24; ++n) numbered.push_back("F" + std::to_string(n));
   for (int n = 0; n <= 9; ++n) numbered.push_back("Keypad " + std::to_string(n));
   for (const std::string& name : numbered) names.push_back({name.c_str(), KeyKind::alone});
-  for (const char* name : {"Pause", "Scroll Lock", "Insert", "Home", "End", "Page Up", "Page Down",
-                           "Keypad .", "Keypad /", "Keypad *", "Keypad -", "Keypad +",
-                           "Keypad Enter"})
+  for (const char* name :
+       {"Pause", "Scroll Lock", "Insert", "Home", "End", "Page Up", "Page Down", "Keypad .",
+        "Keypad /", "Keypad *", "Keypad -", "Keypad +", "Keypad Enter"})
     names.push_back({name, KeyKind::alone});
   static const std::array<char, 2 * 36> letters_and_digits = [] {
     std::array<char, 2 * 36> chars{};
@@ -32,8 +32,9 @@ std::vector<KeyName> make_key_names() {
     return chars;
   }();
   for (int i = 0; i < 36; ++i) names.push_back({&letters_and_digits[2 * i], KeyKind::typing});
-  for (const char* name : {"Space", "Enter", "Tab", "Backspace", "Delete", "Up", "Down", "Left",
-                           "Right", "-", "=", "[", "]", ";", "'", "`", "\\", ",", ".", "/"})
+  for (const char* name :
+       {"Space", "Enter", "Tab", "Backspace", "Delete", "Up", "Down", "Left", "Right", "-",
+        "=",     "[",     "]",   ";",         "'",      "`",  "\\",   ",",    ".",     "/"})
     names.push_back({name, KeyKind::typing});
   names.push_back({"Escape", KeyKind::never});
   return names;
@@ -98,7 +99,8 @@ ParsedCombination parse_combination(std::string_view text) {
       if (same_text(m.name, word)) found = &m;
     if (plus == std::string_view::npos) {
       if (found || rest.empty())
-        return {std::nullopt, "'" + std::string(text) + "' has no key besides Ctrl, Alt, Shift and Super"};
+        return {std::nullopt,
+                "'" + std::string(text) + "' has no key besides Ctrl, Alt, Shift and Super"};
       return {std::nullopt, "'" + std::string(rest) + "' is not a key name"};
     }
     if (!found && word.empty())
@@ -106,7 +108,8 @@ ParsedCombination parse_combination(std::string_view text) {
     if (!found)
       return {std::nullopt, "'" + std::string(word) + "' is not Ctrl, Alt, Shift or Super"};
     if (modifiers & found->bit)
-      return {std::nullopt, std::string(found->name) + " is given twice in '" + std::string(text) + "'"};
+      return {std::nullopt,
+              std::string(found->name) + " is given twice in '" + std::string(text) + "'"};
     modifiers |= found->bit;
     rest = trimmed(rest.substr(plus + 1));
   }

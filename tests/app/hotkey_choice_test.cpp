@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/status_label.h"
+#include "main_window_access.h"
 #include "platform/fake/fake_input.h"
 #include "platform/fake/fake_window.h"
 #include "platform/services.h"
@@ -63,9 +64,8 @@ protected:
   // thread: they are made on another thread while this one runs the events.
   void on_keyboard(std::function<void()> presses) {
     auto done = std::async(std::launch::async, std::move(presses));
-    ASSERT_TRUE(app_test::process_until([&] {
-      return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }));
+    ASSERT_TRUE(app_test::process_until(
+        [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     QApplication::processEvents();
   }
   void press(const KeyCombination& combination) {
@@ -108,12 +108,12 @@ TEST_F(HotkeyChoice, TheWindowShowsTheSavedKeysAndOnlyThoseFire) {
   fs::create_directories(settings_path.parent_path());
   std::ofstream(settings_path) << "[hotkeys]\nrecord=Ctrl+Alt+R\nplay=F8\n";
   open_window();
-  EXPECT_EQ(window->record_hint_label->text(), "Push Ctrl+Alt+R to record:");
-  EXPECT_EQ(window->record_key_label->text(), "Ctrl+Alt+R");
-  EXPECT_EQ(window->record_key_label->accessibleName(), "Record hotkey: Ctrl+Alt+R");
-  EXPECT_EQ(window->play_hint_label->text(), "Push F8 to start/stop the clicker:");
-  EXPECT_EQ(window->play_key_label->text(), "F8");
-  EXPECT_EQ(window->play_key_label->accessibleName(), "Play hotkey: F8");
+  EXPECT_EQ(widgets(*window).record_hint_label->text(), "Push Ctrl+Alt+R to record:");
+  EXPECT_EQ(widgets(*window).record_key_label->text(), "Ctrl+Alt+R");
+  EXPECT_EQ(widgets(*window).record_key_label->accessibleName(), "Record hotkey: Ctrl+Alt+R");
+  EXPECT_EQ(widgets(*window).play_hint_label->text(), "Push F8 to start/stop the clicker:");
+  EXPECT_EQ(widgets(*window).play_key_label->text(), "F8");
+  EXPECT_EQ(widgets(*window).play_key_label->accessibleName(), "Play hotkey: F8");
 
   press({"F9"});
   press({"F8", modifier::ctrl});  // a bare key fires with a modifier held
@@ -123,18 +123,19 @@ TEST_F(HotkeyChoice, TheWindowShowsTheSavedKeysAndOnlyThoseFire) {
 
 TEST_F(HotkeyChoice, AChosenKeyWorksAtOnceAndIsSaved) {
   open_window();
-  click(window->play_key_label);
-  EXPECT_EQ(window->play_key_label->text(), "Press a key...");
+  click(widgets(*window).play_key_label);
+  EXPECT_EQ(widgets(*window).play_key_label->text(), "Press a key...");
   EXPECT_TRUE(chooser->choosing());
   // Modifiers alone choose nothing; the key pressed with them does.
   on_keyboard([&] { input.key_press("Ctrl"); });
   EXPECT_TRUE(chooser->choosing());
   on_keyboard([&] { input.key_release("Ctrl"); });
   press({"F7"});
-  ASSERT_TRUE(app_test::process_until([&] { return window->play_key_label->text() == "F7"; }));
+  ASSERT_TRUE(
+      app_test::process_until([&] { return widgets(*window).play_key_label->text() == "F7"; }));
   EXPECT_FALSE(chooser->choosing());
-  EXPECT_EQ(window->play_hint_label->text(), "Push F7 to start/stop the clicker:");
-  EXPECT_EQ(window->play_key_label->accessibleName(), "Play hotkey: F7");
+  EXPECT_EQ(widgets(*window).play_hint_label->text(), "Push F7 to start/stop the clicker:");
+  EXPECT_EQ(widgets(*window).play_key_label->accessibleName(), "Play hotkey: F7");
   EXPECT_EQ(fake_window.state().status, "Play hotkey: F7");
   EXPECT_EQ(plays(), 0u) << "the key that was chosen fired as well";
 
@@ -162,12 +163,12 @@ TEST_F(HotkeyChoice, ARefusedKeyKeepsTheOldOneAndSaysWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::combination_text(c.pressed));
     fake_window.update([](auto& state) { state.status = "Ready."; });
-    click(window->play_key_label);
+    click(widgets(*window).play_key_label);
     ASSERT_TRUE(chooser->choosing());
     press(c.pressed);
     ASSERT_TRUE(app_test::process_until([&] { return !chooser->choosing(); }));
-    EXPECT_EQ(window->play_key_label->text(), "F9");
-    EXPECT_EQ(window->play_hint_label->text(), "Push F9 to start/stop the clicker:");
+    EXPECT_EQ(widgets(*window).play_key_label->text(), "F9");
+    EXPECT_EQ(widgets(*window).play_hint_label->text(), "Push F9 to start/stop the clicker:");
     const std::string status = fake_window.state().status;
     if (c.status)
       EXPECT_EQ(status.rfind(c.status, 0), 0u) << status;
@@ -183,15 +184,15 @@ TEST_F(HotkeyChoice, ARefusedKeyKeepsTheOldOneAndSaysWhy) {
 TEST_F(HotkeyChoice, EscapeOrAClickElsewhereInTheWindowCancels) {
   open_window();
   const std::function<void()> cancels[] = {
-      [&] { key(window->record_key_label, Qt::Key_Escape); },
-      [&] { click(window->status_label); },
-      [&] { click(window->play_key_label); },  // the other label starts its own choice
+      [&] { key(widgets(*window).record_key_label, Qt::Key_Escape); },
+      [&] { click(widgets(*window).status_label); },
+      [&] { click(widgets(*window).play_key_label); },  // the other label starts its own choice
   };
   for (const auto& cancel : cancels) {
-    click(window->record_key_label);
-    ASSERT_EQ(window->record_key_label->text(), "Press a key...");
+    click(widgets(*window).record_key_label);
+    ASSERT_EQ(widgets(*window).record_key_label->text(), "Press a key...");
     cancel();
-    EXPECT_EQ(window->record_key_label->text(), "F6");
+    EXPECT_EQ(widgets(*window).record_key_label->text(), "F6");
     chooser->cancel();
   }
   EXPECT_FALSE(chooser->choosing());
@@ -203,23 +204,23 @@ TEST_F(HotkeyChoice, EscapeOrAClickElsewhereInTheWindowCancels) {
 
 TEST_F(HotkeyChoice, EnterStartsTheChoiceAndItsOwnPressIsPassedOver) {
   open_window();
-  window->record_key_label->setFocus();
-  key(window->record_key_label, Qt::Key_Return);
+  widgets(*window).record_key_label->setFocus();
+  key(widgets(*window).record_key_label, Qt::Key_Return);
   ASSERT_TRUE(chooser->choosing());
   // The listener sees the same Enter after the window did.
   press({"Enter"});
   EXPECT_TRUE(chooser->choosing());
   press({"R", modifier::ctrl | modifier::alt});
   ASSERT_TRUE(app_test::process_until([&] { return !chooser->choosing(); }));
-  EXPECT_EQ(window->record_key_label->text(), "Ctrl+Alt+R");
-  EXPECT_EQ(window->record_hint_label->text(), "Push Ctrl+Alt+R to record:");
+  EXPECT_EQ(widgets(*window).record_key_label->text(), "Ctrl+Alt+R");
+  EXPECT_EQ(widgets(*window).record_hint_label->text(), "Push Ctrl+Alt+R to record:");
   EXPECT_EQ(app::current_hotkeys().record, KeyCombination("R", modifier::ctrl | modifier::alt));
 }
 
 TEST_F(HotkeyChoice, ASaveThatFailsShowsTheNoticeAndTheKeyStillWorks) {
   fs::create_directories(settings_path);  // a folder where the file should be
   open_window();
-  click(window->play_key_label);
+  click(widgets(*window).play_key_label);
   press({"F7"});
   ASSERT_TRUE(app_test::process_until([&] { return !chooser->choosing(); }));
   const auto notices = fake_window.state().notices;
@@ -238,9 +239,9 @@ TEST_F(HotkeyChoice, WhereKeysCannotBeSeenTheSavedOnesStillFireAndTheLabelsSayWh
   open_window();
   listener = app::register_hotkeys(input);
   EXPECT_EQ(app::hotkeys_cannot_be_chosen(), "This desktop binds only the keys it is given.");
-  click(window->play_key_label);
+  click(widgets(*window).play_key_label);
   EXPECT_FALSE(chooser->choosing());
-  EXPECT_EQ(window->play_key_label->text(), "F8");
+  EXPECT_EQ(widgets(*window).play_key_label->text(), "F8");
   EXPECT_EQ(fake_window.state().status, "This desktop binds only the keys it is given.");
   press({"F9"});
   press({"F8"});

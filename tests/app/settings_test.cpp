@@ -68,17 +68,30 @@ TEST_F(SettingsFile, ReadsWhatItCanAndNamesTheRestInOneNotice) {
   const Case cases[] = {
       {"both", "[hotkeys]\nrecord=Ctrl+Alt+R\nplay=F8\n", "Ctrl+Alt+R", "F8", {}},
       {"any case", "[hotkeys]\nrecord=ctrl+alt+r\n", "Ctrl+Alt+R", "F9", {}},
-      {"other groups", "[window]\nx=1\n[hotkeys]\nplay=Super+F10\nextra=1\n", "F6", "Super+F10", {}},
-      {"unknown key name", "[hotkeys]\nrecord=banana\nplay=F8\n", "F6", "F8",
+      {"other groups",
+       "[window]\nx=1\n[hotkeys]\nplay=Super+F10\nextra=1\n",
+       "F6",
+       "Super+F10",
+       {}},
+      {"unknown key name",
+       "[hotkeys]\nrecord=banana\nplay=F8\n",
+       "F6",
+       "F8",
        {"record=banana", "[hotkeys]"}},
       {"typing key alone", "[hotkeys]\nplay=R\n", "F6", "F9", {"play=R"}},
-      {"two bad values", "[hotkeys]\nrecord=F99\nplay=Ctrl+\n", "F6", "F9",
+      {"two bad values",
+       "[hotkeys]\nrecord=F99\nplay=Ctrl+\n",
+       "F6",
+       "F9",
        {"record=F99", "play=Ctrl+"}},
       {"a list", "[hotkeys]\nplay=Ctrl,R\n", "F6", "F9", {"play=Ctrl,R"}},
       {"the same key twice", "[hotkeys]\nrecord=F8\nplay=f8\n", "F6", "F9", {"both F8"}},
       {"record takes F9", "[hotkeys]\nrecord=F9\n", "F6", "F9", {"both F9"}},
       {"garbage", std::string("\x01\x02\xff garbage\n\n", 14), "F6", "F9", {"not settings"}},
-      {"garbage before a good group", "junk line\n[hotkeys]\nrecord=F7\n", "F7", "F9",
+      {"garbage before a good group",
+       "junk line\n[hotkeys]\nrecord=F7\n",
+       "F7",
+       "F9",
        {"not settings"}},
       {"empty", "", "F6", "F9", {}},
   };
@@ -114,9 +127,9 @@ TEST_F(SettingsFile, AChangeIsWrittenAtOnceKeepingWhatTheProgramDoesNotKnow) {
   {
     SettingsStore store(file.string());
     EXPECT_EQ(store.set(&Settings::play_hotkey, KeyCombination("F7")), "");
-    EXPECT_EQ(store.set(&Settings::record_hotkey,
-                        KeyCombination("Keypad +", platform::modifier::ctrl)),
-              "");
+    EXPECT_EQ(
+        store.set(&Settings::record_hotkey, KeyCombination("Keypad +", platform::modifier::ctrl)),
+        "");
   }
   const std::string text = slurp(file);
   for (const char* kept : {"[window]", "x=1", "future=yes", "play=F7", "record=Ctrl+Keypad +"})
@@ -168,9 +181,10 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileAndSaysWhy) {
 }
 
 TEST_F(SettingsFile, APlaybackSwitchIsReadAndWrittenLikeTheHotkeys) {
-  const std::pair<std::string, int> cases[] = {
-      {"", 0}, {"[playback]\nstop_on_mouse_move=true\n", 1},
-      {"[playback]\nstop_on_mouse_move=false\n", 0}, {"[playback]\nstop_on_mouse_move=maybe\n", -1}};
+  const std::pair<std::string, int> cases[] = {{"", 0},
+                                               {"[playback]\nstop_on_mouse_move=true\n", 1},
+                                               {"[playback]\nstop_on_mouse_move=false\n", 0},
+                                               {"[playback]\nstop_on_mouse_move=maybe\n", -1}};
   for (const auto& [bytes, expected] : cases) {
     SCOPED_TRACE(bytes);
     SettingsStore store(write(bytes).string());
@@ -181,7 +195,8 @@ TEST_F(SettingsFile, APlaybackSwitchIsReadAndWrittenLikeTheHotkeys) {
   }
   const fs::path file = path();
   EXPECT_EQ(SettingsStore(file.string()).set(&Settings::stop_on_mouse_move, true), "");
-  EXPECT_NE(slurp(file).find("[playback]\nstop_on_mouse_move=true"), std::string::npos) << slurp(file);
+  EXPECT_NE(slurp(file).find("[playback]\nstop_on_mouse_move=true"), std::string::npos)
+      << slurp(file);
   EXPECT_TRUE(SettingsStore(file.string()).values().stop_on_mouse_move);
 }
 

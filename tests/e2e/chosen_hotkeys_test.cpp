@@ -33,8 +33,8 @@ TEST(ChosenHotkeys, SavedKeysRecordAndPlayAndTheDefaultsDoNothing) {
   client.tap(XK_F6);
   client.tap(XK_F9);
   press_keys(client, {XK_Control_L, XK_Alt_L, XK_r});
-  ASSERT_TRUE(eventually([&] { return pixels_of(client, session.window, RECORD_FACE) != idle_face; },
-                         10s))
+  ASSERT_TRUE(
+      eventually([&] { return pixels_of(client, session.window, RECORD_FACE) != idle_face; }, 10s))
       << "Ctrl+Alt+R did not start a recording";
   // The button changes just before the recording's worker starts its two
   // listeners (buttons, and modifier keys).
@@ -47,7 +47,8 @@ TEST(ChosenHotkeys, SavedKeysRecordAndPlayAndTheDefaultsDoNothing) {
   press_keys(client, {XK_Control_R, XK_Alt_R, XK_r});
 
   std::optional<std::string> file;
-  ASSERT_TRUE(eventually([&] { return (file = session.program.working_script()).has_value(); }, 15s))
+  ASSERT_TRUE(
+      eventually([&] { return (file = session.program.working_script()).has_value(); }, 15s))
       << "the recording was not stopped";
   const steps::ParseResult parsed = steps::read_json(*file);
   ASSERT_TRUE(parsed.ok && parsed.value.is_array()) << *file;
