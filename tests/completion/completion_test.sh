@@ -56,7 +56,7 @@ expect "" tumblewick play --stop-key ""
 expect "daily.json saved" tumblewick play --stop-key F10 ""
 expect "" tumblewick record --stop-key ""
 expect "daily.json saved" tumblewick record --stop-key F10 ""
-expect "--help --stop-key" tumblewick record --stop-key=F10 daily.json -
+expect "--help" tumblewick record --stop-key=F10 daily.json -
 expect "$options" tumblewick play daily.json ""
 # An option already given is not offered again, in either --repeat form.
 expect "--random-breaks --random-deviation --repeat" tumblewick play --random-delay daily.json --r
