@@ -1,6 +1,11 @@
 #include "app/settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QFileInfo>
@@ -134,8 +139,18 @@ std::string SettingsStore::write(const char* group, const char* key, const std::
   // the write's own outcome; the rename that a write ends with does not lie.
   const FileIdentity after = identity_of(path_);
   const bool written = status != QSettings::AccessError && after.exists && !(after == before);
-  if (written) return {};
-  return "Could not save " + path_ + ": " + write_failure_reason(path_);
+  if (!written) return "Could not save " + path_ + ": " + write_failure_reason(path_);
+  // QSaveFile flushes the new file but not the rename, which lives in the
+  // folder: until the folder is on the disk too, a power cut could bring the
+  // old file back. Some file systems cannot flush a folder (EINVAL).
+  const std::string folder = QFileInfo(QString::fromStdString(path_)).absolutePath().toStdString();
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int synced = folder_fd < 0 ? -1 : ::fsync(folder_fd);
+  const int error = synced == 0 ? 0 : errno;
+  if (folder_fd >= 0) ::close(folder_fd);
+  if (synced != 0 && error != EINVAL)
+    return "Could not save " + path_ + ": cannot make the change lasting: " + std::strerror(error);
+  return {};
 }
 
 }  // namespace app
