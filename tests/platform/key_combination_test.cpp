@@ -8,7 +8,10 @@
 
 #include "platform/input.h"
 #include "platform/key_combination.h"
+#include "platform/kwin/kglobalaccel_hotkeys.h"
 #include "platform/wlroots/sway_hotkeys.h"
+
+#include <Qt>
 
 namespace {
 
@@ -152,6 +155,22 @@ TEST(SwayKeyName, IsTheKeysymNameWithSwaysModifiers) {
   };
   for (const auto& [combination, name] : cases)
     EXPECT_EQ(platform::wlroots::sway_key_name(combination), name)
+        << platform::combination_text(combination);
+}
+
+TEST(KGlobalAccelKeyCode, IsTheQtKeyWithItsModifiers) {
+  const std::pair<KeyCombination, int> cases[] = {
+      {{"F6"}, Qt::Key_F6},
+      {{"F24"}, Qt::Key_F24},
+      {{"R", modifier::ctrl | modifier::alt}, Qt::Key_R | Qt::ControlModifier | Qt::AltModifier},
+      {{"F9", modifier::super}, Qt::Key_F9 | Qt::MetaModifier},
+      {{"Keypad 5"}, Qt::Key_5 | Qt::KeypadModifier},
+      {{"Page Down", modifier::shift}, Qt::Key_PageDown | Qt::ShiftModifier},
+      {{"R", modifier::ctrl | modifier::alt_gr}, 0},
+      {{""}, 0},
+  };
+  for (const auto& [combination, code] : cases)
+    EXPECT_EQ(platform::kwin::qt_key_code(combination), code)
         << platform::combination_text(combination);
 }
 

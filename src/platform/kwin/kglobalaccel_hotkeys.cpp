@@ -32,22 +32,57 @@ constexpr uint no_autoloading = 4;
 
 std::atomic<unsigned> serial{0};
 
-QString key_name(Key key) {
-  switch (key) {
-    case Key::f6: return QStringLiteral("F6");
-    case Key::f9: return QStringLiteral("F9");
-    default: return QStringLiteral("key");
-  }
+// The action's name: the hotkey's text form ("F6", "Ctrl+Alt+R").
+QString key_name(const KeyCombination& key) {
+  return QString::fromStdString(combination_text(key));
 }
 
 }  // namespace
 
-int qt_key_code(Key key) {
-  switch (key) {
-    case Key::f6: return Qt::Key_F6;
-    case Key::f9: return Qt::Key_F9;
-    default: return 0;
+int qt_key_code(const KeyCombination& key) {
+  static const std::pair<const char*, int> named[] = {
+      {"Pause", Qt::Key_Pause},         {"Scroll Lock", Qt::Key_ScrollLock},
+      {"Insert", Qt::Key_Insert},       {"Home", Qt::Key_Home},
+      {"End", Qt::Key_End},             {"Page Up", Qt::Key_PageUp},
+      {"Page Down", Qt::Key_PageDown},  {"Space", Qt::Key_Space},
+      {"Enter", Qt::Key_Return},        {"Tab", Qt::Key_Tab},
+      {"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
+      {"Up", Qt::Key_Up},               {"Down", Qt::Key_Down},
+      {"Left", Qt::Key_Left},           {"Right", Qt::Key_Right},
+      {"-", Qt::Key_Minus},             {"=", Qt::Key_Equal},
+      {"[", Qt::Key_BracketLeft},       {"]", Qt::Key_BracketRight},
+      {";", Qt::Key_Semicolon},         {"'", Qt::Key_Apostrophe},
+      {"`", Qt::Key_QuoteLeft},         {"\\", Qt::Key_Backslash},
+      {",", Qt::Key_Comma},             {".", Qt::Key_Period},
+      {"/", Qt::Key_Slash}};
+  static const std::pair<const char*, int> keypad[] = {
+      {".", Qt::Key_Period}, {"/", Qt::Key_Slash}, {"*", Qt::Key_Asterisk},
+      {"-", Qt::Key_Minus},  {"+", Qt::Key_Plus},  {"Enter", Qt::Key_Enter}};
+  const std::string& name = key.key;
+  if (name.empty() || (key.modifiers & modifier::alt_gr)) return 0;
+  int code = 0;
+  if (name.size() >= 2 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
+    code = Qt::Key_F1 + std::stoi(name.substr(1)) - 1;
+  } else if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
+    code = Qt::Key_A + (name[0] - 'A');
+  } else if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+    code = Qt::Key_0 + (name[0] - '0');
+  } else if (name.rfind("Keypad ", 0) == 0) {
+    const std::string rest = name.substr(7);
+    if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9') code = Qt::Key_0 + (rest[0] - '0');
+    for (const auto& [text, qt] : keypad)
+      if (rest == text) code = qt;
+    if (code) code |= Qt::KeypadModifier;
+  } else {
+    for (const auto& [text, qt] : named)
+      if (name == text) code = qt;
   }
+  if (!code) return 0;
+  if (key.modifiers & modifier::ctrl) code |= Qt::ControlModifier;
+  if (key.modifiers & modifier::alt) code |= Qt::AltModifier;
+  if (key.modifiers & modifier::shift) code |= Qt::ShiftModifier;
+  if (key.modifiers & modifier::super) code |= Qt::MetaModifier;
+  return code;
 }
 
 // Takes the component's globalShortcutPressed signals on the bus's own
@@ -125,7 +160,7 @@ public:
   }
 
 private:
-  QStringList action_id(Key key) const {
+  QStringList action_id(const KeyCombination& key) const {
     const QString name = key_name(key);
     return {component, name, QStringLiteral("Tumblewick"), name};
   }
@@ -137,7 +172,7 @@ private:
     return bus_.call(message, QDBus::Block, call_timeout_ms);
   }
 
-  bool register_key(Key key, std::string& why_not) {
+  bool register_key(const KeyCombination& key, std::string& why_not) {
     const int code = qt_key_code(key);
     if (code == 0) {
       why_not = "KDE's global shortcuts cannot take this key.";

@@ -12,8 +12,9 @@
 
 namespace platform::kwin {
 
-// The Qt key code of a hotkey key (what KGlobalAccel takes); 0 for none.
-int qt_key_code(Key key);
+// The Qt key code of a hotkey with its modifiers (what KGlobalAccel takes);
+// 0 for one it cannot take.
+int qt_key_code(const KeyCombination& key);
 
 // Registers the table and starts listening; throws InputError saying why it
 // cannot (no KGlobalAccel, a key taken by another program).
