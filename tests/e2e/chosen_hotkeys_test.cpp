@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e_session.h"
 #include "steps/json_read.h"
 
@@ -26,6 +28,19 @@ TEST(ChosenHotkeys, SavedKeysRecordAndPlayAndTheDefaultsDoNothing) {
   XSetInputFocus(d, other, RevertToParent, CurrentTime);
   XSync(d, False);
 
+  // The window's background shows before its buttons are painted, and the
+  // hotkey listener must be live before the keys are pressed.
+  constexpr unsigned long accent = 0xF4A259;
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto face = pixels_of(client, session.window, RECORD_FACE);
+        return std::count(face.begin(), face.end(), accent) > 0;
+      },
+      10s))
+      << "the Record button was not painted";
+  ASSERT_TRUE(
+      eventually([&] { return client.live_record_contexts(session.program.pid()) >= 1; }, 10s))
+      << "the hotkey listener never went live";
   const auto idle_face = pixels_of(client, session.window, RECORD_FACE);
   const int listening = client.live_record_contexts(session.program.pid());
   // Had F6 started a recording, Ctrl+Alt+R would stop it and the face would
@@ -41,20 +56,28 @@ TEST(ChosenHotkeys, SavedKeysRecordAndPlayAndTheDefaultsDoNothing) {
   ASSERT_TRUE(eventually(
       [&] { return client.live_record_contexts(session.program.pid()) >= listening + 2; }, 10s))
       << "the recording's listeners never went live";
+  const auto empty_row = pixels_of(client, session.window, FIRST_ROW);
   client.click(700, 100);
-  client.tap(XK_F6);  // had it stopped the recording, the next click would be lost
-  client.click(720, 160);
+  ASSERT_TRUE(
+      eventually([&] { return pixels_of(client, session.window, FIRST_ROW) != empty_row; }, 10s))
+      << "the click was not recorded";
+  // Had F6 stopped the recording, Ctrl+Alt+R would start another, and the
+  // button would not come back.
+  client.tap(XK_F6);
   press_keys(client, {XK_Control_R, XK_Alt_R, XK_r});
+  ASSERT_TRUE(
+      eventually([&] { return pixels_of(client, session.window, RECORD_FACE) == idle_face; }, 10s))
+      << "the recording did not end on Ctrl+Alt+R";
 
   std::optional<std::string> file;
   ASSERT_TRUE(
       eventually([&] { return (file = session.program.working_script()).has_value(); }, 15s))
-      << "the recording was not stopped";
+      << "the recording was not written";
   const steps::ParseResult parsed = steps::read_json(*file);
   ASSERT_TRUE(parsed.ok && parsed.value.is_array()) << *file;
-  ASSERT_EQ(parsed.value.as_array().size(), 2u) << *file;
+  ASSERT_EQ(parsed.value.as_array().size(), 1u) << *file;
 
-  // Had F9 started a playback, F8 would stop it before its first click.
+  // Had F9 started a playback, F8 would stop it before its click.
   session.observer.clear();
   client.tap(XK_F9);
   client.tap(XK_F8);
@@ -62,13 +85,12 @@ TEST(ChosenHotkeys, SavedKeysRecordAndPlayAndTheDefaultsDoNothing) {
   ASSERT_TRUE(session.observer.wait_for(
       [&](const std::vector<SeenEvent>& events) {
         replay = read_replay(client, events);
-        return replay.releases >= 2;
+        return replay.releases >= 1;
       },
       30s))
-      << "F8 did not play the two steps";
-  ASSERT_EQ(replay.clicks.size(), 2u);
+      << "F8 did not play the step";
+  ASSERT_EQ(replay.clicks.size(), 1u);
   EXPECT_EQ(std::make_pair(replay.clicks[0].x, replay.clicks[0].y), std::make_pair(700, 100));
-  EXPECT_EQ(std::make_pair(replay.clicks[1].x, replay.clicks[1].y), std::make_pair(720, 160));
   XDestroyWindow(d, other);
   XSync(d, False);
 }
