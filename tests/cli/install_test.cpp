@@ -88,6 +88,8 @@ TEST_F(Install, DesktopEntryIsValidAndStartsTheInstalledProgram) {
   EXPECT_EQ(run("desktop-file-validate '" + desktop.string() + "'"), 0);
   const std::string text = read_text(desktop);
   EXPECT_NE(text.find("Exec=" + (prefix_ / "bin/tumblewick").string()), std::string::npos);
+  // KWin offers its fake input only to a program whose entry asks for it.
+  EXPECT_NE(text.find("\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"), std::string::npos);
   // The theme icon and the AppStream entry go by the desktop file's name.
   EXPECT_NE(text.find(std::string("\nIcon=") + app_id + "\n"), std::string::npos);
   const std::string metainfo = read_text(prefix_ / "share/metainfo" /
