@@ -10,11 +10,11 @@
 
 namespace platform {
 
-enum class BackendKind { x11, wlroots, kwin, null };
+enum class BackendKind { x11, wlroots, kwin, gnome, null };
 
 // The backends to try, best first, for the session that the environment
-// describes. `forced` is TUMBLEWICK_INPUT_BACKEND ("x11", "wlroots" or
-// "null"); a Wayland session is one with WAYLAND_DISPLAY set or
+// describes. `forced` is TUMBLEWICK_INPUT_BACKEND ("x11", "wlroots",
+// "kwin", "gnome" or "null"); a Wayland session is one with WAYLAND_DISPLAY set or
 // XDG_SESSION_TYPE "wayland". A forced name that names no backend leaves the
 // order empty and `error` says why.
 struct BackendPlan {
@@ -36,6 +36,10 @@ std::unique_ptr<InputBackend> make_wlroots_backend(std::string& why_not);
 // KWin (`why_not` left as it was) or when KWin gives this program no way to
 // inject (`why_not` saying so).
 std::unique_ptr<InputBackend> make_kwin_backend(std::string& why_not);
+
+// The native backend of GNOME, through mutter's remote desktop service on the
+// session bus; nullptr when the session bus has none (`why_not` saying so).
+std::unique_ptr<InputBackend> make_gnome_backend(std::string& why_not);
 
 // A backend that refuses everything with `reason`.
 std::unique_ptr<InputBackend> make_null_backend(std::string reason);

@@ -156,7 +156,7 @@ public:
 
 // The backend for this session: X11 in an X11 session; in a Wayland session
 // the compositor's native one, X11 through Xwayland as the last resort;
-// TUMBLEWICK_INPUT_BACKEND (x11, wlroots, kwin or null) forces one. When none can
+// TUMBLEWICK_INPUT_BACKEND (x11, wlroots, kwin, gnome or null) forces one. When none can
 // work, one that explains why.
 std::unique_ptr<InputBackend> make_input_backend();
 

@@ -3,16 +3,20 @@
 // X and Y in the output's logical pixels, BUTTON left/right/middle and
 // MODIFIERS a '+'-joined list of shift, ctrl and alt (or "none"). It prints
 // "key NAME" for each key press that reaches it, and
-// "ready WIDTH HEIGHT" once it is shown full screen and has the focus.
+// "ready WIDTH HEIGHT" once it is shown full screen and has the focus. With
+// --every-screen it covers every output, one window on each.
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,15 +61,30 @@ protected:
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  PressWindow window;
-  window.setStyleSheet("background: #204060");
-  window.showFullScreen();
+  // --every-screen: one window full screen on each output, for layouts of
+  // several monitors; otherwise one on the first.
+  const bool every_screen = argc > 1 && std::string(argv[1]) == "--every-screen";
+  std::vector<std::unique_ptr<PressWindow>> windows;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    auto window = std::make_unique<PressWindow>();
+    window->setStyleSheet("background: #204060");
+    window->setScreen(screen);
+    window->setGeometry(screen->geometry());
+    window->showFullScreen();
+    windows.push_back(std::move(window));
+    if (!every_screen) break;
+  }
   // Ready once full screen and active: presses from then on reach it.
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!window.isActiveWindow() || window.width() < 100) return;
+    bool active = false;
+    for (const auto& window : windows) {
+      if (window->width() < 100) return;
+      active = active || window->isActiveWindow();
+    }
+    if (!active) return;
     poll.stop();
-    std::printf("ready %d %d\n", window.width(), window.height());
+    std::printf("ready %d %d\n", windows.front()->width(), windows.front()->height());
     std::fflush(stdout);
   });
   poll.start(20);

@@ -1,6 +1,6 @@
 // The input backend is chosen at start-up from the session: X11 in an X11
-// session; in a Wayland session the compositor's native backend first and X11
-// through Xwayland last; TUMBLEWICK_INPUT_BACKEND forces one.
+// session; in a Wayland session the compositors' native backends (wlroots,
+// KWin, GNOME) first and X11 through Xwayland last; TUMBLEWICK_INPUT_BACKEND forces one.
 
 #include <gtest/gtest.h>
 
@@ -25,23 +25,28 @@ TEST(BackendChoice, SessionAndForcedNamePickTheOrder) {
       {nullptr,
        "wayland-0",
        nullptr,
-       {BackendKind::wlroots, BackendKind::kwin, BackendKind::x11},
+       {BackendKind::wlroots, BackendKind::kwin, BackendKind::gnome, BackendKind::x11},
        true},
       {nullptr,
        "/run/user/1000/wayland-1",
        "wayland",
-       {BackendKind::wlroots, BackendKind::kwin, BackendKind::x11},
+       {BackendKind::wlroots, BackendKind::kwin, BackendKind::gnome, BackendKind::x11},
        true},
       // A Wayland session whose socket name is not passed on still is one.
       {nullptr,
        nullptr,
        "wayland",
-       {BackendKind::wlroots, BackendKind::kwin, BackendKind::x11},
+       {BackendKind::wlroots, BackendKind::kwin, BackendKind::gnome, BackendKind::x11},
        true},
-      {"", "wayland-0", nullptr, {BackendKind::wlroots, BackendKind::kwin, BackendKind::x11}, true},
+      {"",
+       "wayland-0",
+       nullptr,
+       {BackendKind::wlroots, BackendKind::kwin, BackendKind::gnome, BackendKind::x11},
+       true},
       {"x11", "wayland-0", "wayland", {BackendKind::x11}, true},
       {"wlroots", nullptr, nullptr, {BackendKind::wlroots}, false},
       {"kwin", nullptr, nullptr, {BackendKind::kwin}, false},
+      {"gnome", "wayland-0", nullptr, {BackendKind::gnome}, true},
       {"null", "wayland-0", nullptr, {BackendKind::null}, true},
   };
   for (const Case& c : cases) {
@@ -61,7 +66,8 @@ TEST(BackendChoice, AnUnknownForcedNameIsRefusedSayingWhich) {
     const auto plan = platform::plan_backends(name, nullptr, nullptr);
     EXPECT_TRUE(plan.order.empty());
     EXPECT_NE(plan.error.find(std::string("\"") + name + "\""), std::string::npos) << plan.error;
-    EXPECT_NE(plan.error.find("x11, wlroots, kwin or null"), std::string::npos) << plan.error;
+    EXPECT_NE(plan.error.find("x11, wlroots, kwin, gnome or null"), std::string::npos)
+        << plan.error;
   }
 }
 

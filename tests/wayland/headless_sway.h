@@ -225,10 +225,16 @@ inline std::ostream& operator<<(std::ostream& out, const Press& p) {
 // The native test window, full screen on the compositor.
 class NativeWindow {
 public:
-  NativeWindow(const HeadlessSway& sway, const fs::path& folder) : out_(folder / "window.txt") {
-    window_ = std::make_unique<Child>(
-        std::vector<std::string>{TUMBLEWICK_BINARY_DIR "/tests/native_press_window"},
-        sway.client_env({"QT_QPA_PLATFORM=wayland"}), out_);
+  NativeWindow(const HeadlessSway& sway, const fs::path& folder)
+      : NativeWindow(sway.client_env({"QT_QPA_PLATFORM=wayland"}), folder) {}
+  // On any compositor whose clients get `env`; with `every_screen`, one
+  // window on each output.
+  NativeWindow(const std::vector<std::string>& env, const fs::path& folder,
+               bool every_screen = false)
+      : out_(folder / "window.txt") {
+    std::vector<std::string> argv{TUMBLEWICK_BINARY_DIR "/tests/native_press_window"};
+    if (every_screen) argv.push_back("--every-screen");
+    window_ = std::make_unique<Child>(argv, env, out_);
     ready_ = eventually([&] { return slurp(out_).find("ready") != std::string::npos; }, 20s);
   }
   bool ready() const { return ready_; }

@@ -50,16 +50,19 @@ BackendPlan plan_backends(const char* forced, const char* wayland_display,
       plan.order = {BackendKind::wlroots};
     else if (name == "kwin")
       plan.order = {BackendKind::kwin};
+    else if (name == "gnome")
+      plan.order = {BackendKind::gnome};
     else if (name == "null")
       plan.order = {BackendKind::null};
     else
-      plan.error = "TUMBLEWICK_INPUT_BACKEND is \"" + std::string(name) +
-                   "\", which names no input backend (x11, wlroots, kwin or null), so recording, "
-                   "hotkeys, picking and playback will not work.";
+      plan.error =
+          "TUMBLEWICK_INPUT_BACKEND is \"" + std::string(name) +
+          "\", which names no input backend (x11, wlroots, kwin, gnome or null), so recording, "
+          "hotkeys, picking and playback will not work.";
     return plan;
   }
   if (plan.wayland_session)
-    plan.order = {BackendKind::wlroots, BackendKind::kwin, BackendKind::x11};
+    plan.order = {BackendKind::wlroots, BackendKind::kwin, BackendKind::gnome, BackendKind::x11};
   else
     plan.order = {BackendKind::x11};
   return plan;
@@ -89,6 +92,13 @@ std::unique_ptr<InputBackend> make_input_backend() {
         // KWin's own reason replaces the general one; on another
         // compositor the reason stays that of the wlroots backend.
         if (!why_not.empty()) native_missing = why_not;
+        break;
+      }
+      case BackendKind::gnome: {
+        std::string why_not;
+        if (auto backend = make_gnome_backend(why_not)) return backend;
+        // An earlier native backend's reason says more about another desktop.
+        if (native_missing.empty()) native_missing = why_not;
         break;
       }
       case BackendKind::x11: {

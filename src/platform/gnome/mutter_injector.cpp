@@ -1,0 +1,268 @@
+#include "platform/gnome/mutter_injector.h"
+
+#include <linux/input-event-codes.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <algorithm>
+#include <cmath>
+
+namespace platform::gnome {
+namespace {
+
+constexpr int call_timeout_ms = 5000;
+constexpr const char* session_interface = "org.gnome.Mutter.RemoteDesktop.Session";
+
+// A blocking call on the session bus; the reply, or an error reply.
+QDBusMessage call_bus(const char* service, const QString& path, const char* interface,
+                      const char* method, const QVariantList& arguments = {}) {
+  QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+  message.setArguments(arguments);
+  return QDBusConnection::sessionBus().call(message, QDBus::Block, call_timeout_ms);
+}
+
+std::string error_text(const QDBusMessage& reply) {
+  std::string text = reply.errorMessage().toStdString();
+  if (text.empty()) text = reply.errorName().toStdString();
+  return text;
+}
+
+std::uint32_t keysym(ModifierKey key) {
+  switch (key) {
+    case ModifierKey::shift: return XKB_KEY_Shift_L;
+    case ModifierKey::ctrl: return XKB_KEY_Control_L;
+    case ModifierKey::alt: return XKB_KEY_Alt_L;
+  }
+  return XKB_KEY_Shift_L;
+}
+
+std::int32_t evdev_button(MouseButton button) {
+  switch (button.number) {
+    case 1: return BTN_LEFT;
+    case 2: return BTN_MIDDLE;
+    case 3: return BTN_RIGHT;
+    case 8: return BTN_SIDE;
+    case 9: return BTN_EXTRA;
+    default: return BTN_MISC + button.number;
+  }
+}
+
+// One mode of a monitor: (s id, i width, i height, d refresh, d preferred
+// scale, ad supported scales, a{sv} properties).
+struct Mode {
+  int width = 0;
+  int height = 0;
+  bool current = false;
+};
+
+// The current mode's size of each monitor, by connector name.
+std::vector<std::pair<QString, Mode>> current_modes(const QDBusArgument& monitors) {
+  std::vector<std::pair<QString, Mode>> result;
+  monitors.beginArray();
+  while (!monitors.atEnd()) {
+    monitors.beginStructure();
+    QString connector, vendor, product, serial;
+    monitors.beginStructure();
+    monitors >> connector >> vendor >> product >> serial;
+    monitors.endStructure();
+    Mode current;
+    monitors.beginArray();
+    while (!monitors.atEnd()) {
+      QString id;
+      Mode mode;
+      double refresh = 0, preferred_scale = 0;
+      QList<double> scales;
+      QVariantMap properties;
+      monitors.beginStructure();
+      monitors >> id >> mode.width >> mode.height >> refresh >> preferred_scale >> scales >>
+          properties;
+      monitors.endStructure();
+      if (properties.value("is-current").toBool()) current = mode, current.current = true;
+    }
+    monitors.endArray();
+    QVariantMap properties;
+    monitors >> properties;
+    monitors.endStructure();
+    if (current.current) result.emplace_back(connector, current);
+  }
+  monitors.endArray();
+  return result;
+}
+
+}  // namespace
+
+std::optional<MutterLayout> read_mutter_layout(std::string& why_not) {
+  const QDBusMessage reply = call_bus(display_config_service, "/org/gnome/Mutter/DisplayConfig",
+                                      "org.gnome.Mutter.DisplayConfig", "GetCurrentState");
+  const QVariantList values = reply.arguments();
+  if (reply.type() != QDBusMessage::ReplyMessage || values.size() != 4) {
+    why_not = "GNOME did not tell the monitor layout (" +
+              (reply.type() == QDBusMessage::ErrorMessage ? error_text(reply)
+                                                          : std::string("an unknown answer")) +
+              ").";
+    return std::nullopt;
+  }
+  const auto modes = current_modes(values[1].value<QDBusArgument>());
+  QVariantMap properties = qdbus_cast<QVariantMap>(values[3].value<QDBusArgument>());
+  MutterLayout layout;
+  // Layout mode 1 is logical (steps in logical pixels), 2 physical.
+  const unsigned layout_mode = properties.value("layout-mode", 1u).toUInt();
+  layout.scaled_motion = layout_mode == 2;
+
+  // Logical monitors: (i x, i y, d scale, u transform, b primary, a(ssss)
+  // monitors, a{sv} properties).
+  const QDBusArgument logical = values[2].value<QDBusArgument>();
+  logical.beginArray();
+  while (!logical.atEnd()) {
+    int x = 0, y = 0;
+    double scale = 1;
+    uint transform = 0;
+    bool primary = false;
+    logical.beginStructure();
+    logical >> x >> y >> scale >> transform >> primary;
+    int width = 0, height = 0;
+    logical.beginArray();
+    while (!logical.atEnd()) {
+      QString connector, vendor, product, serial;
+      logical.beginStructure();
+      logical >> connector >> vendor >> product >> serial;
+      logical.endStructure();
+      for (const auto& [name, mode] : modes) {
+        if (name != connector) continue;
+        // Mirrored monitors share the logical monitor: the first one sets its size.
+        if (width == 0) width = mode.width, height = mode.height;
+      }
+    }
+    logical.endArray();
+    QVariantMap logical_properties;
+    logical >> logical_properties;
+    logical.endStructure();
+    if (transform % 2 == 1) std::swap(width, height);  // turned by 90 or 270 degrees
+    if (!layout.scaled_motion && scale > 0) {
+      width = static_cast<int>(std::lround(width / scale));
+      height = static_cast<int>(std::lround(height / scale));
+    }
+    if (width > 0 && height > 0) layout.monitors.push_back({{x, y, width, height}, scale});
+  }
+  logical.endArray();
+  if (layout.monitors.empty()) {
+    why_not = "GNOME reports no monitor.";
+    return std::nullopt;
+  }
+  return layout;
+}
+
+std::unique_ptr<MutterInjector> MutterInjector::connect(std::string& why_not) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    why_not = "Tumblewick cannot reach the session bus (" + bus.lastError().message().toStdString() +
+              "), where GNOME offers remote control of the pointer.";
+    return nullptr;
+  }
+  const auto registered = bus.interface()->isServiceRegistered(remote_desktop_service);
+  if (!registered.isValid() || !registered.value()) {
+    why_not = "This desktop is not GNOME: the session bus has no org.gnome.Mutter.RemoteDesktop.";
+    return nullptr;
+  }
+  return std::unique_ptr<MutterInjector>(new MutterInjector);
+}
+
+MutterInjector::~MutterInjector() {
+  release_held_keys();
+  std::lock_guard lock(mutex_);
+  if (!session_path_.empty())
+    call_bus(remote_desktop_service, QString::fromStdString(session_path_), session_interface,
+             "Stop");
+}
+
+void MutterInjector::ensure_session() {
+  if (!session_path_.empty()) return;
+  const QDBusMessage created = call_bus(remote_desktop_service, "/org/gnome/Mutter/RemoteDesktop",
+                                        "org.gnome.Mutter.RemoteDesktop", "CreateSession");
+  if (created.type() != QDBusMessage::ReplyMessage || created.arguments().size() != 1)
+    throw InputError("Cannot inject input: GNOME refused a remote control session (" +
+                     error_text(created) + ").");
+  const std::string path = created.arguments()[0].value<QDBusObjectPath>().path().toStdString();
+  const QDBusMessage started = call_bus(remote_desktop_service, QString::fromStdString(path),
+                                        session_interface, "Start");
+  if (started.type() != QDBusMessage::ReplyMessage)
+    throw InputError("Cannot inject input: GNOME did not start the remote control session (" +
+                     error_text(started) + ").");
+  session_path_ = path;
+}
+
+void MutterInjector::session_call(const char* method, const QVariantList& arguments,
+                                  const char* what) {
+  const QDBusMessage reply = call_bus(remote_desktop_service, QString::fromStdString(session_path_),
+                                      session_interface, method, arguments);
+  if (reply.type() == QDBusMessage::ReplyMessage) return;
+  // A session that GNOME ended (its screen locked, the user stopped the
+  // sharing) is started anew with the next operation.
+  session_path_.clear();
+  throw InputError(std::string("Cannot inject input: GNOME refused ") + what + " (" +
+                   error_text(reply) + ").");
+}
+
+void MutterInjector::click(int x, int y, MouseButton button) {
+  std::lock_guard lock(mutex_);
+  std::string why_not;
+  const auto layout = read_mutter_layout(why_not);
+  if (!layout) throw InputError("Cannot click: " + why_not);
+  const auto moves = corner_route(layout->monitors, layout->scaled_motion, {x, y}, why_not);
+  if (moves.empty())
+    throw InputError("Cannot click at (" + std::to_string(x) + ", " + std::to_string(y) +
+                     ") exactly on this GNOME desktop: " + why_not);
+  ensure_session();
+  for (const PointerMove& move : moves)
+    session_call("NotifyPointerMotionRelative", {move.dx, move.dy}, "moving the pointer");
+  const std::int32_t code = evdev_button(button);
+  session_call("NotifyPointerButton", {code, true}, "pressing a button");
+  session_call("NotifyPointerButton", {code, false}, "releasing a button");
+}
+
+void MutterInjector::send_key(ModifierKey key, bool pressed, const char* what) {
+  session_call("NotifyKeyboardKeysym", {static_cast<uint>(keysym(key)), pressed}, what);
+}
+
+void MutterInjector::key_down(ModifierKey key) {
+  std::lock_guard lock(mutex_);
+  ensure_session();
+  // Marked before it goes down, so that no way out can miss it.
+  if (std::find(held_.begin(), held_.end(), key) == held_.end()) held_.push_back(key);
+  send_key(key, true, "pressing a key");
+}
+
+void MutterInjector::key_up(ModifierKey key) {
+  std::lock_guard lock(mutex_);
+  ensure_session();
+  send_key(key, false, "releasing a key");
+  held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
+}
+
+void MutterInjector::release_held_keys() noexcept {
+  std::lock_guard lock(mutex_);
+  if (held_.empty() || session_path_.empty()) {
+    held_.clear();
+    return;
+  }
+  for (ModifierKey key : held_)
+    call_bus(remote_desktop_service, QString::fromStdString(session_path_), session_interface,
+             "NotifyKeyboardKeysym", {static_cast<uint>(keysym(key)), false});
+  held_.clear();
+}
+
+std::vector<ScreenRect> MutterInjector::screen_layout() {
+  std::string why_not;
+  const auto layout = read_mutter_layout(why_not);
+  std::vector<ScreenRect> rects;
+  if (layout)
+    for (const Monitor& m : layout->monitors) rects.push_back(m.rect);
+  return rects;
+}
+
+}  // namespace platform::gnome

@@ -1,0 +1,175 @@
+#pragma once
+// A private headless mutter for the tests, on a session bus of its own.
+//
+// mutter runs as an unprivileged user (made here when missing) through
+// runuser, with a private XDG_RUNTIME_DIR and its own dbus-daemon; the
+// programs under test stay root and reach the Wayland socket and the bus by
+// path (the bus lets every user in).
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+
+#include "wayland/headless_sway.h"
+
+namespace gnome_test {
+
+using namespace wayland_test;
+
+inline constexpr const char* mutter_user = "tumblewick-gnome";
+
+class HeadlessMutter {
+public:
+  // One virtual monitor of each size ("1280x1024"); mutter puts them side by
+  // side from the left.
+  explicit HeadlessMutter(const std::vector<std::string>& monitors = {"1280x1024"}) {
+    char pattern[] = "/tmp/tumblewick-mutter-XXXXXX";
+    if (!mkdtemp(pattern)) {
+      error_ = "cannot make a runtime folder in /tmp";
+      return;
+    }
+    dir_ = pattern;
+    log_ = fs::path(pattern).parent_path() / (dir_.filename().string() + ".log");
+    for (const char* tool : {"/usr/bin/mutter", "/usr/bin/dbus-run-session"}) {
+      if (access(tool, X_OK) != 0) {
+        error_ = std::string(tool) + " is missing: run scripts/deps.sh";
+        return;
+      }
+    }
+    std::ofstream(dir_ / "bus.conf")
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig><type>session</type>\n"
+        << "<listen>unix:path=" << (dir_ / "bus").string() << "</listen>\n"
+        << "<auth>EXTERNAL</auth>\n"
+           "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>\n"
+           "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>\n"
+           "</policy></busconfig>\n";
+    fs::permissions(dir_ / "bus.conf", fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read | fs::perms::others_read);
+    std::vector<std::string> argv;
+    if (geteuid() == 0) {
+      // Like the other compositors, mutter runs as a user of its own.
+      if (!getpwnam(mutter_user)) {
+        const std::string add = std::string("useradd --system --no-create-home --shell "
+                                            "/usr/sbin/nologin ") + mutter_user +
+                                " >/dev/null 2>&1";
+        [[maybe_unused]] int rc = std::system(add.c_str());
+      }
+      const passwd* user = getpwnam(mutter_user);
+      if (!user) {
+        error_ = std::string("cannot make the unprivileged user ") + mutter_user +
+                 " for mutter (useradd failed)";
+        return;
+      }
+      if (chown(dir_.c_str(), user->pw_uid, user->pw_gid) != 0) {
+        error_ = "cannot hand the runtime folder to " + std::string(mutter_user);
+        return;
+      }
+      argv = {"/usr/sbin/runuser", "-u", mutter_user, "--"};
+    }
+    chmod(dir_.c_str(), 0700);
+    for (const char* word : {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin"}) argv.push_back(word);
+    argv.push_back("XDG_RUNTIME_DIR=" + dir_.string());
+    argv.push_back("/usr/bin/dbus-run-session");
+    argv.push_back("--config-file=" + (dir_ / "bus.conf").string());
+    for (const char* word : {"--", "/usr/bin/mutter", "--headless", "--wayland", "--no-x11",
+                             "--wayland-display=tumblewick-gnome"})
+      argv.push_back(word);
+    for (const auto& size : monitors) {
+      argv.push_back("--virtual-monitor");
+      argv.push_back(size);
+    }
+    mutter_ = std::make_unique<Child>(argv, std::vector<std::string>{}, log_);
+    // Up once the Wayland socket is there and the remote desktop and display
+    // services answer on the bus; a mutter that ends first says why in its log.
+    const bool up = eventually([&] {
+      if (!mutter_->running()) return true;
+      if (!fs::exists(dir_ / "tumblewick-gnome") || !fs::exists(dir_ / "bus")) return false;
+      return services_registered();
+    }, 20s);
+    if (!mutter_->running() || !up) {
+      error_ = std::string("headless mutter did not start") +
+               (up ? " (it ended)" : " within 20 s") + "; its log:\n" + slurp(log_);
+      mutter_.reset();
+      return;
+    }
+    plug_in_mouse_and_keyboard();
+  }
+  ~HeadlessMutter() {
+    mutter_.reset();
+    QDBusConnection::disconnectFromBus(bus_name());
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    fs::remove(log_, ec);
+  }
+
+  const std::string& error() const { return error_; }
+  std::string wayland_display() const { return (dir_ / "tumblewick-gnome").string(); }
+  std::string bus_address() const { return "unix:path=" + (dir_ / "bus").string(); }
+  std::string log() const { return slurp(log_); }
+  // The environment of a client of this compositor with no X display.
+  std::vector<std::string> client_env(std::vector<std::string> added = {}) const {
+    added.push_back("WAYLAND_DISPLAY=" + wayland_display());
+    added.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_address());
+    return test::environment_with(added, {"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND"});
+  }
+
+private:
+  QString bus_name() const { return QString::fromStdString("harness " + dir_.string()); }
+  bool services_registered() const {
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(bus_address()),
+                                                        bus_name());
+    if (!bus.isConnected()) {
+      QDBusConnection::disconnectFromBus(bus_name());
+      return false;
+    }
+    for (const char* service : {"org.gnome.Mutter.RemoteDesktop", "org.gnome.Mutter.DisplayConfig"})
+      if (!bus.interface()->isServiceRegistered(service).value()) return false;
+    return true;
+  }
+
+  // A desktop has a mouse and a keyboard; this one has none, and mutter
+  // offers clients a pointer and a keyboard only while some input device is
+  // there. A client that gets them only when the program's first click comes
+  // misses that click, as it would on a real desktop without a mouse. So a
+  // remote control session of the harness's own stands in for them, for as
+  // long as mutter runs: its pointer and keyboard are used once each.
+  void plug_in_mouse_and_keyboard() {
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(bus_address()),
+                                                        bus_name());
+    auto call = [&](const QString& path, const char* interface, const char* method,
+                    const QVariantList& arguments = {}) {
+      QDBusMessage message =
+          QDBusMessage::createMethodCall("org.gnome.Mutter.RemoteDesktop", path, interface, method);
+      message.setArguments(arguments);
+      return bus.call(message, QDBus::Block, 10000);
+    };
+    const QDBusMessage created = call("/org/gnome/Mutter/RemoteDesktop",
+                                      "org.gnome.Mutter.RemoteDesktop", "CreateSession");
+    if (created.type() != QDBusMessage::ReplyMessage || created.arguments().empty()) {
+      error_ = "mutter refused the harness a remote control session: " +
+               created.errorMessage().toStdString();
+      return;
+    }
+    const QString session = created.arguments()[0].value<QDBusObjectPath>().path();
+    const char* interface = "org.gnome.Mutter.RemoteDesktop.Session";
+    const QDBusMessage replies[] = {
+        call(session, interface, "Start"),
+        call(session, interface, "NotifyPointerMotionRelative", {1.0, 1.0}),
+        call(session, interface, "NotifyKeyboardKeysym", {0xffe1u, true}),   // Shift_L
+        call(session, interface, "NotifyKeyboardKeysym", {0xffe1u, false})};
+    for (const QDBusMessage& reply : replies)
+      if (reply.type() != QDBusMessage::ReplyMessage)
+        error_ = "mutter refused the harness's pointer or keyboard: " +
+                 reply.errorMessage().toStdString();
+  }
+
+  fs::path dir_;
+  fs::path log_;
+  std::string error_;
+  std::unique_ptr<Child> mutter_;
+};
+
+}  // namespace gnome_test
