@@ -8,6 +8,7 @@
 #include <ctime>
 #include <exception>
 
+#include "app/hotkey_box_note.h"
 #include "app/hotkey_label.h"
 #include "app/hotkeys.h"
 #include "app/main_window.h"
@@ -72,14 +73,21 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
   // dropped. A listener that cannot start is reported once the window is up.
   std::string input_problem = services.input->unavailable_reason();
   std::unique_ptr<platform::Listener> hotkey_listener;
+  // A native Wayland desktop that offers no global hotkeys: the rest works,
+  // and the hotkey box says so instead of the warning that nothing can work.
+  std::string no_hotkeys;
   if (input_problem.empty()) {
     try {
       hotkey_listener = register_hotkeys(*services.input);
     } catch (const std::exception& failure) {
-      const HotkeyKeys keys = current_hotkeys();
-      input_problem = "The hotkeys " + platform::combination_text(keys.record) + " and " +
-                      platform::combination_text(keys.play) +
-                      " could not be set up: " + failure.what();
+      if (services.input->wayland_native()) {
+        no_hotkeys = failure.what();
+      } else {
+        const HotkeyKeys keys = current_hotkeys();
+        input_problem = "The hotkeys " + platform::combination_text(keys.record) + " and " +
+                        platform::combination_text(keys.play) +
+                        " could not be set up: " + failure.what();
+      }
     }
   }
 
@@ -104,6 +112,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
   };
 
   report_first_paint_if_asked(*window);
+  if (!no_hotkeys.empty()) show_hotkeys_unavailable(*window, no_hotkeys);
   window->show();
   // What this desktop leaves out (a Wayland session) and what the settings
   // file held that could not be used are said once, in a notice that does

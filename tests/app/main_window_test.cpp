@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/hotkey_box_note.h"
 #include "app/hotkey_label.h"
 #include "app/main_window.h"
 #include "app/status_label.h"
@@ -191,6 +192,31 @@ TEST(ProgramIcon, HoldsEverySizeFromSixteenToTwoHundredFiftySix) {
     sizes.push_back(image.width());
   } while (reader.jumpToNextImage());
   EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
+}
+
+// On a desktop without global hotkeys the hotkey box says so, and no row of it
+// promises a key.
+TEST_F(MainWindowTest, TheHotkeyBoxSaysWhenTheDesktopOffersNoHotkeys) {
+  auto visible_texts = [&] {
+    QStringList texts;
+    for (QLabel* label : window.hotkey_section->findChildren<QLabel*>())
+      if (label->isVisibleTo(&window)) texts << label->text();
+    return texts.join("\n");
+  };
+  ASSERT_TRUE(visible_texts().contains("Push F6 to record:"));
+  const std::string why = "Hotkeys are not available on this desktop: GNOME offers no global "
+                          "hotkeys to other programs.";
+  for (int twice = 0; twice < 2; ++twice) app::show_hotkeys_unavailable(window, why);
+  const QString shown = visible_texts();
+  EXPECT_TRUE(shown.contains("Global Hotkeys")) << shown.toStdString();
+  EXPECT_EQ(shown.count(QString::fromStdString(why)), 1) << shown.toStdString();
+  EXPECT_FALSE(shown.contains("Push F")) << shown.toStdString();
+  // The note fits in the box, which still stretches with the window.
+  ASSERT_TRUE(app_test::process_until([&] {
+    auto* note = window.hotkey_section->findChild<QLabel*>("hotkeys_unavailable_note");
+    return note && note->geometry().bottom() < window.hotkey_section->height() &&
+           note->height() >= note->heightForWidth(note->width());
+  }));
 }
 
 }  // namespace
