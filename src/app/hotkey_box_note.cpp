@@ -1,4 +1,4 @@
-#include "app/hotkey_box_note.h"
+// The hotkey box on a desktop that offers no global hotkeys.
 
 #include <QFrame>
 #include <QLabel>
@@ -9,17 +9,17 @@
 
 namespace app {
 
-void show_hotkeys_unavailable(MainWindow& window, const std::string& why) {
-  QFrame* box = window.hotkey_section;
+void MainWindow::show_hotkeys_unavailable(const std::string& why) {
+  QFrame* box = widgets_.hotkey_section;
   auto* note = box->findChild<QLabel*>("hotkeys_unavailable_note", Qt::FindDirectChildrenOnly);
   if (!note) {
     for (QFrame* row : box->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
-      if (row != window.hotkey_title_row) row->hide();
+      if (row != widgets_.hotkey_title_row) row->hide();
     note = new QLabel(box);
     note->setObjectName("hotkeys_unavailable_note");
     note->setWordWrap(true);
-    note->setStyleSheet(QString("QLabel { color: %1; background: transparent; border: none; }")
-                            .arg(TEXT_COLOR));
+    note->setStyleSheet(
+        QString("QLabel { color: %1; background: transparent; border: none; }").arg(TEXT_COLOR));
     note->setContentsMargins(10, 0, 10, 10);
     box->layout()->addWidget(note);
   }

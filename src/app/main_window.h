@@ -89,6 +89,10 @@ public:
   // Runs when the user closes the window.
   std::function<void()> on_closed;
 
+  // On a desktop that offers no global hotkeys: the hotkey box shows `why`
+  // in place of its key rows, which would promise keys that do nothing.
+  void show_hotkeys_unavailable(const std::string& why);
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <exception>
 
-#include "app/hotkey_box_note.h"
 #include "app/hotkey_label.h"
 #include "app/hotkeys.h"
 #include "app/main_window.h"
@@ -112,7 +111,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
   };
 
   report_first_paint_if_asked(*window);
-  if (!no_hotkeys.empty()) show_hotkeys_unavailable(*window, no_hotkeys);
+  if (!no_hotkeys.empty()) window->show_hotkeys_unavailable(no_hotkeys);
   window->show();
   // What this desktop leaves out (a Wayland session) and what the settings
   // file held that could not be used are said once, in a notice that does

@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/hotkey_box_note.h"
 #include "app/hotkey_label.h"
 #include "app/main_window.h"
 #include "app/status_label.h"
@@ -199,22 +198,22 @@ TEST(ProgramIcon, HoldsEverySizeFromSixteenToTwoHundredFiftySix) {
 TEST_F(MainWindowTest, TheHotkeyBoxSaysWhenTheDesktopOffersNoHotkeys) {
   auto visible_texts = [&] {
     QStringList texts;
-    for (QLabel* label : window.hotkey_section->findChildren<QLabel*>())
+    for (QLabel* label : widgets(window).hotkey_section->findChildren<QLabel*>())
       if (label->isVisibleTo(&window)) texts << label->text();
     return texts.join("\n");
   };
   ASSERT_TRUE(visible_texts().contains("Push F6 to record:"));
   const std::string why = "Hotkeys are not available on this desktop: GNOME offers no global "
                           "hotkeys to other programs.";
-  for (int twice = 0; twice < 2; ++twice) app::show_hotkeys_unavailable(window, why);
+  for (int twice = 0; twice < 2; ++twice) window.show_hotkeys_unavailable(why);
   const QString shown = visible_texts();
   EXPECT_TRUE(shown.contains("Global Hotkeys")) << shown.toStdString();
   EXPECT_EQ(shown.count(QString::fromStdString(why)), 1) << shown.toStdString();
   EXPECT_FALSE(shown.contains("Push F")) << shown.toStdString();
   // The note fits in the box, which still stretches with the window.
   ASSERT_TRUE(app_test::process_until([&] {
-    auto* note = window.hotkey_section->findChild<QLabel*>("hotkeys_unavailable_note");
-    return note && note->geometry().bottom() < window.hotkey_section->height() &&
+    auto* note = widgets(window).hotkey_section->findChild<QLabel*>("hotkeys_unavailable_note");
+    return note && note->geometry().bottom() < widgets(window).hotkey_section->height() &&
            note->height() >= note->heightForWidth(note->width());
   }));
 }

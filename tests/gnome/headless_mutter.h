@@ -52,9 +52,10 @@ public:
     if (geteuid() == 0) {
       // Like the other compositors, mutter runs as a user of its own.
       if (!getpwnam(mutter_user)) {
-        const std::string add = std::string("useradd --system --no-create-home --shell "
-                                            "/usr/sbin/nologin ") + mutter_user +
-                                " >/dev/null 2>&1";
+        const std::string add = std::string(
+                                    "useradd --system --no-create-home --shell "
+                                    "/usr/sbin/nologin ") +
+                                mutter_user + " >/dev/null 2>&1";
         [[maybe_unused]] int rc = std::system(add.c_str());
       }
       const passwd* user = getpwnam(mutter_user);
@@ -84,11 +85,13 @@ public:
     mutter_ = std::make_unique<Child>(argv, std::vector<std::string>{}, log_);
     // Up once the Wayland socket is there and the remote desktop and display
     // services answer on the bus; a mutter that ends first says why in its log.
-    const bool up = eventually([&] {
-      if (!mutter_->running()) return true;
-      if (!fs::exists(dir_ / "tumblewick-gnome") || !fs::exists(dir_ / "bus")) return false;
-      return services_registered();
-    }, 20s);
+    const bool up = eventually(
+        [&] {
+          if (!mutter_->running()) return true;
+          if (!fs::exists(dir_ / "tumblewick-gnome") || !fs::exists(dir_ / "bus")) return false;
+          return services_registered();
+        },
+        20s);
     if (!mutter_->running() || !up) {
       error_ = std::string("headless mutter did not start") +
                (up ? " (it ended)" : " within 20 s") + "; its log:\n" + slurp(log_);
@@ -113,7 +116,8 @@ public:
   std::vector<std::string> client_env(std::vector<std::string> added = {}) const {
     added.push_back("WAYLAND_DISPLAY=" + wayland_display());
     added.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_address());
-    return test::environment_with(added, {"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND"});
+    return test::environment_with(added,
+                                  {"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND"});
   }
 
 private:
@@ -141,8 +145,8 @@ private:
                                                         bus_name());
     auto call = [&](const QString& path, const char* interface, const char* method,
                     const QVariantList& arguments = {}) {
-      QDBusMessage message =
-          QDBusMessage::createMethodCall("org.gnome.Mutter.RemoteDesktop", path, interface, method);
+      QDBusMessage message = QDBusMessage::createMethodCall("org.gnome.Mutter.RemoteDesktop", path,
+                                                            interface, method);
       message.setArguments(arguments);
       return bus.call(message, QDBus::Block, 10000);
     };
@@ -158,7 +162,7 @@ private:
     const QDBusMessage replies[] = {
         call(session, interface, "Start"),
         call(session, interface, "NotifyPointerMotionRelative", {1.0, 1.0}),
-        call(session, interface, "NotifyKeyboardKeysym", {0xffe1u, true}),   // Shift_L
+        call(session, interface, "NotifyKeyboardKeysym", {0xffe1u, true}),  // Shift_L
         call(session, interface, "NotifyKeyboardKeysym", {0xffe1u, false})};
     for (const QDBusMessage& reply : replies)
       if (reply.type() != QDBusMessage::ReplyMessage)

@@ -148,8 +148,8 @@ TEST_F(OnOneMonitor, ShiftHeldByAProcessIsUpAfterItEnds) {
     const char* how;
     int signal_sent;  // 0: the child ends by itself once told to go on
   };
-  const Case cases[] = {{"signal", SIGTERM}, {"signal", SIGINT}, {"signal", SIGKILL},
-                        {"exit", 0},         {"abort", 0}};
+  const Case cases[] = {
+      {"signal", SIGTERM}, {"signal", SIGINT}, {"signal", SIGKILL}, {"exit", 0}, {"abort", 0}};
   std::string why_not;
   auto clicker = platform::gnome::MutterInjector::connect(why_not);
   ASSERT_TRUE(clicker) << why_not;
@@ -212,7 +212,7 @@ TEST(OnTwoMonitors, PlayClicksEachMonitorPixelExact) {
   NativeWindow window(mutter.client_env({"QT_QPA_PLATFORM=wayland"}), folder, true);
   ASSERT_TRUE(window.ready()) << window.output() << mutter.log();
   const std::vector<std::tuple<const char*, int, int>> steps = {
-      {"Left Click", 1280, 0},   {"Right Click", 2079, 599}, {"Left Click", 1279, 1023},
+      {"Left Click", 1280, 0},    {"Right Click", 2079, 599}, {"Left Click", 1279, 1023},
       {"Shift Click", 1500, 300}, {"Left Click", 0, 0},       {"Left Click", 1281, 2}};
   std::vector<Press> expected;
   for (const auto& [action, x, y] : steps)
@@ -228,6 +228,17 @@ TEST(OnTwoMonitors, PlayClicksEachMonitorPixelExact) {
   EXPECT_EQ(window.presses(), expected) << slurp(folder / "tumblewick.txt");
   std::error_code ec;
   fs::remove_all(folder, ec);
+}
+
+TEST(GnomeBackend, ForcedWhereNoSessionBusAnswersSaysSo) {
+  setenv("TUMBLEWICK_INPUT_BACKEND", "gnome", 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+  auto backend = platform::make_input_backend();
+  unsetenv("TUMBLEWICK_INPUT_BACKEND");
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string reason = backend->unavailable_reason();
+  EXPECT_NE(reason.find("session bus"), std::string::npos) << reason;
+  EXPECT_THROW(backend->injector().click(1, 1, platform::left_button), platform::InputError);
 }
 
 }  // namespace

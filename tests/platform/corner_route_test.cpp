@@ -48,7 +48,10 @@ TEST(CornerRoute, EveryStartReachesTheTargetOnLayoutsWithOneKnownCorner) {
   };
   const Case cases[] = {
       {"one monitor", {{{0, 0, 1280, 1024}}}, true, {{0, 0}, {1279, 1023}, {700, 100}}},
-      {"one monitor away from the origin", {{{-200, 50, 800, 600}}}, false, {{-200, 50}, {599, 649}}},
+      {"one monitor away from the origin",
+       {{{-200, 50, 800, 600}}},
+       false,
+       {{-200, 50}, {599, 649}}},
       {"side by side, the right one lower",
        {{{0, 0, 1280, 1024}}, {{1280, 200, 800, 600}}},
        true,
@@ -97,14 +100,17 @@ TEST(CornerRoute, LayoutsWhereStepsCannotBeExactAreRefusedSayingWhy) {
   const Case cases[] = {
       {"no monitor", {}, false, {0, 0}, "no monitor"},
       {"off every monitor", {{{0, 0, 1280, 1024}}}, false, {1280, 5}, "outside every monitor"},
-      {"scaled in the physical layout", {{{0, 0, 2880, 1800}, 2.0}}, true, {5, 5},
-       "scaled by 2"},
+      {"scaled in the physical layout", {{{0, 0, 2880, 1800}, 2.0}}, true, {5, 5}, "scaled by 2"},
       {"two corners that nothing borders",
-       {{{0, 300, 1280, 1024}}, {{1280, 0, 800, 600}}}, false, {5, 305},
+       {{{0, 300, 1280, 1024}}, {{1280, 0, 800, 600}}},
+       false,
+       {5, 305},
        "one known corner"},
       {"a gap on the way",
-       {{{0, 0, 1000, 1000}}, {{1000, 0, 1000, 200}}, {{1000, 800, 1000, 200}}}, false,
-       {1500, 900}, "gap"},
+       {{{0, 0, 1000, 1000}}, {{1000, 0, 1000, 200}}, {{1000, 800, 1000, 200}}},
+       false,
+       {1500, 900},
+       "gap"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

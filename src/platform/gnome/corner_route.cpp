@@ -70,15 +70,17 @@ std::vector<PointerMove> corner_route(const std::vector<Monitor>& monitors, bool
       sinks.push_back(&m);
   }
   if (sinks.size() != 1) {
-    why_not = "the monitors are arranged so that the pointer cannot be brought to one known "
-              "corner (several monitors have nothing on their left or above at their top-left "
-              "corner). Line the monitors up at their top edges or their left edges.";
+    why_not =
+        "the monitors are arranged so that the pointer cannot be brought to one known "
+        "corner (several monitors have nothing on their left or above at their top-left "
+        "corner). Line the monitors up at their top edges or their left edges.";
     return {};
   }
   const ScreenPoint corner{sinks.front()->rect.x, sinks.front()->rect.y};
   if (!path_on_monitors(monitors, corner, target)) {
     why_not = "the way from the top-left monitor's corner " + point_text(corner) + " to " +
-              point_text(target) + " crosses a gap between monitors, where pointer steps are "
+              point_text(target) +
+              " crosses a gap between monitors, where pointer steps are "
               "cut short. Arrange the monitors without gaps.";
     return {};
   }

@@ -20,7 +20,7 @@
 namespace platform::gnome {
 
 struct Monitor {
-  ScreenRect rect;       // in the pointer's coordinates
+  ScreenRect rect;  // in the pointer's coordinates
   double scale = 1.0;
 };
 

@@ -158,9 +158,18 @@ std::optional<MutterLayout> read_mutter_layout(std::string& why_not) {
 }
 
 std::unique_ptr<MutterInjector> MutterInjector::connect(std::string& why_not) {
+  // A desktop session always says where its bus is; without it the bus
+  // library would try to start one of its own.
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    why_not =
+        "There is no session bus (DBUS_SESSION_BUS_ADDRESS is not set), where GNOME offers "
+        "remote control of the pointer.";
+    return nullptr;
+  }
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
-    why_not = "Tumblewick cannot reach the session bus (" + bus.lastError().message().toStdString() +
+    why_not = "Tumblewick cannot reach the session bus (" +
+              bus.lastError().message().toStdString() +
               "), where GNOME offers remote control of the pointer.";
     return nullptr;
   }
