@@ -206,6 +206,12 @@ void record_button_clicked(bool triggered_by_mouse_click) {
 }
 
 void start_recording() {
+  // A native Wayland session lets no program see other programs' clicks:
+  // nothing starts, and the status line says where steps come from instead.
+  if (platform::input().wayland_native()) {
+    platform::window().set_status(WAYLAND_RECORDING_STATUS);
+    return;
+  }
   auto recording = std::make_shared<Recording>();
   {
     std::lock_guard lock(switch_lock);

@@ -5,6 +5,11 @@
 
 namespace capture {
 
+// What Record and F6 say in a native Wayland session, where nothing is recorded.
+inline constexpr const char* WAYLAND_RECORDING_STATUS =
+    "Recording other applications needs an X11 session. On Wayland, add steps with Pick "
+    "Location or Pick Area.";
+
 // How a stop ended the recording: whether there was one to stop, the steps
 // it kept, and whether they were written to the working script file.
 struct RecordingOutcome {

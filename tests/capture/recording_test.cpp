@@ -130,6 +130,24 @@ TEST_F(Recording, StartReplacesTheListAndLeavesTheOldOneIntact) {
   EXPECT_FALSE(std::filesystem::exists(steps::SCRIPT_FILE));
 }
 
+TEST_F(Recording, InANativeWaylandSessionRecordAndF6SayWhyAndChangeNothing) {
+  steps::append_step(std::make_shared<steps::ClickStep>());
+  const auto old_list = steps::current_list();
+  input.set_wayland_native(true);
+  for (bool by_mouse : {true, false}) {  // the Record button, then F6
+    SCOPED_TRACE(by_mouse);
+    ui.call([by_mouse] { capture::record_button_clicked(by_mouse); });
+    EXPECT_FALSE(steps::is_recording);
+    EXPECT_EQ(window.state().status, capture::WAYLAND_RECORDING_STATUS);
+    EXPECT_EQ(window.state().record_text, "Record");
+    EXPECT_EQ(input.live_mouse_listeners(), 0);
+    EXPECT_EQ(steps::current_list(), old_list);
+    EXPECT_EQ(steps::step_count(), 1u);
+  }
+  EXPECT_EQ(capture::recording_workers_running(), 0);
+  EXPECT_FALSE(std::filesystem::exists(steps::SCRIPT_FILE));
+}
+
 TEST_F(Recording, DelaysCountFromTheExactReadingOfThePreviousPress) {
   press_record_button();  // the worker's first tick has taken 0.1 s
   clock.advance(0.5);

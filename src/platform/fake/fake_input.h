@@ -103,6 +103,9 @@ public:
   // Makes listen_combinations fail, as on a desktop that binds only the keys
   // it is given; listen_hotkeys still works.
   void refuse_combinations(std::string reason) { combinations_refused_ = std::move(reason); }
+  // Poses as a native Wayland backend.
+  void set_wayland_native(bool native) { wayland_native_ = native; }
+  bool wayland_native() const override { return wayland_native_; }
 
   struct Shared;  // listeners and the lock they share; defined in the .cpp
 
@@ -118,6 +121,7 @@ private:
 
   std::string unavailable_;
   std::string combinations_refused_;
+  bool wayland_native_ = false;
 };
 
 }  // namespace platform::fake
