@@ -1,6 +1,7 @@
 #include "app/overlay.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
@@ -32,6 +33,39 @@ Overlay::Overlay(QWidget* owner)
   setWindowOpacity(0.25);
 }
 
+Overlay::Overlay(QWidget* owner, QScreen* output)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      output_(output) {
+  setObjectName("pick_overlay");
+  setCursor(Qt::CrossCursor);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMouseTracking(true);
+  setScreen(output);
+  setGeometry(output->geometry());
+  setWindowOpacity(0.25);
+}
+
+void Overlay::report(QMouseEvent* event, platform::PointerEvent::Kind kind) {
+  if (!on_pointer || !output_) return;
+  // A full-screen window sits at its output's logical position.
+  const QPoint at = event->position().toPoint() + output_->geometry().topLeft();
+  int button = 1;
+  switch (event->button()) {
+    case Qt::RightButton: button = 3; break;
+    case Qt::MiddleButton: button = 2; break;
+    case Qt::BackButton: button = 8; break;
+    case Qt::ForwardButton: button = 9; break;
+    default: break;
+  }
+  on_pointer({kind, at.x(), at.y(), platform::MouseButton{button}});
+}
+
+void Overlay::mousePressEvent(QMouseEvent* event) { report(event, platform::PointerEvent::press); }
+void Overlay::mouseReleaseEvent(QMouseEvent* event) {
+  report(event, platform::PointerEvent::release);
+}
+void Overlay::mouseMoveEvent(QMouseEvent* event) { report(event, platform::PointerEvent::move); }
+
 int Overlay::add_rect(int x, int y) {
   bands_.push_back({x, y, x, y});
   update();
@@ -46,9 +80,11 @@ void Overlay::move_rect(int id, int x0, int y0, int x1, int y1) {
 
 QRect Overlay::band_rect(int id) const {
   const Band& b = bands_.at(static_cast<std::size_t>(id));
-  const qreal ratio = devicePixelRatioF();
+  // One output's overlay gets logical coordinates; the X11 one device pixels.
+  const qreal ratio = output_ ? 1.0 : devicePixelRatioF();
+  const QPoint origin = output_ ? output_->geometry().topLeft() : geometry().topLeft();
   auto to_local = [&](int x, int y) {
-    return QPoint(qRound(x / ratio), qRound(y / ratio)) - geometry().topLeft();
+    return QPoint(qRound(x / ratio), qRound(y / ratio)) - origin;
   };
   const QPoint a = to_local(std::min(b.x0, b.x1), std::min(b.y0, b.y1));
   const QPoint c = to_local(std::max(b.x0, b.x1), std::max(b.y0, b.y1));

@@ -3,9 +3,13 @@
 // with rubber bands drawn where the user drags.
 
 #include <QPixmap>
+#include <QPointer>
+#include <functional>
 #include <QRect>
 #include <QWidget>
 #include <vector>
+
+#include "platform/queued_listener.h"
 
 namespace app {
 
@@ -13,6 +17,12 @@ class Overlay final : public QWidget {
   Q_OBJECT
 public:
   explicit Overlay(QWidget* owner);
+  // One output's overlay, for native Wayland: full screen on `output`, no
+  // backdrop (no screen can be grabbed there), and the pointer reported to
+  // `on_pointer` in logical desktop coordinates, since no global listener
+  // sees it.
+  Overlay(QWidget* owner, QScreen* output);
+  std::function<void(const platform::PointerEvent&)> on_pointer;
 
   // Corners in device pixels of the root window, as the input listener
   // reports them.
@@ -24,6 +34,9 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
   struct Band {
@@ -32,6 +45,8 @@ private:
   std::vector<Band> bands_;
   QPixmap backdrop_;
   QPoint backdrop_origin_;
+  QPointer<QScreen> output_;  // set for one output's overlay
+  void report(QMouseEvent* event, platform::PointerEvent::Kind kind);
 };
 
 }  // namespace app

@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/edit_dialog.h"
@@ -14,6 +16,7 @@
 #include "app/status_label.h"
 #include "app/step_list_view.h"
 #include "app/switch_button.h"
+#include "platform/services.h"
 #include "platform/ui.h"
 
 namespace app {
@@ -210,6 +213,18 @@ void QtWindow::open_edit_dialog(const platform::EditDialogContents& contents,
 void QtWindow::open_overlay() {
   ui_.call([this] {
     delete overlay_.data();
+    for (auto& o : output_overlays_) delete o.data();
+    output_overlays_.clear();
+    if (platform::input().wayland_native()) {
+      // A Wayland client cannot place a window: each output gets one of its own.
+      for (QScreen* output : QGuiApplication::screens()) {
+        auto* o = new Overlay(&window_, output);
+        o->showFullScreen();
+        output_overlays_.push_back(o);
+      }
+      overlay_ = output_overlays_.empty() ? nullptr : output_overlays_.front().data();
+      return;
+    }
     overlay_ = new Overlay(&window_);
     overlay_->show();
     overlay_->raise();
@@ -217,20 +232,41 @@ void QtWindow::open_overlay() {
 }
 
 int QtWindow::overlay_add_rect(int x, int y) {
-  return ui_.read([this, x, y] { return overlay_ ? overlay_->add_rect(x, y) : -1; });
+  return ui_.read([this, x, y] {
+    int id = overlay_ ? overlay_->add_rect(x, y) : -1;
+    for (auto& o : output_overlays_)
+      if (o && o != overlay_) o->add_rect(x, y);
+    return id;
+  });
 }
 
 void QtWindow::overlay_move_rect(int id, int x0, int y0, int x1, int y1) {
   ui_.call([=, this] {
     if (overlay_) overlay_->move_rect(id, x0, y0, x1, y1);
+    for (auto& o : output_overlays_)
+      if (o && o != overlay_) o->move_rect(id, x0, y0, x1, y1);
   });
 }
 
 void QtWindow::close_overlay() {
   ui_.call([this] {
     if (overlay_) overlay_->close();  // deletes itself
+    for (auto& o : output_overlays_)
+      if (o) o->close();
+    output_overlays_.clear();
     overlay_ = nullptr;
   });
+}
+
+std::unique_ptr<platform::Listener> QtWindow::listen_on_overlay(platform::MouseHandlers handlers) {
+  auto queued = platform::make_queued_listener(std::move(handlers));
+  const bool open = ui_.read([this, feed = queued.feed] {
+    for (auto& o : output_overlays_)
+      if (o) o->on_pointer = [feed](const platform::PointerEvent& e) { feed->push(e); };
+    return !output_overlays_.empty();
+  });
+  if (!open) throw platform::InputError("The pick overlay is not open.");
+  return std::move(queued.listener);
 }
 
 }  // namespace app

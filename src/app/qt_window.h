@@ -50,6 +50,7 @@ public:
   int overlay_add_rect(int x, int y) override;
   void overlay_move_rect(int id, int x0, int y0, int x1, int y1) override;
   void close_overlay() override;
+  std::unique_ptr<platform::Listener> listen_on_overlay(platform::MouseHandlers handlers) override;
 
   // The open overlay and the notice popup, for a look from the UI thread.
   Overlay* overlay() const { return overlay_; }
@@ -61,6 +62,7 @@ private:
   MainWindow& window_;
   platform::Ui& ui_;
   QPointer<Overlay> overlay_;
+  std::vector<QPointer<Overlay>> output_overlays_;  // native Wayland: one per output
   QPointer<QLabel> notice_;
   QPointer<QTimer> notice_timer_;
 };

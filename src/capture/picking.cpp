@@ -74,7 +74,10 @@ steps::StepPtr picked_step(std::int64_t x, std::int64_t y) {
 // ends at once: the caller then finds no press and adds nothing.
 void listen_until_done(platform::MouseHandlers handlers) {
   try {
-    auto listener = platform::input().listen_mouse(std::move(handlers));
+    // Where no listener sees the clicks (native Wayland), the overlay does.
+    auto listener = platform::input().wayland_native()
+                        ? platform::window().listen_on_overlay(std::move(handlers))
+                        : platform::input().listen_mouse(std::move(handlers));
     listener->join();
   } catch (const platform::InputError&) {
   }
@@ -98,6 +101,7 @@ void pick_worker() {
                      },
                      {}});
   auto& window = platform::window();
+  if (platform::input().wayland_native()) window.close_overlay();
   if (*captured) {
     const Point point = **captured;
     add_step(picked_step(point.x, point.y));
@@ -160,6 +164,7 @@ void pick_location_clicked() {
   auto& window = platform::window();
   window.set_status("Click anywhere on screen to add that spot...");
   window.set_pick_button_enabled(false);
+  if (platform::input().wayland_native()) window.open_overlay();
   ++workers_running;
   std::thread(pick_worker).detach();
 }

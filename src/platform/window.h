@@ -8,6 +8,7 @@
 // caller goes on. Never call any of these while holding the step list's lock.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,15 @@ public:
   virtual int overlay_add_rect(int x, int y) = 0;  // a rubber band with both corners at (x, y)
   virtual void overlay_move_rect(int id, int x0, int y0, int x1, int y1) = 0;
   virtual void close_overlay() = 0;
+  // Where no listener can see the clicks (a native Wayland session), the
+  // overlay reports the pointer itself: open_overlay() then covers every
+  // output, and the listener made here gets the overlay's presses, releases
+  // and motion, in the coordinates that playback uses, on a thread of its
+  // own. Call it with the overlay open; throws InputError when this window
+  // cannot.
+  virtual std::unique_ptr<Listener> listen_on_overlay(MouseHandlers) {
+    throw InputError("This window cannot report clicks on its overlay.");
+  }
 };
 
 }  // namespace platform
