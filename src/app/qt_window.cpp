@@ -215,7 +215,7 @@ void QtWindow::open_overlay() {
     delete overlay_.data();
     for (auto& o : output_overlays_) delete o.data();
     output_overlays_.clear();
-    if (platform::input().wayland_native()) {
+    if (platform::services().input && platform::services().input->wayland_native()) {
       // A Wayland client cannot place a window: each output gets one of its own.
       for (QScreen* output : QGuiApplication::screens()) {
         auto* o = new Overlay(&window_, output);

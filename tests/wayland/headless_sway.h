@@ -123,6 +123,7 @@ public:
     dir_ = pattern;
     std::ofstream(dir_ / "config") << "output HEADLESS-1 resolution 1280x1024 position 0 0\n"
                                    << "default_border none\n"
+                                   << "xwayland disable\n"
                                    << extra_config;
     fs::permissions(dir_ / "config", fs::perms::owner_read | fs::perms::owner_write |
                                          fs::perms::group_read | fs::perms::others_read);
@@ -198,7 +199,7 @@ public:
   // The environment of a client of this compositor with no X display.
   std::vector<std::string> client_env(std::vector<std::string> added = {}) const {
     added.push_back("WAYLAND_DISPLAY=" + wayland_display());
-    return test::environment_with(added, {"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND", "SWAYSOCK"});
+    return test::environment_with(added, {"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND", "SWAYSOCK", "QT_QPA_PLATFORM"});
   }
 
 private:

@@ -24,7 +24,7 @@ TEST(PickOnSway, PickLocationAddsAStepAtThePointClickedOnTheOverlay) {
   const fs::path folder = pattern;
   Child program({TUMBLEWICK_BINARY_DIR "/tumblewick"},
                 sway.client_env({"TUMBLEWICK_REPORT_SHOWN=1", "SWAYSOCK=" + sway.swaysock()}), folder / "program.txt", folder);
-  ASSERT_TRUE(poll_until([&] { return slurp(folder / "program.txt").find("shown") != std::string::npos; }))
+  ASSERT_TRUE(eventually([&] { return slurp(folder / "program.txt").find("shown") != std::string::npos; }, 20s))
       << slurp(folder / "program.txt") << sway.log();
 
   const std::string move = "swaymsg -s '" + sway.swaysock() +
@@ -38,11 +38,11 @@ TEST(PickOnSway, PickLocationAddsAStepAtThePointClickedOnTheOverlay) {
   const fs::path script = folder / "my_first_script.json";
   user->injector().click(pick_button_x, pick_button_y, platform::left_button);
   // Clicks on the bare desktop do nothing until the overlay is up.
-  const bool picked = poll_until([&] {
+  const bool picked = eventually([&] {
     user->injector().click(900, 700, platform::left_button);
     std::this_thread::sleep_for(100ms);
     return slurp(script).find("900") != std::string::npos;
-  });
+  }, 20s);
   ASSERT_TRUE(picked) << slurp(folder / "program.txt");
   const std::string saved = slurp(script);
   EXPECT_NE(saved.find("\"x\": 900"), std::string::npos) << saved;
