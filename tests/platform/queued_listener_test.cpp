@@ -51,12 +51,11 @@ TEST(QueuedListener, EventsArriveInOrderOnTheListenersThreadUntilAHandlerStops) 
 
 TEST(QueuedListener, StopFromOutsideEndsAWaitingListenerAndLaterPushesAreDropped) {
   int calls = 0;
-  auto queued = platform::make_queued_listener(
-      {[&](int, int, platform::MouseButton, bool) {
-         ++calls;
-         return Listen::go_on;
-       },
-       {}});
+  auto queued = platform::make_queued_listener({[&](int, int, platform::MouseButton, bool) {
+                                                  ++calls;
+                                                  return Listen::go_on;
+                                                },
+                                                {}});
   queued.feed->push({PointerEvent::move, 1, 1});  // no motion handler: skipped
   queued.listener->stop();
   queued.listener->join();

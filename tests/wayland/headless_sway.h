@@ -131,9 +131,10 @@ public:
     if (geteuid() == 0) {
       // sway will not run as root.
       if (!getpwnam(sway_user)) {
-        const std::string add = std::string("useradd --system --no-create-home --shell "
-                                            "/usr/sbin/nologin ") + sway_user +
-                                " >/dev/null 2>&1";
+        const std::string add = std::string(
+                                    "useradd --system --no-create-home --shell "
+                                    "/usr/sbin/nologin ") +
+                                sway_user + " >/dev/null 2>&1";
         [[maybe_unused]] int rc = std::system(add.c_str());
       }
       const passwd* user = getpwnam(sway_user);
@@ -165,22 +166,24 @@ public:
     log_ = fs::path(pattern).parent_path() / (dir_.filename().string() + ".log");
     sway_ = std::make_unique<Child>(argv, std::vector<std::string>{}, log_);
     // Up once both sockets are there; a sway that ends first says why in its log.
-    const bool up = eventually([&] {
-      if (!sway_->running()) return true;
-      socket_.clear();
-      ipc_.clear();
-      std::error_code ec;
-      for (const auto& entry : fs::directory_iterator(dir_, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos)
-          socket_ = entry.path();
-        if (name.rfind("sway-ipc.", 0) == 0) ipc_ = entry.path();
-      }
-      return !socket_.empty() && !ipc_.empty();
-    }, 20s);
+    const bool up = eventually(
+        [&] {
+          if (!sway_->running()) return true;
+          socket_.clear();
+          ipc_.clear();
+          std::error_code ec;
+          for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos)
+              socket_ = entry.path();
+            if (name.rfind("sway-ipc.", 0) == 0) ipc_ = entry.path();
+          }
+          return !socket_.empty() && !ipc_.empty();
+        },
+        20s);
     if (!sway_->running() || !up) {
-      error_ = std::string("headless sway did not start") +
-               (up ? " (it ended)" : " within 20 s") + "; its log:\n" + slurp(log_);
+      error_ = std::string("headless sway did not start") + (up ? " (it ended)" : " within 20 s") +
+               "; its log:\n" + slurp(log_);
       sway_.reset();
     }
   }
@@ -199,7 +202,8 @@ public:
   // The environment of a client of this compositor with no X display.
   std::vector<std::string> client_env(std::vector<std::string> added = {}) const {
     added.push_back("WAYLAND_DISPLAY=" + wayland_display());
-    return test::environment_with(added, {"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND", "SWAYSOCK", "QT_QPA_PLATFORM"});
+    return test::environment_with(added, {"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND",
+                                          "SWAYSOCK", "QT_QPA_PLATFORM"});
   }
 
 private:

@@ -64,8 +64,10 @@ TEST(NoStuckKeysOnWayland, ShiftHeldByAProcessIsUpAfterItEnds) {
     int status;       // as Child::wait_exit gives it
   };
   const Case cases[] = {
-      {"signal", SIGTERM, 128 + SIGTERM}, {"signal", SIGINT, 128 + SIGINT},
-      {"signal", SIGHUP, 128 + SIGHUP},   {"abort", 0, 128 + SIGABRT},
+      {"signal", SIGTERM, 128 + SIGTERM},
+      {"signal", SIGINT, 128 + SIGINT},
+      {"signal", SIGHUP, 128 + SIGHUP},
+      {"abort", 0, 128 + SIGABRT},
       {"exit", 0, 3},
       // The check can fail: a kill that no handler sees leaves Shift down in
       // the seat (sway keeps the modifiers of a keyboard that has gone).

@@ -56,9 +56,8 @@ TEST_F(OnSway, PlayClicksTheNativeWindowAtEveryStepWithItsButtonAndModifier) {
   std::vector<Press> expected;
   for (const Case& c : cases) {
     if (script.size() > 1) script += ",\n";
-    script += std::string(R"({"x": )") + std::to_string(c.x) + R"(, "y": )" +
-              std::to_string(c.y) + R"(, "action_type": ")" + c.action +
-              R"(", "delay_before_this_click": 0.05})";
+    script += std::string(R"({"x": )") + std::to_string(c.x) + R"(, "y": )" + std::to_string(c.y) +
+              R"(, "action_type": ")" + c.action + R"(", "delay_before_this_click": 0.05})";
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
   }
   write("script.json", script + "]");
@@ -72,7 +71,8 @@ TEST_F(OnSway, F9ThroughSwayStopsAPlaybackInTheFocusedNativeWindowAndIsUnboundAf
   NativeWindow window(*sway_, folder_);
   ASSERT_TRUE(window.ready()) << window.output() << sway_->log();
   TestKeyboard keyboard(sway_->wayland_display());
-  write("loop.json", R"([{"x": 400, "y": 300, "action_type": "Shift Click", "delay_before_this_click": 0.05}])");
+  write("loop.json",
+        R"([{"x": 400, "y": 300, "action_type": "Shift Click", "delay_before_this_click": 0.05}])");
   auto run = tumblewick({"play", "loop.json", "--repeat", "0"}, {"SWAYSOCK=" + sway_->swaysock()});
   ASSERT_TRUE(window.wait_for_presses(2, 30s)) << program_output() << window.output();
   keyboard.tap(KEY_F9);
@@ -90,7 +90,8 @@ TEST_F(OnSway, F9ThroughSwayStopsAPlaybackInTheFocusedNativeWindowAndIsUnboundAf
 TEST_F(OnSway, WithoutSwaysIpcThePlaybackSaysHotkeysAreNotAvailableAndStillPlays) {
   NativeWindow window(*sway_, folder_);
   ASSERT_TRUE(window.ready()) << window.output() << sway_->log();
-  write("one.json", R"([{"x": 10, "y": 20, "action_type": "Right Click", "delay_before_this_click": 0}])");
+  write("one.json",
+        R"([{"x": 10, "y": 20, "action_type": "Right Click", "delay_before_this_click": 0}])");
   auto run = tumblewick({"play", "one.json"});
   EXPECT_EQ(run->wait_exit(30s), 0) << program_output();
   EXPECT_NE(program_output().find("Hotkeys are not available on this desktop"), std::string::npos)

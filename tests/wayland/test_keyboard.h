@@ -28,7 +28,8 @@ public:
           auto* self = static_cast<TestKeyboard*>(data);
           const std::string_view which = interface;
           if (which == wl_seat_interface.name && !self->seat_)
-            self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            self->seat_ = static_cast<wl_seat*>(
+                wl_registry_bind(registry, name, &wl_seat_interface, 1));
           if (which == zwp_virtual_keyboard_manager_v1_interface.name)
             self->manager_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
                 wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));

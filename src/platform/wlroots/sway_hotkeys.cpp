@@ -130,8 +130,7 @@ public:
       if (!failure.empty()) {
         unbind();
         close_wake();
-        throw InputError("Hotkeys cannot work: sway would not bind " + key + " (" + failure +
-                         ").");
+        throw InputError("Hotkeys cannot work: sway would not bind " + key + " (" + failure + ").");
       }
       bound_.push_back(key);
       tags_.push_back({"nop " + tag, i});
@@ -165,7 +164,8 @@ private:
       QByteArray payload;
       if (!events_.receive(type, payload)) return;  // sway has gone
       if (type != binding_event) continue;
-      const QJsonObject binding = QJsonDocument::fromJson(payload).object().value("binding").toObject();
+      const QJsonObject binding =
+          QJsonDocument::fromJson(payload).object().value("binding").toObject();
       const std::string command = binding.value("command").toString().toStdString();
       for (const auto& [tag, index] : tags_)
         if (command == tag && table_[index].action) table_[index].action();

@@ -34,9 +34,10 @@ public:
     // no such interface.
     if (const char* sway = std::getenv("SWAYSOCK"); sway && *sway)
       return wlroots::listen_sway_hotkeys(sway, std::move(table));
-    throw InputError("Hotkeys are not available on this desktop: it offers no way for a program "
-                     "to be told of key presses in other windows. Use the Play and Stop buttons "
-                     "or the command line.");
+    throw InputError(
+        "Hotkeys are not available on this desktop: it offers no way for a program "
+        "to be told of key presses in other windows. Use the Play and Stop buttons "
+        "or the command line.");
   }
   Injector& injector() override { return *injector_; }
   std::string session_notice() const override {

@@ -25,8 +25,8 @@ struct Output {
   wl_output* output = nullptr;
   zxdg_output_v1* xdg = nullptr;
   std::uint32_t name = 0;
-  ScreenRect logical;          // from xdg-output, the layout's own coordinates
-  ScreenRect from_wl_output;   // position and mode, for compositors without xdg-output
+  ScreenRect logical;         // from xdg-output, the layout's own coordinates
+  ScreenRect from_wl_output;  // position and mode, for compositors without xdg-output
   int scale = 1;
   bool has_logical = false;
 };
@@ -131,8 +131,8 @@ const wl_registry_listener Connection::registry_listener = {
         c->keyboard_manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
             bind(&zwp_virtual_keyboard_manager_v1_interface, 1));
       } else if (which == zxdg_output_manager_v1_interface.name) {
-        c->output_manager =
-            static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
+        c->output_manager = static_cast<zxdg_output_manager_v1*>(
+            bind(&zxdg_output_manager_v1_interface, 2));
         for (auto& o : c->outputs) c->watch_output(*o);
       } else if (which == wl_output_interface.name) {
         auto o = std::make_unique<Output>();
@@ -305,7 +305,8 @@ Keymap compile_keymap() {
   if (!context) return result;
   // The user's default layout (XKB_DEFAULT_* or "us"): only the modifiers are
   // typed, and they sit on the same keys in every layout.
-  if (xkb_keymap* keymap = xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+  if (xkb_keymap* keymap = xkb_keymap_new_from_names(context, nullptr,
+                                                     XKB_KEYMAP_COMPILE_NO_FLAGS)) {
     if (char* s = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1)) {
       result.text = s;
       std::free(s);
@@ -387,7 +388,8 @@ struct KeyConnection {
           auto* e = static_cast<KeyConnection*>(data);
           const std::string_view which = interface;
           if (which == wl_seat_interface.name && !e->seat) {
-            e->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            e->seat = static_cast<wl_seat*>(
+                wl_registry_bind(registry, name, &wl_seat_interface, 1));
             e->saw(e->seat);
           } else if (which == zwp_virtual_keyboard_manager_v1_interface.name && !e->manager) {
             e->manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
@@ -421,8 +423,9 @@ std::unique_ptr<WlrootsInjector> WlrootsInjector::connect(std::string& why_not) 
   c->name = name ? name : "";
   c->display = wl_display_connect(nullptr);
   if (!c->display) {
-    why_not = "Tumblewick cannot reach the Wayland compositor (WAYLAND_DISPLAY is not set, or "
-              "nothing answers on it).";
+    why_not =
+        "Tumblewick cannot reach the Wayland compositor (WAYLAND_DISPLAY is not set, or "
+        "nothing answers on it).";
     return nullptr;
   }
   c->registry = wl_display_get_registry(c->display);
@@ -433,8 +436,9 @@ std::unique_ptr<WlrootsInjector> WlrootsInjector::connect(std::string& why_not) 
     return nullptr;
   }
   if (!c->pointer_manager) {
-    why_not = "This Wayland desktop does not let programs move and click the pointer "
-              "(it offers no virtual pointer, zwlr_virtual_pointer_manager_v1).";
+    why_not =
+        "This Wayland desktop does not let programs move and click the pointer "
+        "(it offers no virtual pointer, zwlr_virtual_pointer_manager_v1).";
     return nullptr;
   }
   c->pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(c->pointer_manager, c->seat);
@@ -459,25 +463,29 @@ WlrootsInjector::~WlrootsInjector() {
 void WlrootsInjector::finish(const char* what) {
   if (wl_display_roundtrip(connection_->display) >= 0) return;
   throw InputError(std::string("Cannot inject input: the Wayland compositor closed the "
-                               "connection (") + what + ", " + std::strerror(wl_display_get_error(connection_->display)) + ").");
+                               "connection (") +
+                   what + ", " + std::strerror(wl_display_get_error(connection_->display)) + ").");
 }
 
 void WlrootsInjector::ensure_keyboard() {
   Connection& c = *connection_;
   if (keys_) return;
   if (!c.keyboard_manager || !c.seat)
-    throw InputError("Cannot hold Shift, Ctrl or Alt: this Wayland desktop offers no virtual "
-                     "keyboard (zwp_virtual_keyboard_manager_v1).");
+    throw InputError(
+        "Cannot hold Shift, Ctrl or Alt: this Wayland desktop offers no virtual "
+        "keyboard (zwp_virtual_keyboard_manager_v1).");
   const Keymap compiled = compile_keymap();
   if (compiled.text.empty())
-    throw InputError("Cannot hold Shift, Ctrl or Alt: no keyboard layout could be compiled "
-                     "(is xkb-data installed?).");
+    throw InputError(
+        "Cannot hold Shift, Ctrl or Alt: no keyboard layout could be compiled "
+        "(is xkb-data installed?).");
   // One keymap for the connection, and a round trip before the first key:
   // the compositor drops keys that come before it has the keymap.
   auto keys = std::make_unique<KeyConnection>();
   if (!keys->open(c.name, compiled.text, compiled.masks))
-    throw InputError("Cannot hold Shift, Ctrl or Alt: the Wayland compositor refused a virtual "
-                     "keyboard.");
+    throw InputError(
+        "Cannot hold Shift, Ctrl or Alt: the Wayland compositor refused a virtual "
+        "keyboard.");
   keys_ = std::move(keys);
   armed_wire = &keys_->wire;
   set_injected_key_releaser(emergency_release);
@@ -518,10 +526,9 @@ void WlrootsInjector::click(int x, int y, MouseButton button) {
     throw InputError("Cannot click at (" + std::to_string(x) + ", " + std::to_string(y) +
                      "): the point lies outside every output.");
   const std::uint32_t time = now_ms();
-  zwlr_virtual_pointer_v1_motion_absolute(c.pointer, time, static_cast<std::uint32_t>(x - left),
-                                          static_cast<std::uint32_t>(y - top),
-                                          static_cast<std::uint32_t>(right - left),
-                                          static_cast<std::uint32_t>(bottom - top));
+  zwlr_virtual_pointer_v1_motion_absolute(
+      c.pointer, time, static_cast<std::uint32_t>(x - left), static_cast<std::uint32_t>(y - top),
+      static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top));
   zwlr_virtual_pointer_v1_frame(c.pointer);
   const std::uint32_t code = evdev_button(button);
   zwlr_virtual_pointer_v1_button(c.pointer, time, code, WL_POINTER_BUTTON_STATE_PRESSED);
@@ -551,7 +558,8 @@ void WlrootsInjector::release_held_keys() noexcept {
     try {
       send_key(key, false);
     } catch (const InputError&) {
-      key_is_held[static_cast<int>(key)] = false;  // the connection is gone, and the keyboard with it
+      key_is_held[static_cast<int>(key)] =
+          false;  // the connection is gone, and the keyboard with it
     }
   }
 }
