@@ -99,9 +99,6 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
     say("tumblewick: " + reason);
     return EXIT_FAILED;
   }
-  // Through Xwayland only X11 windows get the clicks: said before they go.
-  if (const auto notice = input.session_notice(); !notice.empty() && !input.wayland_native())
-    say("tumblewick: " + notice);
   Services services(input, options.settings);
   const SettingsStore settings = read_settings();
   playback::set_stop_on_mouse_move(options.stop_on_mouse_move ||
