@@ -46,8 +46,8 @@ void write_script(const std::string& path, int width, int height) {
     if (i % 10 == 0) {
       const int x0 = std::max(0, x - 20), y0 = std::max(0, y - 20);
       out << ",\n        \"area\": {\n            \"x0\": " << x0 << ",\n            \"y0\": " << y0
-          << ",\n            \"x1\": " << std::min(width - 1, x0 + 40) << ",\n            \"y1\": "
-          << std::min(height - 1, y0 + 40) << "\n        }";
+          << ",\n            \"x1\": " << std::min(width - 1, x0 + 40)
+          << ",\n            \"y1\": " << std::min(height - 1, y0 + 40) << "\n        }";
     }
     out << "\n    }";
   }
@@ -133,10 +133,12 @@ int main() {
     return 1;
   }
   const std::string program = std::string(TUMBLEWICK_BINARY_DIR) + "/tumblewick";
-  const auto folder = std::filesystem::temp_directory_path() / ("tumblewick-preview-bench-" + std::to_string(getpid()));
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("tumblewick-preview-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string script = (folder / "steps.json").string();
-  write_script(script, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+  write_script(script, DisplayWidth(display, DefaultScreen(display)),
+               DisplayHeight(display, DefaultScreen(display)));
 
   std::vector<double> shown, closed, checked;
   for (int i = 0; i < 5; ++i) {
@@ -151,12 +153,15 @@ int main() {
     checked.push_back(check_once(program, script));
   }
   std::filesystem::remove_all(folder);
-  std::printf("preview of 100,000 steps: first paint median %.1f ms (min %.1f, max %.1f); Esc to exit median %.1f ms\n",
-              median(shown), *std::min_element(shown.begin(), shown.end()),
-              *std::max_element(shown.begin(), shown.end()), median(closed));
+  std::printf(
+      "preview of 100,000 steps: first paint median %.1f ms (min %.1f, max %.1f); Esc to exit median %.1f ms\n",
+      median(shown), *std::min_element(shown.begin(), shown.end()),
+      *std::max_element(shown.begin(), shown.end()), median(closed));
   std::printf("check of 100,000 steps: median %.1f ms\n", median(checked));
-  std::printf("BENCH|preview of 100,000 steps to its first paint, median|%.1f|ms|<|1000\n", median(shown));
-  std::printf("BENCH|preview of 100,000 steps from Esc to its end, median|%.1f|ms|<|200\n", median(closed));
+  std::printf("BENCH|preview of 100,000 steps to its first paint, median|%.1f|ms|<|1000\n",
+              median(shown));
+  std::printf("BENCH|preview of 100,000 steps from Esc to its end, median|%.1f|ms|<|200\n",
+              median(closed));
   std::printf("BENCH|check of 100,000 steps, whole run, median|%.1f|ms|<|1000\n", median(checked));
   XCloseDisplay(display);
   return 0;

@@ -74,10 +74,11 @@ int main(int argc, char** argv) {
   for (double fraction : {0.0, 0.5}) {
     ops.scroll_to_fraction(fraction);
     const Figures f = time_refresh(30);
-    std::printf("refresh_step_list, %d steps, scrolled to %.1f: wall median %.2f ms (max %.2f), "
-                "CPU median %.2f ms (target < 10 ms)\n",
-                step_total, fraction, f.wall_ms[f.wall_ms.size() / 2], f.wall_ms.back(),
-                f.cpu_ms[f.cpu_ms.size() / 2]);
+    std::printf(
+        "refresh_step_list, %d steps, scrolled to %.1f: wall median %.2f ms (max %.2f), "
+        "CPU median %.2f ms (target < 10 ms)\n",
+        step_total, fraction, f.wall_ms[f.wall_ms.size() / 2], f.wall_ms.back(),
+        f.cpu_ms[f.cpu_ms.size() / 2]);
     std::printf("BENCH|refresh_step_list, %d rows, scrolled to %.1f|%.2f|ms|<|10\n", step_total,
                 fraction, f.wall_ms[f.wall_ms.size() / 2]);
   }

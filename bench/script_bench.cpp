@@ -51,8 +51,9 @@ double cpu_ms() {
 }
 
 // `after` runs untimed after each run. Gives the median CPU time.
-double measure(const char* what, const std::function<void()>& run,
-             const std::function<void()>& after = [] {}) {
+double measure(
+    const char* what, const std::function<void()>& run,
+    const std::function<void()>& after = [] {}) {
   std::vector<double> cpu;
   std::vector<double> wall;
   for (int i = 0; i < RUNS; ++i) {
@@ -60,8 +61,9 @@ double measure(const char* what, const std::function<void()>& run,
     const double cpu_start = cpu_ms();
     run();
     cpu.push_back(cpu_ms() - cpu_start);
-    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                       .count());
+    wall.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
     after();
   }
   std::sort(cpu.begin(), cpu.end());
@@ -79,22 +81,26 @@ int main() {
   std::printf("%d steps, %.1f MB of script text\n", STEPS, static_cast<double>(text.size()) / 1e6);
 
   std::size_t sink = 0;
-  const double serialise = measure("serialise (in memory)", [&] { sink += steps::write_script(script).size(); });
+  const double serialise = measure("serialise (in memory)",
+                                   [&] { sink += steps::write_script(script).size(); });
   // What was parsed is freed after each run, untimed; freeing is timed on
   // its own.
   std::optional<steps::ParseResult> parsed;
-  measure("parse to values (in memory)", [&] { parsed = steps::read_json(text); },
-          [&] { parsed.reset(); });
+  measure(
+      "parse to values (in memory)", [&] { parsed = steps::read_json(text); },
+      [&] { parsed.reset(); });
   parsed = steps::read_json(text);
-  measure("free the parsed values", [&] { parsed.reset(); },
-          [&] { parsed = steps::read_json(text); });
+  measure(
+      "free the parsed values", [&] { parsed.reset(); }, [&] { parsed = steps::read_json(text); });
   parsed.reset();
   steps::StepListPtr list;
-  const double parse = measure("parse to a step list (in memory)",
-          [&] { list = *steps::steps_from_json(std::move(steps::read_json(text).value)); },
-          [&] { list.reset(); });
+  const double parse = measure(
+      "parse to a step list (in memory)",
+      [&] { list = *steps::steps_from_json(std::move(steps::read_json(text).value)); },
+      [&] { list.reset(); });
 
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "tumblewick-bench.json";
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     "tumblewick-bench.json";
   const double save = measure("serialise and save to a file", [&] {
     sink += steps::detail::replace_file(file.string(), steps::write_script(script)).ok;
   });

@@ -100,13 +100,16 @@ int main() {
   std::sort(cpu.begin(), cpu.end());
   std::sort(times.begin(), times.end());
   std::sort(rss.begin(), rss.end());
-  std::printf("start-up to first painted window: median %.1f ms, min %.1f, max %.1f (target < 100 ms)\n",
-              times[times.size() / 2], times.front(), times.back());
+  std::printf(
+      "start-up to first painted window: median %.1f ms, min %.1f, max %.1f (target < 100 ms)\n",
+      times[times.size() / 2], times.front(), times.back());
   std::printf("CPU time of a whole run (start-up, then 1.5 s idle): median %.1f ms\n",
               cpu[cpu.size() / 2]);
   std::printf("idle resident memory (VmRSS): median %.1f MiB, max %.1f MiB (target < 40 MiB)\n",
               rss[rss.size() / 2] / 1024.0, rss.back() / 1024.0);
-  std::printf("BENCH|start-up to the window shown, median|%.1f|ms|<|100\n", times[times.size() / 2]);
-  std::printf("BENCH|idle window resident memory, median|%.1f|MiB|<|40\n", rss[rss.size() / 2] / 1024.0);
+  std::printf("BENCH|start-up to the window shown, median|%.1f|ms|<|100\n",
+              times[times.size() / 2]);
+  std::printf("BENCH|idle window resident memory, median|%.1f|MiB|<|40\n",
+              rss[rss.size() / 2] / 1024.0);
   return 0;
 }

@@ -88,7 +88,8 @@ int main() {
   steps::is_playing = false;
   std::printf("tick wait: %d ticks, nominal %.3f s, real %.4f s, ratio %.5f\n", ticks, ticks * 0.1,
               wait_real, wait_real / (ticks * 0.1));
-  std::printf("BENCH|tick wait timing ratio, 100 ticks|%.5f|ratio|<=|1.005\n", wait_real / (ticks * 0.1));
+  std::printf("BENCH|tick wait timing ratio, 100 ticks|%.5f|ratio|<=|1.005\n",
+              wait_real / (ticks * 0.1));
 
   // 30 steps of 0.2 s delay (two ticks each), cycling through the actions.
   constexpr int step_count = 30;
@@ -119,8 +120,9 @@ int main() {
     return 1;
   }
   const double play_real = clock.now() - play_start;
-  std::printf("playback: %d steps, %zu injected operations, nominal %.3f s, real %.4f s, ratio %.5f\n",
-              step_count, input.fake_injector().log().size(), nominal, play_real, play_real / nominal);
+  std::printf(
+      "playback: %d steps, %zu injected operations, nominal %.3f s, real %.4f s, ratio %.5f\n",
+      step_count, input.fake_injector().log().size(), nominal, play_real, play_real / nominal);
   std::printf("BENCH|playback timing ratio, 30 steps|%.5f|ratio|<=|1.005\n", play_real / nominal);
   std::printf("status: %s\n", window.state().status.c_str());
   services = {};

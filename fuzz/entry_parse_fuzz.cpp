@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto decimal = steps::parse_decimal_number(input)) {
     const auto again = steps::parse_decimal_number(steps::float_text(*decimal));
     if (!again) __builtin_trap();
-    if (std::isnan(*decimal) ? !std::isnan(*again)
-                             : std::bit_cast<std::uint64_t>(*again) !=
-                                   std::bit_cast<std::uint64_t>(*decimal))
+    if (std::isnan(*decimal)
+            ? !std::isnan(*again)
+            : std::bit_cast<std::uint64_t>(*again) != std::bit_cast<std::uint64_t>(*decimal))
       __builtin_trap();
   }
   return 0;

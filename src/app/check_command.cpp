@@ -18,9 +18,10 @@ int check_script(const std::string& file, platform::InputBackend& input) {
   const auto steps = playback::copy_list(steps::current_list());
   const auto monitors = input.injector().screen_layout();
   if (monitors.empty())
-    std::fputs("tumblewick: the screen layout is unknown (no X display to ask), so no step was checked "
-               "against the screens\n",
-               stderr);
+    std::fputs(
+        "tumblewick: the screen layout is unknown (no X display to ask), so no step was checked "
+        "against the screens\n",
+        stderr);
 
   std::string out;
   std::size_t problems = 0;
@@ -47,8 +48,9 @@ int check_script(const std::string& file, platform::InputBackend& input) {
            ").\n";
     status = EXIT_FAILED;
   } else if (problems) {
-    out += "The playback would run to the end, but " + count(problems, "step clicks", "steps click") +
-           " nothing (" + count(steps.size(), "step", "steps") + ").\n";
+    out += "The playback would run to the end, but " +
+           count(problems, "step clicks", "steps click") + " nothing (" +
+           count(steps.size(), "step", "steps") + ").\n";
   } else {
     out += "The playback would run to the end: " + count(steps.size(), "step", "steps") +
            ", no problems.\n";

@@ -26,9 +26,9 @@
 #include "playback/click_performer.h"
 #include "playback/playback.h"
 #include "steps/activity.h"
-#include "steps/step_list.h"
 #include "steps/number_text.h"
 #include "steps/script_file.h"
+#include "steps/step_list.h"
 
 #ifndef TUMBLEWICK_VERSION
 #define TUMBLEWICK_VERSION "0.0.0"
@@ -102,7 +102,7 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   Services services(input, options.settings);
   const SettingsStore settings = read_settings();
   playback::set_stop_on_mouse_move(options.stop_on_mouse_move ||
-                                    settings.values().stop_on_mouse_move);
+                                   settings.values().stop_on_mouse_move);
   // The play hotkey (or the key given for this run) and the signals are stop
   // requests, as Stop is in the window.
   const auto stop_key = options.stop_key.value_or(settings.values().play_hotkey);
@@ -195,7 +195,8 @@ QCommandLineOption stop_key_option() {
 
 // The value of --stop-key, when given: a key that can be a hotkey. An empty
 // `error` when it is fine or not given.
-std::optional<platform::KeyCombination> given_stop_key(const Invocation& given, std::string& error) {
+std::optional<platform::KeyCombination> given_stop_key(const Invocation& given,
+                                                       std::string& error) {
   if (!given.is_set("stop-key")) return std::nullopt;
   const auto parsed = platform::parse_combination(given.value("stop-key"));
   if (!parsed.combination) {
@@ -246,13 +247,19 @@ const std::vector<Command>& commands() {
          "[playback] of the settings file)."},
         stop_key_option()},
        run_play},
-      {"record", "record clicks until the record hotkey (F6), Ctrl+C or SIGTERM, then write FILE",
-       {stop_key_option()}, run_record},
-      {"check", "list every step that would stop or spoil a playback", {},
+      {"record",
+       "record clicks until the record hotkey (F6), Ctrl+C or SIGTERM, then write FILE",
+       {stop_key_option()},
+       run_record},
+      {"check",
+       "list every step that would stop or spoil a playback",
+       {},
        [](const Invocation& given, platform::InputBackend& input) {
          return check_script(given.file(), input);
        }},
-      {"preview", "show where every step would click; Esc, a key or a click closes it", {},
+      {"preview",
+       "show where every step would click; Esc, a key or a click closes it",
+       {},
        [](const Invocation& given, platform::InputBackend& input) {
          return preview_script(given.file(), given.argc(), given.argv(), input);
        }},
@@ -280,8 +287,10 @@ std::string overview() {
       }
       line += " " + word;
     }
-    if (line.size() < summary_column) line.resize(summary_column, ' ');  // one short line
-    else line += "\n" + std::string(summary_column, ' ');
+    if (line.size() < summary_column)
+      line.resize(summary_column, ' ');  // one short line
+    else
+      line += "\n" + std::string(summary_column, ' ');
     text += line + command.summary.toStdString() + "\n";
   }
   text +=
@@ -328,7 +337,8 @@ std::string raw_argument(const QString& decoded, const std::vector<std::string_v
 int run_command(const Command& command, const std::vector<std::string_view>& rest, int argc,
                 char** argv, platform::InputBackend& input) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(command.summary.left(1).toUpper() + command.summary.mid(1) + ".");
+  parser.setApplicationDescription(command.summary.left(1).toUpper() + command.summary.mid(1) +
+                                   ".");
   parser.addOption(help_option());
   for (const QCommandLineOption& option : command.options) parser.addOption(option);
   parser.addPositionalArgument("FILE", "The script file.");
@@ -346,7 +356,8 @@ int run_command(const Command& command, const std::vector<std::string_view>& res
   if (files.isEmpty()) return usage_error(name + " needs a script file");
   if (files.size() > 1) return usage_error(name + " takes one file");
   // What this desktop leaves out (a Wayland session), once, before the work.
-  if (const std::string notice = input.session_notice(); !notice.empty()) say("tumblewick: " + notice);
+  if (const std::string notice = input.session_notice(); !notice.empty())
+    say("tumblewick: " + notice);
   return command.run(Invocation(parser, raw_argument(files.front(), rest), argc, argv), input);
 }
 

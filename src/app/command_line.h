@@ -8,16 +8,18 @@
 
 #include <string>
 
-namespace platform { class InputBackend; }
+namespace platform {
+class InputBackend;
+}
 
 namespace app {
 
 // Exit statuses of the command line.
 inline constexpr int EXIT_DONE = 0;
-inline constexpr int EXIT_FAILED = 1;     // the playback stopped on an error; no global input
-inline constexpr int EXIT_USAGE = 2;      // bad arguments; a file that cannot be read or parsed
-inline constexpr int EXIT_INTERRUPT = 130;  // Ctrl+C (SIGINT)
-inline constexpr int EXIT_TERMINATED = 143; // SIGTERM
+inline constexpr int EXIT_FAILED = 1;        // the playback stopped on an error; no global input
+inline constexpr int EXIT_USAGE = 2;         // bad arguments; a file that cannot be read or parsed
+inline constexpr int EXIT_INTERRUPT = 130;   // Ctrl+C (SIGINT)
+inline constexpr int EXIT_TERMINATED = 143;  // SIGTERM
 
 // Loads a script file into the step list as Load Script reads it, or says on
 // standard error why not (the file named, and the line and column of a parse

@@ -43,8 +43,12 @@ public:
   std::optional<int> nearest_row(int) override { return std::nullopt; }
   void show_warning(const std::string& title, const std::string& message) override;
   void show_notice(const std::string& message) override;
-  std::optional<std::string> ask_save_path(const platform::FileDialogOptions&) override { return std::nullopt; }
-  std::optional<std::string> ask_open_path(const platform::FileDialogOptions&) override { return std::nullopt; }
+  std::optional<std::string> ask_save_path(const platform::FileDialogOptions&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> ask_open_path(const platform::FileDialogOptions&) override {
+    return std::nullopt;
+  }
   void open_edit_dialog(const platform::EditDialogContents&,
                         std::function<bool(const platform::EditDialogValues&)>) override {}
   void open_overlay() override {}

@@ -189,7 +189,8 @@ SwitchButton* make_switch(QWidget* parent, const char* name, const QString& text
 // the row to the window's column with the space above and below it.
 
 void add_title(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
-  w.title_label = make_label(window, "title_label", QString::fromUtf8("\u25C9 Tumblewick"), ACCENT_COLOR);
+  w.title_label = make_label(window, "title_label", QString::fromUtf8("\u25C9 Tumblewick"),
+                             ACCENT_COLOR);
   w.title_label->setFont(arial(20));
   place(column, w.title_label, 15, 5);
 }
@@ -316,8 +317,8 @@ void add_hotkey_box(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) 
   w.hotkey_title_row = make_frame(w.hotkey_section, "hotkey_title_row");
   auto* title_row = row_layout(w.hotkey_title_row);
   title_row->setContentsMargins(10, 0, 10, 0);
-  auto* hotkey_title =
-      make_label(w.hotkey_title_row, "hotkey_title_label", "Global Hotkeys", ACCENT_COLOR);
+  auto* hotkey_title = make_label(w.hotkey_title_row, "hotkey_title_label", "Global Hotkeys",
+                                  ACCENT_COLOR);
   hotkey_title->setFont(arial(10));
   w.hotkey_help_icon = make_help_mark(w.hotkey_title_row, "hotkey_help_icon");
   title_row->addWidget(hotkey_title);
@@ -344,8 +345,8 @@ void add_hotkey_box(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) 
   const KeyRow key_rows[] = {
       {&w.f6_row, "f6_row", &w.record_hint_label, "Push F6 to record:", &w.record_key_label,
        "Record hotkey", "F6", 0},
-      {&w.f9_row, "f9_row", &w.play_hint_label, "Push F9 to start/stop the clicker:",
-       &w.play_key_label, "Play hotkey", "F9", 10},
+      {&w.f9_row, "f9_row", &w.play_hint_label,
+       "Push F9 to start/stop the clicker:", &w.play_key_label, "Play hotkey", "F9", 10},
   };
   for (const auto& k : key_rows) {
     *k.frame = make_frame(w.hotkey_section, k.frame_name);

@@ -13,7 +13,9 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-namespace platform { class QtUi; }
+namespace platform {
+class QtUi;
+}
 
 namespace app {
 

@@ -4,9 +4,9 @@
 
 #include <QPixmap>
 #include <QPointer>
-#include <functional>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "platform/queued_listener.h"

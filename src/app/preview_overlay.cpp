@@ -50,7 +50,8 @@ public:
 
 private:
   std::size_t index(int c, int r) const {
-    return static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
+    return static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(c);
   }
   int columns_, rows_;
   std::vector<bool> taken_;
@@ -76,8 +77,8 @@ PreviewOverlay::PreviewOverlay(const playback::PreviewPlan& plan, QWidget* owner
   setGeometry(all);
   QPixmap backdrop;
   if (screen)
-    backdrop = screen->grabWindow(0, all.x() - screen->geometry().x(), all.y() - screen->geometry().y(),
-                                  all.width(), all.height());
+    backdrop = screen->grabWindow(0, all.x() - screen->geometry().x(),
+                                  all.y() - screen->geometry().y(), all.width(), all.height());
   draw(plan, backdrop);
 }
 
@@ -113,8 +114,8 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
     return QPoint(static_cast<int>(x - origin_.x()), static_cast<int>(y - origin_.y()));
   };
   auto in_picture = [&](std::int64_t x, std::int64_t y) {
-    return x - origin_.x() > -1'000'000 && x - origin_.x() < 1'000'000 && y - origin_.y() > -1'000'000 &&
-           y - origin_.y() < 1'000'000;
+    return x - origin_.x() > -1'000'000 && x - origin_.x() < 1'000'000 &&
+           y - origin_.y() > -1'000'000 && y - origin_.y() < 1'000'000;
   };
   // Labels go on last, over every ring, in the order of the steps: where
   // they would overlap, the earlier step keeps its number.
@@ -149,8 +150,9 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
     painter.drawPoint(point);
     labels.emplace_back(point + QPoint(radius + qRound(3 * ratio), -radius), &mark);
   }
-  std::stable_sort(labels.begin(), labels.end(),
-                   [](const auto& a, const auto& b) { return a.second->numbers[0] < b.second->numbers[0]; });
+  std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) {
+    return a.second->numbers[0] < b.second->numbers[0];
+  });
   painter.setPen(accent);
   for (const auto& [anchor, mark] : labels) {
     if (!room.is_free(anchor)) continue;
@@ -170,12 +172,14 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
     banner_ << QString::fromStdString(
         steps::whole_number_text(static_cast<std::int64_t>(plan.step_count)) +
         (plan.step_count == 1 ? " step" : " steps") + " at " +
-        steps::whole_number_text(static_cast<std::int64_t>(places)) + (places == 1 ? " place" : " places"));
+        steps::whole_number_text(static_cast<std::int64_t>(places)) +
+        (places == 1 ? " place" : " places"));
     if (!plan.off_screen.empty())
       banner_ << QString::fromStdString(playback::off_screen_banner(plan.off_screen));
     if (!plan.unplayable.empty())
-      banner_ << QString::fromStdString(playback::steps_sentence(
-          plan.unplayable, "has no point that can be clicked", "have no point that can be clicked"));
+      banner_ << QString::fromStdString(
+          playback::steps_sentence(plan.unplayable, "has no point that can be clicked",
+                                   "have no point that can be clicked"));
   }
   banner_ << "Esc, any key or a click closes this preview.";
 
@@ -230,8 +234,8 @@ void PreviewOverlay::mousePressEvent(QMouseEvent*) { close(); }
 
 void open_preview(QWidget* owner) {
   auto& input = platform::input();
-  const auto plan =
-      playback::plan_preview(playback::copy_list(steps::current_list()), input.injector().screen_layout());
+  const auto plan = playback::plan_preview(playback::copy_list(steps::current_list()),
+                                           input.injector().screen_layout());
   auto* preview = new PreviewOverlay(plan, owner);
   preview->show();
   preview->raise();

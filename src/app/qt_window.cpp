@@ -143,8 +143,10 @@ void QtWindow::show_warning(const std::string& title, const std::string& message
     QMessageBox::warning(&window_, t, m, QMessageBox::Ok);
   };
   // Off the UI thread (a hotkey) nothing waits for the box to be closed.
-  if (ui_.on_ui_thread()) show();
-  else ui_.post(show);
+  if (ui_.on_ui_thread())
+    show();
+  else
+    ui_.post(show);
 }
 
 void QtWindow::show_notice(const std::string& message) {
@@ -153,8 +155,8 @@ void QtWindow::show_notice(const std::string& message) {
     // stacking up boxes, and it never takes the focus.
     if (!notice_) {
       // Clicks go through it to the buttons beneath.
-      notice_ = new QLabel(&window_, Qt::ToolTip | Qt::FramelessWindowHint |
-                                          Qt::WindowTransparentForInput);
+      notice_ = new QLabel(&window_,
+                           Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
       notice_->setObjectName("notice_popup");
       notice_->setAttribute(Qt::WA_ShowWithoutActivating);
       notice_->setWordWrap(true);
@@ -178,7 +180,8 @@ void QtWindow::show_notice(const std::string& message) {
   });
 }
 
-std::optional<std::string> QtWindow::ask_path(const platform::FileDialogOptions& options, bool save) {
+std::optional<std::string> QtWindow::ask_path(const platform::FileDialogOptions& options,
+                                              bool save) {
   return ui_.read([this, options, save]() -> std::optional<std::string> {
     QFileDialog dialog(&window_, q(options.title));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -8,7 +8,9 @@
 #include "app/overlay.h"
 #include "platform/window.h"
 
-namespace platform { class Ui; }
+namespace platform {
+class Ui;
+}
 
 namespace app {
 

@@ -27,8 +27,9 @@ namespace {
 void warn_input_unavailable(QWidget* window, const std::string& reason) {
   QString message = QString::fromStdString(reason);
   if (!message.contains("playback", Qt::CaseInsensitive)) {
-    message += "\n\nRecording, picking, playback and the hotkeys cannot work in this "
-               "session.";
+    message +=
+        "\n\nRecording, picking, playback and the hotkeys cannot work in this "
+        "session.";
   }
   message += "\n\nYou can still load, edit and save scripts.";
   QMessageBox::warning(window, "Global input unavailable", message, QMessageBox::Ok);
@@ -117,8 +118,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
   // file held that could not be used are said once, in a notice that does
   // not get in the way.
   std::string notice = services.input->session_notice();
-  if (!settings->problem().empty())
-    notice += (notice.empty() ? "" : "\n\n") + settings->problem();
+  if (!settings->problem().empty()) notice += (notice.empty() ? "" : "\n\n") + settings->problem();
   QTimer::singleShot(0, window, [window, window_ops, &ui, input_problem, notice] {
     ui.set_ready();
     if (!notice.empty()) window_ops->show_notice(notice);

@@ -17,8 +17,10 @@ public:
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == tip_.widget) {
-      if (event->type() == QEvent::Enter) tip_.show(event);
-      else if (event->type() == QEvent::Leave) tip_.hide(event);
+      if (event->type() == QEvent::Enter)
+        tip_.show(event);
+      else if (event->type() == QEvent::Leave)
+        tip_.hide(event);
     }
     return false;  // the target still gets the event (a switch's knob colour)
   }
@@ -42,7 +44,8 @@ ToolTip::~ToolTip() { hide(); }
 
 void ToolTip::show(QEvent*) {
   hide();
-  const QPoint position = widget->mapToGlobal(QPoint(0, 0)) + QPoint(TOOLTIP_OFFSET_X, TOOLTIP_OFFSET_Y);
+  const QPoint position = widget->mapToGlobal(QPoint(0, 0)) +
+                          QPoint(TOOLTIP_OFFSET_X, TOOLTIP_OFFSET_Y);
 
   // A child of the target, but a window of its own that the window manager
   // neither frames nor moves, and that lets the pointer through so it can
@@ -74,8 +77,8 @@ void ToolTip::show(QEvent*) {
   // font's metrics do, decides the height; it knows the padding only once
   // its style sheet has been applied.
   label->ensurePolished();
-  label->setFixedSize(width, std::max(label->heightForWidth(width),
-                                      lines.height() + 2 * (pad_y + border)));
+  label->setFixedSize(
+      width, std::max(label->heightForWidth(width), lines.height() + 2 * (pad_y + border)));
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(label);

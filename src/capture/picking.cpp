@@ -113,25 +113,25 @@ void pick_worker() {
 
 void worker(std::shared_ptr<DragState> drag_state) {
   CountedOut counted;
-  listen_until_done(
-      {[drag_state](int x, int y, MouseButton, bool pressed) {
-         if (pressed) {
-           // A second press before any release starts a new rubber band; the
-           // first stays drawn until the overlay closes.
-           drag_state->start = Point{x, y};
-           drag_state->rect_id = platform::window().overlay_add_rect(x, y);
-           return Listen::go_on;
-         }
-         drag_state->end = Point{x, y};
-         return Listen::stop;
-       },
-       [drag_state](int x, int y) {
-         if (drag_state->start && drag_state->rect_id) {
-           platform::window().overlay_move_rect(*drag_state->rect_id, drag_state->start->x,
-                                                drag_state->start->y, x, y);
-         }
-         return Listen::go_on;
-       }});
+  listen_until_done({[drag_state](int x, int y, MouseButton, bool pressed) {
+                       if (pressed) {
+                         // A second press before any release starts a new rubber band; the
+                         // first stays drawn until the overlay closes.
+                         drag_state->start = Point{x, y};
+                         drag_state->rect_id = platform::window().overlay_add_rect(x, y);
+                         return Listen::go_on;
+                       }
+                       drag_state->end = Point{x, y};
+                       return Listen::stop;
+                     },
+                     [drag_state](int x, int y) {
+                       if (drag_state->start && drag_state->rect_id) {
+                         platform::window().overlay_move_rect(*drag_state->rect_id,
+                                                              drag_state->start->x,
+                                                              drag_state->start->y, x, y);
+                       }
+                       return Listen::go_on;
+                     }});
   auto& window = platform::window();
   window.close_overlay();
 

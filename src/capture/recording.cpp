@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,9 +14,9 @@
 
 #include "platform/services.h"
 #include "steps/activity.h"
-#include "steps/step_list.h"
 #include "steps/number_text.h"
 #include "steps/script_file.h"
+#include "steps/step_list.h"
 
 namespace capture {
 
@@ -68,17 +68,23 @@ std::shared_ptr<Recording> current_recording;
 std::atomic<int> workers_running{0};
 
 void on_key_press(ModifierState& state, Key key) {
-  if (in_family(SHIFT_KEYS, key)) state.shift = true;
-  else if (in_family(CTRL_KEYS, key)) state.ctrl = true;
-  else if (in_family(ALT_KEYS, key)) state.alt = true;
+  if (in_family(SHIFT_KEYS, key))
+    state.shift = true;
+  else if (in_family(CTRL_KEYS, key))
+    state.ctrl = true;
+  else if (in_family(ALT_KEYS, key))
+    state.alt = true;
 }
 
 // One value per family: with both Shift keys down, the release of either one
 // makes shift false.
 void on_key_release(ModifierState& state, Key key) {
-  if (in_family(SHIFT_KEYS, key)) state.shift = false;
-  else if (in_family(CTRL_KEYS, key)) state.ctrl = false;
-  else if (in_family(ALT_KEYS, key)) state.alt = false;
+  if (in_family(SHIFT_KEYS, key))
+    state.shift = false;
+  else if (in_family(CTRL_KEYS, key))
+    state.ctrl = false;
+  else if (in_family(ALT_KEYS, key))
+    state.alt = false;
 }
 
 std::string detect_action_type(const ModifierState& state, MouseButton button) {
@@ -101,9 +107,7 @@ bool landed_on(const steps::ClickStep& step, const platform::ScreenRect& rect) {
          y->as_int() >= rect.y && y->as_int() < std::int64_t{rect.y} + rect.height;
 }
 
-bool still_current(const Recording& recording) {
-  return recording.active && steps::is_recording;
-}
+bool still_current(const Recording& recording) { return recording.active && steps::is_recording; }
 
 Listen on_click(const std::shared_ptr<Recording>& recording, int x, int y, MouseButton button,
                 bool pressed) {
@@ -187,8 +191,8 @@ double round_to_hundredths(double seconds) {
   // Printing with two decimals rounds the exact binary value correctly;
   // multiplying by 100 first would round twice and get halves wrong.
   char text[400];
-  const auto printed =
-      std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2);
+  const auto printed = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed,
+                                     2);
   if (printed.ec != std::errc{}) return seconds;
   double rounded = seconds;
   std::from_chars(text, printed.ptr, rounded);
@@ -247,8 +251,9 @@ RecordingOutcome stop_recording(bool triggered_by_mouse_click) {
   // a press of Space on the focused button, a screen reader's action and F6
   // made no step. So the last step goes only when it is that press. The
   // rectangle is read first: the list's lock is never held across the UI.
-  const std::optional<platform::ScreenRect> button =
-      triggered_by_mouse_click ? window.record_button_rect() : std::nullopt;
+  const std::optional<platform::ScreenRect> button = triggered_by_mouse_click
+                                                         ? window.record_button_rect()
+                                                         : std::nullopt;
   bool dropped = false;
   if (button) {
     steps::with_list([&](steps::StepList& list) {

@@ -25,10 +25,10 @@ Clock& real_clock();
 class Random {
 public:
   virtual ~Random() = default;
-  virtual double uniform01() = 0;                       // [0, 1)
-  virtual double uniform(double low, double high) = 0;  // [low, high]
+  virtual double uniform01() = 0;                                         // [0, 1)
+  virtual double uniform(double low, double high) = 0;                    // [low, high]
   virtual std::int64_t randint(std::int64_t low, std::int64_t high) = 0;  // both ends included
-  virtual int sign() = 0;                               // -1 or +1, equally likely
+  virtual int sign() = 0;  // -1 or +1, equally likely
 };
 
 // A Mersenne twister seeded from std::random_device; tests pass a seed.

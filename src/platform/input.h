@@ -37,10 +37,18 @@ std::string button_text(MouseButton button);
 // modifier nor a hotkey is `other`: nothing else about it leaves the listener.
 enum class Key {
   other,
-  shift, shift_l, shift_r,
-  ctrl, ctrl_l, ctrl_r,
-  alt, alt_l, alt_r, alt_gr,
-  f6, f9,
+  shift,
+  shift_l,
+  shift_r,
+  ctrl,
+  ctrl_l,
+  ctrl_r,
+  alt,
+  alt_l,
+  alt_r,
+  alt_gr,
+  f6,
+  f9,
 };
 
 // What a callback answers its listener.

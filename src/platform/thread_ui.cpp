@@ -36,7 +36,9 @@ void ThreadUi::post(std::function<void()> op) {
   wake_.notify_all();
 }
 
-void ThreadUi::drain() { call([] {}); }
+void ThreadUi::drain() {
+  call([] {});
+}
 
 void ThreadUi::run() {
   std::unique_lock lock(mutex_);

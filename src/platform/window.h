@@ -27,11 +27,11 @@ struct FileDialogOptions {
 // What the step edit dialog shows when it opens.
 struct EditDialogContents {
   bool is_area = false;
-  std::string area_text;     // area steps: the three-line label
-  std::string x_text;        // point steps: x in its number text form
+  std::string area_text;  // area steps: the three-line label
+  std::string x_text;     // point steps: x in its number text form
   std::string y_text;
   std::string delay_text;
-  std::string action_preset; // may be a name that is none of the seven
+  std::string action_preset;  // may be a name that is none of the seven
 };
 
 // What the user has typed when pressing Save.
@@ -73,8 +73,8 @@ public:
   virtual double scroll_fraction() = 0;  // share of all rows above the top visible row
   virtual void scroll_to_fraction(double fraction) = 0;
   virtual void clear_selection() = 0;
-  virtual void select_row(int row) = 0;   // a row the view lacks is ignored
-  virtual void see_row(int row) = 0;      // scrolls the row into view; a missing row is ignored
+  virtual void select_row(int row) = 0;  // a row the view lacks is ignored
+  virtual void see_row(int row) = 0;     // scrolls the row into view; a missing row is ignored
   virtual std::vector<int> selected_rows() = 0;
   // The visible row nearest to a height in pixels from the list's top edge;
   // nothing when the view is empty.

@@ -65,7 +65,8 @@ bool runs_done(const steps::WholeNumber& count, std::int64_t run_number) {
 
 std::string run_status(const steps::WholeNumber& count, std::int64_t run_number) {
   const std::string run = steps::whole_number_text(run_number);
-  if (count.fits && count.value == 0) return "Playing run " + run + " (infinite - press Stop to end)";
+  if (count.fits && count.value == 0)
+    return "Playing run " + run + " (infinite - press Stop to end)";
   return "Playing run " + run + " of " + count.text;
 }
 
@@ -217,7 +218,8 @@ PlaybackOutcome last_outcome() {
 bool wait_until_idle(double timeout) {
   auto& signal = idle_signal();
   std::unique_lock lock(signal.mutex);
-  return signal.changed.wait_for(lock, std::chrono::duration<double>(timeout), [] { return !active; });
+  return signal.changed.wait_for(lock, std::chrono::duration<double>(timeout),
+                                 [] { return !active; });
 }
 
 }  // namespace playback

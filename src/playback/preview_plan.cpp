@@ -25,7 +25,9 @@ struct TargetHash {
   }
 };
 
-std::string number_text(std::size_t n) { return steps::whole_number_text(static_cast<std::int64_t>(n)); }
+std::string number_text(std::size_t n) {
+  return steps::whole_number_text(static_cast<std::int64_t>(n));
+}
 
 }  // namespace
 

@@ -22,9 +22,9 @@ struct PreviewMark {
 
 struct PreviewPlan {
   std::size_t step_count = 0;
-  std::vector<PreviewMark> marks;        // in the order of their first step
-  std::vector<std::size_t> off_screen;   // step numbers whose point or area leaves every monitor
-  std::vector<std::size_t> unplayable;   // step numbers without a point or area that can be clicked
+  std::vector<PreviewMark> marks;       // in the order of their first step
+  std::vector<std::size_t> off_screen;  // step numbers whose point or area leaves every monitor
+  std::vector<std::size_t> unplayable;  // step numbers without a point or area that can be clicked
   std::vector<platform::ScreenRect> monitors;  // the layout the marks were checked against
 };
 

@@ -29,7 +29,8 @@ double big_integer_seconds(const steps::BigInteger& big) {
   const auto [end, ec] = std::from_chars(first, last, seconds);
   if (ec == std::errc::result_out_of_range || end != last) {
     const bool negative = !big.digits.empty() && big.digits.front() == '-';
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
   }
   return seconds;
 }
@@ -38,8 +39,7 @@ double big_integer_seconds(const steps::BigInteger& big) {
 std::int64_t whole(const steps::Value* value, const std::string& name, const std::string& noun) {
   if (!value) throw StepError("has no " + name);
   if (value->is_int()) return value->as_int();
-  if (value->is_big_int())
-    throw StepError("has " + noun + " out of range (" + shown(*value) + ")");
+  if (value->is_big_int()) throw StepError("has " + noun + " out of range (" + shown(*value) + ")");
   throw StepError("has " + noun + " that is not a whole number (" + shown(*value) + ")");
 }
 
@@ -53,14 +53,17 @@ const steps::Value* member(const std::optional<steps::Value>& value) {
 }
 
 bool inside(std::int64_t x, std::int64_t y, const platform::ScreenRect& m) {
-  return x >= m.x && y >= m.y && x < std::int64_t{m.x} + m.width && y < std::int64_t{m.y} + m.height;
+  return x >= m.x && y >= m.y && x < std::int64_t{m.x} + m.width &&
+         y < std::int64_t{m.y} + m.height;
 }
 
 bool in_pointer_range(std::int64_t v) {
   return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
 
-std::string point_text(std::int64_t x, std::int64_t y) { return "(" + text(x) + ", " + text(y) + ")"; }
+std::string point_text(std::int64_t x, std::int64_t y) {
+  return "(" + text(x) + ", " + text(y) + ")";
+}
 
 }  // namespace
 
@@ -121,7 +124,8 @@ StepTarget target_of(const StepCopy& step) {
 
 std::optional<std::string> unknown_action_reason(const StepCopy& step) {
   if (steps::find_action(step.action)) return std::nullopt;
-  return "has the action type \"" + step.action + "\", which is none of the seven: nothing is clicked";
+  return "has the action type \"" + step.action +
+         "\", which is none of the seven: nothing is clicked";
 }
 
 bool on_screen(std::int64_t x, std::int64_t y, const std::vector<platform::ScreenRect>& monitors) {

@@ -96,22 +96,40 @@ private:
         return true;
       }
       case 't':
-        if (word("true")) { out.data = true; return true; }
+        if (word("true")) {
+          out.data = true;
+          return true;
+        }
         break;
       case 'f':
-        if (word("false")) { out.data = false; return true; }
+        if (word("false")) {
+          out.data = false;
+          return true;
+        }
         break;
       case 'n':
-        if (word("null")) { out.data = nullptr; return true; }
+        if (word("null")) {
+          out.data = nullptr;
+          return true;
+        }
         break;
       case 'N':
-        if (word("NaN")) { out.data = std::numeric_limits<double>::quiet_NaN(); return true; }
+        if (word("NaN")) {
+          out.data = std::numeric_limits<double>::quiet_NaN();
+          return true;
+        }
         break;
       case 'I':
-        if (word("Infinity")) { out.data = std::numeric_limits<double>::infinity(); return true; }
+        if (word("Infinity")) {
+          out.data = std::numeric_limits<double>::infinity();
+          return true;
+        }
         break;
       case '-':
-        if (word("-Infinity")) { out.data = -std::numeric_limits<double>::infinity(); return true; }
+        if (word("-Infinity")) {
+          out.data = -std::numeric_limits<double>::infinity();
+          return true;
+        }
         return read_number(out);
       default:
         if (*p_ >= '0' && *p_ <= '9') return read_number(out);
@@ -154,7 +172,8 @@ private:
       }
       return true;
     }
-    out.data = detail::decimal_to_double(std::string_view(start, static_cast<std::size_t>(p_ - start)));
+    out.data = detail::decimal_to_double(
+        std::string_view(start, static_cast<std::size_t>(p_ - start)));
     return true;
   }
 
@@ -256,8 +275,7 @@ private:
         case 'u': {
           unsigned unit = 0;
           if (!read_hex4(unit)) return false;
-          if (unit >= 0xD800 && unit <= 0xDBFF && end_ - p_ >= 6 && p_[0] == '\\' &&
-              p_[1] == 'u') {
+          if (unit >= 0xD800 && unit <= 0xDBFF && end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
             const char* save = p_;
             p_ += 2;
             unsigned low = 0;
@@ -271,8 +289,7 @@ private:
           append_utf8(s, unit);  // a lone surrogate keeps its 3-byte form
           break;
         }
-        default:
-          return fail(p_ - 2, "invalid escape");
+        default: return fail(p_ - 2, "invalid escape");
       }
     }
   }

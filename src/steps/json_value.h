@@ -47,8 +47,8 @@ struct BigInteger {
 struct Value {
   // Strings hold UTF-8; a lone surrogate read from a \u escape is kept in the
   // same three-byte form (WTF-8) so that it is written back as it came.
-  using Data = std::variant<std::nullptr_t, bool, std::int64_t, double, std::string,
-                            Array, Object, BigInteger>;
+  using Data = std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, Array, Object,
+                            BigInteger>;
   Data data;
 
   Value();

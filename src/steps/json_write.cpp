@@ -202,13 +202,34 @@ private:
       if (i == n) break;
       const auto c = static_cast<unsigned char>(s[i]);
       switch (c) {
-        case '"': out_ += "\\\""; ++i; continue;
-        case '\\': out_ += "\\\\"; ++i; continue;
-        case '\b': out_ += "\\b"; ++i; continue;
-        case '\f': out_ += "\\f"; ++i; continue;
-        case '\n': out_ += "\\n"; ++i; continue;
-        case '\r': out_ += "\\r"; ++i; continue;
-        case '\t': out_ += "\\t"; ++i; continue;
+        case '"':
+          out_ += "\\\"";
+          ++i;
+          continue;
+        case '\\':
+          out_ += "\\\\";
+          ++i;
+          continue;
+        case '\b':
+          out_ += "\\b";
+          ++i;
+          continue;
+        case '\f':
+          out_ += "\\f";
+          ++i;
+          continue;
+        case '\n':
+          out_ += "\\n";
+          ++i;
+          continue;
+        case '\r':
+          out_ += "\\r";
+          ++i;
+          continue;
+        case '\t':
+          out_ += "\\t";
+          ++i;
+          continue;
         default: break;
       }
       if (c < 0x80) {

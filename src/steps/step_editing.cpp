@@ -40,8 +40,8 @@ platform::EditDialogContents dialog_contents(const ClickStep& step) {
     const Value* area = step.find("area");
     const Object* corners = area->is_object() ? &area->as_object() : nullptr;
     contents.area_text = "Random area:\n(" + corner_text(corners, "x0") + ", " +
-                     corner_text(corners, "y0") + ") to (" + corner_text(corners, "x1") + ", " +
-                     corner_text(corners, "y1") + ")\n(delete and re-pick to change the area)";
+                         corner_text(corners, "y0") + ") to (" + corner_text(corners, "x1") + ", " +
+                         corner_text(corners, "y1") + ")\n(delete and re-pick to change the area)";
   } else {
     contents.x_text = entry_text(step, "x");
     contents.y_text = entry_text(step, "y");
@@ -72,10 +72,9 @@ void delete_selected_click() {
   // concurrent change has not rebuilt yet; there is nothing to delete then.
   if (!remaining) return;
   save_working_script();
-  platform::window().set_status("Deleted step " +
-                                whole_number_text(static_cast<std::int64_t>(*position) + 1) +
-                                ". " + whole_number_text(static_cast<std::int64_t>(*remaining)) +
-                                " steps remain.");
+  platform::window().set_status(
+      "Deleted step " + whole_number_text(static_cast<std::int64_t>(*position) + 1) + ". " +
+      whole_number_text(static_cast<std::int64_t>(*remaining)) + " steps remain.");
 }
 
 void edit_selected_click() {
@@ -93,10 +92,10 @@ void edit_selected_click() {
   });
   if (!step) return;
   const bool is_area = contents.is_area;
-  platform::window().open_edit_dialog(
-      contents, [step, is_area](const platform::EditDialogValues& values) {
-        return save_edit(step, is_area, values);
-      });
+  platform::window().open_edit_dialog(contents,
+                                      [step, is_area](const platform::EditDialogValues& values) {
+                                        return save_edit(step, is_area, values);
+                                      });
 }
 
 bool save_edit(const StepPtr& step, bool is_area, const platform::EditDialogValues& values) {

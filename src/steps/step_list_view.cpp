@@ -45,8 +45,8 @@ std::string format_click_text(const ClickStep& step) {
            ")-(" + member_text(corners, "x1") + ", " + member_text(corners, "y1") + ") - delay " +
            delay + "s";
   }
-  return action + " at (" + member_text(step, "x") + ", " + member_text(step, "y") +
-         ") - delay " + delay + "s";
+  return action + " at (" + member_text(step, "x") + ", " + member_text(step, "y") + ") - delay " +
+         delay + "s";
 }
 
 void refresh_step_list() {

@@ -79,11 +79,14 @@ TEST_F(MainWindowTest, SwitchTogglesFromAClickOnItsText) {
 
 TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
   const std::vector<QWidget*> expected = {
-      widgets(window).record_button,        widgets(window).pick_button,           widgets(window).pick_area_button,
-      widgets(window).step_list,            widgets(window).edit_button,           widgets(window).delete_button,
-      widgets(window).repeat_entry,         widgets(window).deviation_checkbox,    widgets(window).random_delay_checkbox,
-      widgets(window).random_breaks_checkbox, widgets(window).play_button,         widgets(window).save_button,
-      widgets(window).load_button,          widgets(window).record_key_label,      widgets(window).play_key_label,
+      widgets(window).record_button,         widgets(window).pick_button,
+      widgets(window).pick_area_button,      widgets(window).step_list,
+      widgets(window).edit_button,           widgets(window).delete_button,
+      widgets(window).repeat_entry,          widgets(window).deviation_checkbox,
+      widgets(window).random_delay_checkbox, widgets(window).random_breaks_checkbox,
+      widgets(window).play_button,           widgets(window).save_button,
+      widgets(window).load_button,           widgets(window).record_key_label,
+      widgets(window).play_key_label,
   };
   std::vector<QWidget*> chain;
   QWidget* widget = widgets(window).record_button;
@@ -203,8 +206,9 @@ TEST_F(MainWindowTest, TheHotkeyBoxSaysWhenTheDesktopOffersNoHotkeys) {
     return texts.join("\n");
   };
   ASSERT_TRUE(visible_texts().contains("Push F6 to record:"));
-  const std::string why = "Hotkeys are not available on this desktop: GNOME offers no global "
-                          "hotkeys to other programs.";
+  const std::string why =
+      "Hotkeys are not available on this desktop: GNOME offers no global "
+      "hotkeys to other programs.";
   for (int twice = 0; twice < 2; ++twice) window.show_hotkeys_unavailable(why);
   const QString shown = visible_texts();
   EXPECT_TRUE(shown.contains("Global Hotkeys")) << shown.toStdString();

@@ -32,8 +32,8 @@ private:
   std::unique_ptr<platform::QtUi> ui_;
 };
 
-QtEnvironment* const environment =
-    static_cast<QtEnvironment*>(testing::AddGlobalTestEnvironment(new QtEnvironment));
+QtEnvironment* const environment = static_cast<QtEnvironment*>(
+    testing::AddGlobalTestEnvironment(new QtEnvironment));
 
 }  // namespace
 

@@ -48,8 +48,8 @@ TEST_F(QtWindowTest, ScrollFractionRoundTripsThroughTheTopRow) {
   ops.append_rows(numbered_rows(100));
   ASSERT_EQ(ops.row_count(), 100);
   // 12 rows fit: the last page starts at row 88.
-  const std::pair<double, double> cases[] = {
-      {0.0, 0.0}, {0.25, 0.25}, {0.5, 0.5}, {0.88, 0.88}, {0.95, 0.88}, {1.0, 0.88}, {-1.0, 0.0}};
+  const std::pair<double, double> cases[] = {{0.0, 0.0},   {0.25, 0.25}, {0.5, 0.5}, {0.88, 0.88},
+                                             {0.95, 0.88}, {1.0, 0.88},  {-1.0, 0.0}};
   for (const auto& [asked, got] : cases) {
     ops.scroll_to_fraction(asked);
     EXPECT_DOUBLE_EQ(ops.scroll_fraction(), got) << asked;
@@ -89,14 +89,14 @@ TEST_F(QtWindowTest, NearestRowIsTheBandUnderTheHeightClampedToTheRowsInView) {
   EXPECT_EQ(ops.nearest_row(10), std::nullopt);
   const int h = widgets(window).step_list->row_height();
   ops.append_rows(numbered_rows(5));
-  const std::pair<int, int> few[] = {{-40, 0}, {0, 0}, {h - 1, 0}, {h, 1}, {4 * h + 1, 4},
-                                     {11 * h, 4}, {1000, 4}};
+  const std::pair<int, int> few[] = {{-40, 0},       {0, 0},      {h - 1, 0}, {h, 1},
+                                     {4 * h + 1, 4}, {11 * h, 4}, {1000, 4}};
   for (const auto& [y, row] : few) EXPECT_EQ(ops.nearest_row(y), row) << y;
 
   ops.append_rows(numbered_rows(45));  // 50 rows, scrolled to the middle
   ops.scroll_to_fraction(0.4);
-  const std::pair<int, int> scrolled[] = {{-5, 20}, {0, 20}, {h + 1, 21}, {12 * h - 1, 31},
-                                          {12 * h + 30, 31}};
+  const std::pair<int, int> scrolled[] = {
+      {-5, 20}, {0, 20}, {h + 1, 21}, {12 * h - 1, 31}, {12 * h + 30, 31}};
   for (const auto& [y, row] : scrolled) EXPECT_EQ(ops.nearest_row(y), row) << y;
 }
 
@@ -262,12 +262,14 @@ platform::EditDialogContents area_contents() {
 INSTANTIATE_TEST_SUITE_P(
     Steps, EditDialogRows,
     testing::Values(DialogCase{"point", point_contents("Right Click"), true, "Right Click"},
-                    DialogCase{"unknown_action", point_contents("Triple Click"), true, "Triple Click"},
+                    DialogCase{"unknown_action", point_contents("Triple Click"), true,
+                               "Triple Click"},
                     DialogCase{"area", area_contents(), false, "Ctrl Click"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QtWindowTest, SeveralEditDialogsStayOpenTogether) {
-  for (int i = 0; i < 3; ++i) ops.open_edit_dialog(point_contents("Left Click"), [](auto&) { return true; });
+  for (int i = 0; i < 3; ++i)
+    ops.open_edit_dialog(point_contents("Left Click"), [](auto&) { return true; });
   int open = 0;
   for (auto* dialog : window.findChildren<app::EditDialog*>()) open += dialog->isVisible();
   EXPECT_EQ(open, 3);

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "main_window_access.h"
 #include "app/qt_window.h"
 #include "app/status_label.h"
 #include "capture/recording.h"
+#include "main_window_access.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_input.h"
 #include "platform/services.h"
@@ -87,7 +87,8 @@ protected:
   std::unique_ptr<platform::Random> random = platform::make_random();
 
 private:
-  test::ScopedServices services_{{&app_test::qt_ui(), &ops, &input, &platform::real_clock(), random.get()}};
+  test::ScopedServices services_{
+      {&app_test::qt_ui(), &ops, &input, &platform::real_clock(), random.get()}};
 };
 
 TEST_P(RecordStop, KeepsExactlyTheThreeClicksMadeElsewhere) {
@@ -101,7 +102,8 @@ TEST_P(RecordStop, KeepsExactlyTheThreeClicksMadeElsewhere) {
   const int x = rect->x + rect->width + 40, y = rect->y + rect->height + 40;
   off_the_ui_thread([&] {
     for (int i = 0; i < 3; ++i) input.click(x + i, y + i);
-    if (GetParam().mouse_press_on_button) input.click(rect->x + rect->width / 2, rect->y + rect->height / 2);
+    if (GetParam().mouse_press_on_button)
+      input.click(rect->x + rect->width / 2, rect->y + rect->height / 2);
   });
   GetParam().activate(button);
   // The accessible action clicks the way a key does, after a short show of
@@ -114,11 +116,12 @@ TEST_P(RecordStop, KeepsExactlyTheThreeClicksMadeElsewhere) {
     EXPECT_EQ(*(*list)[i]->find("x"), steps::Value(x + i)) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, RecordStop,
-    testing::Values(StopWay{"Mouse", true, [](QPushButton* b) { b->click(); }},
-                    StopWay{"KeyboardFocusAndSpace", false, press_space},
-                    StopWay{"ScreenReaderPressAction", false, press_action}),
-    [](const testing::TestParamInfo<StopWay>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ways, RecordStop,
+                         testing::Values(StopWay{"Mouse", true, [](QPushButton* b) { b->click(); }},
+                                         StopWay{"KeyboardFocusAndSpace", false, press_space},
+                                         StopWay{"ScreenReaderPressAction", false, press_action}),
+                         [](const testing::TestParamInfo<StopWay>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

@@ -34,7 +34,8 @@ protected:
 TEST_F(ToolTipTest, TheWindowKeepsFiveWithTheirTargetsAndTexts) {
   ASSERT_EQ(widgets(window).tooltips.size(), 5);
   const QWidget* targets[] = {widgets(window).repeat_help, widgets(window).deviation_checkbox,
-                              widgets(window).random_delay_checkbox, widgets(window).random_breaks_checkbox,
+                              widgets(window).random_delay_checkbox,
+                              widgets(window).random_breaks_checkbox,
                               widgets(window).hotkey_help_icon};
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(widgets(window).tooltips[i]->widget, targets[i]);

@@ -90,8 +90,8 @@ protected:
   // worker sleeps only once both of its listeners are live.
   void wait_for_sleeps(int count) {
     std::unique_lock lock(gate_mutex);
-    ASSERT_TRUE(gate_changed.wait_for(lock, std::chrono::seconds(5),
-                                      [&] { return sleeps_seen >= count; }));
+    ASSERT_TRUE(
+        gate_changed.wait_for(lock, std::chrono::seconds(5), [&] { return sleeps_seen >= count; }));
   }
 
   void release_gate() {

@@ -35,7 +35,8 @@ TEST_P(BusyGuard, WarnsAndChangesNothingElse) {
   steps::is_recording = c.recording;
   steps::is_playing = c.playing;
 
-  ui.call([area = c.area] { area ? capture::pick_area_clicked() : capture::pick_location_clicked(); });
+  ui.call(
+      [area = c.area] { area ? capture::pick_area_clicked() : capture::pick_location_clicked(); });
 
   const auto shown = window.state();
   EXPECT_EQ(shown.warnings, (std::vector<std::pair<std::string, std::string>>{
@@ -91,22 +92,21 @@ TEST_P(PointPick, AddsALeftClickAtThePressedSpot) {
   ASSERT_EQ(recorded.size(), 2u);
   EXPECT_EQ(recorded[1], point_step(c.x, c.y));
   const auto shown = window.state();
-  EXPECT_EQ(shown.status, "Added click at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ").");
+  EXPECT_EQ(shown.status,
+            "Added click at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ").");
   EXPECT_TRUE(shown.pick_enabled);
   EXPECT_EQ(shown.rows.size(), 2u);
   EXPECT_EQ(occurrences(read_file(steps::SCRIPT_FILE), "\"delay_before_this_click\""), 2);
   EXPECT_EQ(input.live_mouse_listeners(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PointPick,
-                         testing::Values(PointCase{"Left", 640, 480, platform::left_button},
-                                         PointCase{"Right", 12, 34, platform::right_button},
-                                         PointCase{"Middle", 0, 0, platform::middle_button},
-                                         PointCase{"LeftOfTheMainScreen", -1280, -5,
-                                                   platform::left_button}),
-                         [](const testing::TestParamInfo<PointCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PointPick,
+    testing::Values(PointCase{"Left", 640, 480, platform::left_button},
+                    PointCase{"Right", 12, 34, platform::right_button},
+                    PointCase{"Middle", 0, 0, platform::middle_button},
+                    PointCase{"LeftOfTheMainScreen", -1280, -5, platform::left_button}),
+    [](const testing::TestParamInfo<PointCase>& info) { return info.param.name; });
 
 using Picking = CaptureTest;
 
@@ -192,7 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AreaPick,
     testing::Values(
         AreaCase{"Drag",
-                 {{Input::press, 100, 200}, {Input::move, 150, 260}, {Input::move, 201, 301},
+                 {{Input::press, 100, 200},
+                  {Input::move, 150, 260},
+                  {Input::move, 201, 301},
                   {Input::release, 201, 301}},
                  Area{100, 200, 201, 301, 150, 250},
                  {{100, 200, 201, 301}}},
@@ -218,8 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Area{10, 10, 12, 14, 11, 12},
                  {{10, 10, 10, 10}}},
         AreaCase{"SecondPressStartsANewBand",
-                 {{Input::press, 10, 10}, {Input::move, 20, 20}, {Input::press, 30, 30},
-                  {Input::move, 40, 45}, {Input::release, 40, 45, platform::right_button}},
+                 {{Input::press, 10, 10},
+                  {Input::move, 20, 20},
+                  {Input::press, 30, 30},
+                  {Input::move, 40, 45},
+                  {Input::release, 40, 45, platform::right_button}},
                  Area{30, 30, 40, 45, 35, 37},
                  {{10, 10, 20, 20}, {30, 30, 40, 45}}},
         AreaCase{"ReleaseBeforePressCancels",

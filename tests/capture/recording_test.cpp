@@ -23,16 +23,16 @@ TEST_P(Rounding, KeepsTheNearestHundredthOfTheExactValue) {
   EXPECT_EQ(capture::round_to_hundredths(GetParam().seconds), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Rounding,
-    testing::Values(RoundingCase{1.23456, 1.23}, RoundingCase{0.996, 1.0},
-                    RoundingCase{0.004, 0.0}, RoundingCase{0.125, 0.12},  // a true tie: to even
-                    RoundingCase{0.375, 0.38},                            // a true tie: to even
-                    RoundingCase{0.135, 0.14},    // stored just above the half
-                    RoundingCase{2.675, 2.67},    // stored just below the half
-                    RoundingCase{0.015, 0.01},    // stored just below the half
-                    RoundingCase{1e-9, 0.0}, RoundingCase{12345.678, 12345.68},
-                    RoundingCase{0.1 + 0.2, 0.3}));
+INSTANTIATE_TEST_SUITE_P(Table, Rounding,
+                         testing::Values(RoundingCase{1.23456, 1.23}, RoundingCase{0.996, 1.0},
+                                         RoundingCase{0.004, 0.0},
+                                         RoundingCase{0.125, 0.12},  // a true tie: to even
+                                         RoundingCase{0.375, 0.38},  // a true tie: to even
+                                         RoundingCase{0.135, 0.14},  // stored just above the half
+                                         RoundingCase{2.675, 2.67},  // stored just below the half
+                                         RoundingCase{0.015, 0.01},  // stored just below the half
+                                         RoundingCase{1e-9, 0.0}, RoundingCase{12345.678, 12345.68},
+                                         RoundingCase{0.1 + 0.2, 0.3}));
 
 // ---- what a press records ---------------------------------------------------
 
@@ -74,35 +74,51 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Detection,
     testing::Values(
         DetectionCase{"Left", {}, {}, platform::left_button, "Left Click"},
-        DetectionCase{"RightWithShift", {}, {{Key::shift_l, true}}, platform::right_button,
+        DetectionCase{
+            "RightWithShift", {}, {{Key::shift_l, true}}, platform::right_button, "Right Click"},
+        DetectionCase{"RightWithCtrlAlt",
+                      {},
+                      {{Key::ctrl_r, true}, {Key::alt_gr, true}},
+                      platform::right_button,
                       "Right Click"},
-        DetectionCase{"RightWithCtrlAlt", {}, {{Key::ctrl_r, true}, {Key::alt_gr, true}},
-                      platform::right_button, "Right Click"},
         DetectionCase{"Middle", {}, {}, platform::middle_button, "Left Click"},
-        DetectionCase{"MiddleWithShift", {}, {{Key::shift, true}}, platform::middle_button,
-                      "Shift Click"},
+        DetectionCase{
+            "MiddleWithShift", {}, {{Key::shift, true}}, platform::middle_button, "Shift Click"},
         DetectionCase{"SideWithCtrl", {}, {{Key::ctrl, true}}, MouseButton{8}, "Ctrl Click"},
-        DetectionCase{"ShiftBeforeCtrl", {}, {{Key::ctrl_l, true}, {Key::shift_r, true}},
-                      platform::left_button, "Shift Click"},
-        DetectionCase{"CtrlBeforeAlt", {}, {{Key::alt_l, true}, {Key::ctrl_r, true}},
-                      platform::left_button, "Ctrl Click"},
+        DetectionCase{"ShiftBeforeCtrl",
+                      {},
+                      {{Key::ctrl_l, true}, {Key::shift_r, true}},
+                      platform::left_button,
+                      "Shift Click"},
+        DetectionCase{"CtrlBeforeAlt",
+                      {},
+                      {{Key::alt_l, true}, {Key::ctrl_r, true}},
+                      platform::left_button,
+                      "Ctrl Click"},
         DetectionCase{"AltLeft", {}, {{Key::alt_l, true}}, platform::left_button, "Alt Click"},
         DetectionCase{"AltRight", {}, {{Key::alt_r, true}}, platform::left_button, "Alt Click"},
         DetectionCase{"AltGr", {}, {{Key::alt_gr, true}}, platform::left_button, "Alt Click"},
         DetectionCase{"AltNoSide", {}, {{Key::alt, true}}, platform::left_button, "Alt Click"},
-        DetectionCase{"ShiftHeldBeforeStart", {{Key::shift_l, true}}, {}, platform::left_button,
+        DetectionCase{"ShiftHeldBeforeStart",
+                      {{Key::shift_l, true}},
+                      {},
+                      platform::left_button,
                       "Left Click"},
-        DetectionCase{"ShiftHeldBeforeStartReleasedDuring", {{Key::shift_l, true}},
-                      {{Key::ctrl_l, true}, {Key::shift_l, false}}, platform::left_button,
+        DetectionCase{"ShiftHeldBeforeStartReleasedDuring",
+                      {{Key::shift_l, true}},
+                      {{Key::ctrl_l, true}, {Key::shift_l, false}},
+                      platform::left_button,
                       "Ctrl Click"},
         DetectionCase{"OneOfTwoShiftsReleased",
                       {},
                       {{Key::shift_l, true}, {Key::shift_r, true}, {Key::shift_r, false}},
-                      platform::left_button, "Left Click"},
+                      platform::left_button,
+                      "Left Click"},
         DetectionCase{"CtrlReleasedAltStillDown",
                       {},
                       {{Key::alt_gr, true}, {Key::ctrl_l, true}, {Key::ctrl, false}},
-                      platform::left_button, "Alt Click"},
+                      platform::left_button,
+                      "Alt Click"},
         DetectionCase{"OtherKey", {}, {{Key::other, true}}, platform::left_button, "Left Click"}),
     [](const testing::TestParamInfo<DetectionCase>& info) { return info.param.name; });
 
@@ -178,8 +194,8 @@ struct StopCase {
   int kept;
 };
 
-constexpr int on_it = -10;       // the last press lies well inside the button
-constexpr int far_away = 500;    // the button was pressed from the keyboard or a screen reader
+constexpr int on_it = -10;     // the last press lies well inside the button
+constexpr int far_away = 500;  // the button was pressed from the keyboard or a screen reader
 
 class RecordingStop : public CaptureTest, public testing::WithParamInterface<StopCase> {};
 
@@ -187,7 +203,8 @@ TEST_P(RecordingStop, KeepsThePressesMadeElsewhereAndWritesThem) {
   const auto& c = GetParam();
   const int last = c.presses > 0 ? c.presses - 1 : 0;
   window.update([&](auto& s) {
-    s.record_button = platform::ScreenRect{10 * last + c.button_dx, 20 * last + c.button_dy, 150, 30};
+    s.record_button = platform::ScreenRect{10 * last + c.button_dx, 20 * last + c.button_dy, 150,
+                                           30};
   });
   press_record_button();
   for (int i = 0; i < c.presses; ++i) {

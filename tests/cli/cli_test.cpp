@@ -1,8 +1,8 @@
 // The command line of the real program, under a private Xvfb: what it clicks
 // is watched on the RECORD extension, what it records is made with XTEST.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -81,9 +81,12 @@ TEST_F(CommandLine, PlayClicksTheScriptAndExitsZero) {
 
   const auto presses = observer.presses();
   ASSERT_EQ(presses.size(), 3u);
-  EXPECT_EQ((std::vector<int>{presses[0].x, presses[0].y, presses[0].button}), (std::vector<int>{700, 100, 1}));
-  EXPECT_EQ((std::vector<int>{presses[1].x, presses[1].y, presses[1].button}), (std::vector<int>{710, 120, 3}));
-  EXPECT_EQ((std::vector<int>{presses[2].x, presses[2].y, presses[2].button}), (std::vector<int>{720, 140, 1}));
+  EXPECT_EQ((std::vector<int>{presses[0].x, presses[0].y, presses[0].button}),
+            (std::vector<int>{700, 100, 1}));
+  EXPECT_EQ((std::vector<int>{presses[1].x, presses[1].y, presses[1].button}),
+            (std::vector<int>{710, 120, 3}));
+  EXPECT_EQ((std::vector<int>{presses[2].x, presses[2].y, presses[2].button}),
+            (std::vector<int>{720, 140, 1}));
   EXPECT_EQ(observer.events(),
             (std::vector<std::string>{"press", "press", "shift down", "press", "shift up"}));
   const std::string err = run.err();
@@ -94,7 +97,8 @@ TEST_F(CommandLine, PlayClicksTheScriptAndExitsZero) {
 
 TEST_F(CommandLine, InterruptedEndlessPlayExits130WithNoKeyDown) {
   Observer observer;
-  write("shift.json", R"([{"x": 730, "y": 150, "action_type": "Shift Click", "delay_before_this_click": 0}])");
+  write("shift.json",
+        R"([{"x": 730, "y": 150, "action_type": "Shift Click", "delay_before_this_click": 0}])");
   ProgramRun run(folder_, {"play", "shift.json", "--repeat", "0"});
   ASSERT_TRUE(observer.wait_for_presses(3, 30s)) << run.err();
   run.signal(SIGINT);
@@ -126,13 +130,15 @@ TEST_F(CommandLine, FilesThatCannotBeUsedExitTwoAndSayWhere) {
     std::string file;
     std::string message;
   };
-  for (const Case& c : {Case{"broken.json", "line 2, column 11"}, Case{"object.json", "not a script"},
-                        Case{"missing.json", "cannot read missing.json"},
-                        Case{"pipe.json", "cannot read pipe.json: not a regular file"},
-                        Case{"/dev/zero", "cannot read /dev/zero: not a regular file"},
-                        Case{"/dev/urandom", "cannot read /dev/urandom: not a regular file"},
-                        Case{"folder.json", "cannot read folder.json: not a regular file"},
-                        Case{"huge.json", "cannot read huge.json: too large: a script file may hold at most 64 MB"}}) {
+  for (const Case& c :
+       {Case{"broken.json", "line 2, column 11"}, Case{"object.json", "not a script"},
+        Case{"missing.json", "cannot read missing.json"},
+        Case{"pipe.json", "cannot read pipe.json: not a regular file"},
+        Case{"/dev/zero", "cannot read /dev/zero: not a regular file"},
+        Case{"/dev/urandom", "cannot read /dev/urandom: not a regular file"},
+        Case{"folder.json", "cannot read folder.json: not a regular file"},
+        Case{"huge.json",
+             "cannot read huge.json: too large: a script file may hold at most 64 MB"}}) {
     ProgramRun run(folder_, {"play", c.file});
     EXPECT_EQ(run.wait(), 2) << c.file;
     EXPECT_NE(run.err().find(c.message), std::string::npos) << c.file << ": " << run.err();
@@ -148,7 +154,8 @@ TEST_F(CommandLine, OptionsTakeEitherFormAndFilesAnyName) {
   const std::vector<std::vector<std::string>> accepted = {
       {"play", "s.json", "--repeat=3"},
       {"play", "--repeat", "0", "s.json"},
-      {"play", "s.json", "--random-deviation", "--random-delay", "--random-breaks", "--stop-on-mouse-move"},
+      {"play", "s.json", "--random-deviation", "--random-delay", "--random-breaks",
+       "--stop-on-mouse-move"},
       {"play", "--", "s.json"},
       {"play", "caf\xe9.json"},
       {"record", "s.json"}};
@@ -171,7 +178,8 @@ TEST_F(CommandLine, OptionsTakeEitherFormAndFilesAnyName) {
 // compositor answers), and says so, once, on standard error.
 TEST_F(CommandLine, AWaylandSessionIsSaidOnce) {
   write("s.json", three_steps);
-  for (const char* session : {"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=tumblewick-test-nowhere"}) {
+  for (const char* session :
+       {"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=tumblewick-test-nowhere"}) {
     ProgramRun run(folder_, {"check", "s.json"}, true, {session});
     EXPECT_EQ(run.wait(), 0) << run.err();
     const std::string err = run.err();
@@ -197,11 +205,19 @@ TEST_F(CommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
     EXPECT_EQ(run.wait(), 0);
     EXPECT_EQ(run.out().rfind("tumblewick ", 0), 0u);
   }
-  const std::vector<std::vector<std::string>> wrong = {
-      {"bogus"}, {"play"}, {"play", "a.json", "b.json"}, {"play", "a.json", "--repeat", "2.0"},
-      {"play", "a.json", "--repeat"}, {"play", "a.json", "--fast"}, {"record"}, {"--help", "x"},
-      {"play", "a.json", "--random-delay=1"}, {"record", "a.json", "--repeat", "2"}, {"record", "a.json", "b.json"},
-      {"check", "a.json", "--fast"}, {"preview"}};
+  const std::vector<std::vector<std::string>> wrong = {{"bogus"},
+                                                       {"play"},
+                                                       {"play", "a.json", "b.json"},
+                                                       {"play", "a.json", "--repeat", "2.0"},
+                                                       {"play", "a.json", "--repeat"},
+                                                       {"play", "a.json", "--fast"},
+                                                       {"record"},
+                                                       {"--help", "x"},
+                                                       {"play", "a.json", "--random-delay=1"},
+                                                       {"record", "a.json", "--repeat", "2"},
+                                                       {"record", "a.json", "b.json"},
+                                                       {"check", "a.json", "--fast"},
+                                                       {"preview"}};
   for (const auto& args : wrong) {
     ProgramRun run(folder_, args);
     EXPECT_EQ(run.wait(), 2) << args.front();
@@ -217,8 +233,8 @@ TEST_F(CommandLine, WithoutADisplayPlaySaysWhyAndExitsOne) {
 }
 
 // Clicks made with XTEST while `record` runs, then the way to stop it.
-void record_and_stop(const std::function<void(ProgramRun&, test::X11Client&)>& stop, int expected_status,
-                     const fs::path& folder) {
+void record_and_stop(const std::function<void(ProgramRun&, test::X11Client&)>& stop,
+                     int expected_status, const fs::path& folder) {
   ProgramRun run(folder, {"record", "out.json"});
   ASSERT_TRUE(run.wait_for_err("press F6 or Ctrl+C to stop")) << run.err();
   test::X11Client client;
@@ -287,7 +303,8 @@ TEST_F(CommandLine, PlayStopsOnTheSavedPlayKeyOrTheOneGivenForTheRun) {
       {"[hotkeys]\nplay=F8\n", {"--stop-key", "F10"}, {XK_F10}},
       {"", {"--stop-key=super+f9"}, {XK_Super_L, XK_F9}},
   };
-  write("shift.json", R"([{"x": 730, "y": 150, "action_type": "Left Click", "delay_before_this_click": 0}])");
+  write("shift.json",
+        R"([{"x": 730, "y": 150, "action_type": "Left Click", "delay_before_this_click": 0}])");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings + std::string(" ") + (c.options.empty() ? "" : c.options.back()));
     write_settings(c.settings);
@@ -339,7 +356,8 @@ TEST_F(CommandLine, AStopKeyThatCannotBeOneExitsTwoWithTheReason) {
       {{"play", "script.json", "--stop-key=Ctrl+"}, "has no key besides"},
       {{"play", "script.json", "--stop-key"}, "missing value after '--stop-key'"},
       {{"record", "out.json", "--stop-key", "Escape"}, "Escape cannot be a hotkey"},
-      {{"record", "--stop-key", "Hyper+F1", "out.json"}, "'Hyper' is not Ctrl, Alt, Shift or Super"},
+      {{"record", "--stop-key", "Hyper+F1", "out.json"},
+       "'Hyper' is not Ctrl, Alt, Shift or Super"},
   };
   for (const Case& c : cases) {
     ProgramRun run(folder_, c.args);

@@ -87,7 +87,8 @@ public:
   // The exit status, or -1 when it has not ended within the timeout.
   int wait(std::chrono::seconds timeout = 30s) {
     int status = 0;
-    const bool ended = test::eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
+    const bool ended = test::eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; },
+                                        timeout);
     if (!ended) return -1;
     pid_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -127,17 +128,18 @@ public:
                                        return platform::Listen::go_on;
                                      },
                                      {}});
-    keys_ = backend_->listen_keys(
-        {[this](platform::Key k) {
-           std::lock_guard lock(mutex_);
-           if (k == platform::Key::shift_l || k == platform::Key::shift_r) events_.push_back("shift down");
-           return platform::Listen::go_on;
-         },
-         [this](platform::Key k) {
-           std::lock_guard lock(mutex_);
-           if (k == platform::Key::shift_l || k == platform::Key::shift_r) events_.push_back("shift up");
-           return platform::Listen::go_on;
-         }});
+    keys_ = backend_->listen_keys({[this](platform::Key k) {
+                                     std::lock_guard lock(mutex_);
+                                     if (k == platform::Key::shift_l || k == platform::Key::shift_r)
+                                       events_.push_back("shift down");
+                                     return platform::Listen::go_on;
+                                   },
+                                   [this](platform::Key k) {
+                                     std::lock_guard lock(mutex_);
+                                     if (k == platform::Key::shift_l || k == platform::Key::shift_r)
+                                       events_.push_back("shift up");
+                                     return platform::Listen::go_on;
+                                   }});
   }
   std::vector<Press> presses() {
     std::lock_guard lock(mutex_);

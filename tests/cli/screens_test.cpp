@@ -33,8 +33,10 @@ protected:
   static void SetUpTestSuite() {
     xvfb_ = new test::PrivateXvfb({"-screen", "0", "2560x1024x24"});
     // Left 1280x1024 at the origin, right 1280x900 beside it.
-    ASSERT_EQ(std::system("xrandr --setmonitor left 1280/338x1024/270+0+0 screen >/dev/null 2>&1"), 0);
-    ASSERT_EQ(std::system("xrandr --setmonitor right 1280/338x900/238+1280+0 none >/dev/null 2>&1"), 0);
+    ASSERT_EQ(std::system("xrandr --setmonitor left 1280/338x1024/270+0+0 screen >/dev/null 2>&1"),
+              0);
+    ASSERT_EQ(std::system("xrandr --setmonitor right 1280/338x900/238+1280+0 none >/dev/null 2>&1"),
+              0);
   }
   static void TearDownTestSuite() {
     delete xvfb_;
@@ -52,8 +54,8 @@ protected:
 test::PrivateXvfb* TwoMonitors::xvfb_ = nullptr;
 
 std::string point(int x, int y, const char* action = "Left Click", const char* delay = "0.0") {
-  return "{\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) + ", \"action_type\": \"" + action +
-         "\", \"delay_before_this_click\": " + delay + "}";
+  return "{\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
+         ", \"action_type\": \"" + action + "\", \"delay_before_this_click\": " + delay + "}";
 }
 
 std::string script(const std::vector<std::string>& steps) {
@@ -88,22 +90,34 @@ TEST_P(Check, ListsEachProblemByStepThenTheVerdict) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Check,
     testing::Values(
-        CheckCase{"both_monitors", script({point(10, 10), point(2500, 890)}), 0,
+        CheckCase{"both_monitors",
+                  script({point(10, 10), point(2500, 890)}),
+                  0,
                   {"The playback would run to the end: 2 steps, no problems.\n"}},
-        CheckCase{"off_screen_and_no_delay",
-                  script({point(10, 10), point(3000, 200), "{\"x\": 20, \"y\": 20}"}), 1,
-                  {"step 2: at (3000, 200) is outside every screen\n",
-                   "step 3: has no delay_before_this_click\n", "The playback would stop at step 2"}},
-        CheckCase{"below_the_short_monitor", script({point(2000, 950)}), 1,
+        CheckCase{
+            "off_screen_and_no_delay",
+            script({point(10, 10), point(3000, 200), "{\"x\": 20, \"y\": 20}"}),
+            1,
+            {"step 2: at (3000, 200) is outside every screen\n",
+             "step 3: has no delay_before_this_click\n", "The playback would stop at step 2"}},
+        CheckCase{"below_the_short_monitor",
+                  script({point(2000, 950)}),
+                  1,
                   {"step 1: at (2000, 950) is outside every screen\n"}},
         CheckCase{"area_corners_reversed",
                   "[{\"x\": 5, \"y\": 5, \"delay_before_this_click\": 0, \"area\": "
                   "{\"x0\": 9, \"y0\": 0, \"x1\": 1, \"y1\": 9}}]",
-                  1, {"step 1: has an area whose x0 9 is greater than its x1 1\n"}},
-        CheckCase{"coordinate_not_whole", script({point(10, 10), "{\"x\": 1.5, \"y\": 2, \"delay_before_this_click\": 0}"}),
-                  1, {"step 2: has an x that is not a whole number (1.5)\n"}},
-        CheckCase{"unknown_action_plays_on", script({point(10, 10, "Triple Click")}), 0,
-                  {"step 1: has the action type \"Triple Click\"", "would run to the end, but 1 step clicks nothing"}},
+                  1,
+                  {"step 1: has an area whose x0 9 is greater than its x1 1\n"}},
+        CheckCase{"coordinate_not_whole",
+                  script({point(10, 10), "{\"x\": 1.5, \"y\": 2, \"delay_before_this_click\": 0}"}),
+                  1,
+                  {"step 2: has an x that is not a whole number (1.5)\n"}},
+        CheckCase{"unknown_action_plays_on",
+                  script({point(10, 10, "Triple Click")}),
+                  0,
+                  {"step 1: has the action type \"Triple Click\"",
+                   "would run to the end, but 1 step clicks nothing"}},
         CheckCase{"no_steps", "[]", 1, {"No steps"}},
         CheckCase{"unparsable", "[\n  {\"x\": 1,,}\n]", 2, {"script.json", "line 2, column 11"}},
         CheckCase{"missing", "", 2, {"cannot read script.json"}}),
@@ -111,11 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TwoMonitors, PlayClicksTheSecondMonitorThenStopsBeforeAnOffScreenStep) {
   Observer observer;
-  write("script.json", script({point(2000, 300), point(3000, 200, "Shift Click"), point(700, 100)}));
+  write("script.json",
+        script({point(2000, 300), point(3000, 200, "Shift Click"), point(700, 100)}));
   ProgramRun run(folder_, {"play", "script.json"});
   ASSERT_EQ(run.wait(), 1) << run.err();
-  EXPECT_NE(run.err().find("Playback stopped due to an error: step 2 at (3000, 200) is outside every screen\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err().find(
+          "Playback stopped due to an error: step 2 at (3000, 200) is outside every screen\n"),
+      std::string::npos)
       << run.err();
   const auto presses = observer.presses();
   ASSERT_EQ(presses.size(), 1u);
@@ -136,7 +153,8 @@ class HandOnTheMouse : public TwoMonitors, public testing::WithParamInterface<Ha
 TEST_P(HandOnTheMouse, MovingThePointerBetweenStepsStopsOnlyWhenAskedTo) {
   const auto& c = GetParam();
   Observer observer;
-  write("script.json", script({point(300, 300), point(400, 400, "Shift Click", "1.0"), point(500, 500)}));
+  write("script.json",
+        script({point(300, 300), point(400, 400, "Shift Click", "1.0"), point(500, 500)}));
   const fs::path config = folder_ / "config";
   fs::create_directories(config / "tumblewick");
   if (c.settings) write("config/tumblewick/tumblewick.conf", c.settings);

@@ -120,7 +120,7 @@ private:
 
 // One key or button event as the server delivered it.
 struct SeenEvent {
-  int type = 0;  // KeyPress, KeyRelease, ButtonPress, ButtonRelease
+  int type = 0;         // KeyPress, KeyRelease, ButtonPress, ButtonRelease
   unsigned detail = 0;  // keycode or button number
   int x = 0;
   int y = 0;

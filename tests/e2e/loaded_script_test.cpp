@@ -42,14 +42,10 @@ TEST(LoadedScript, PlaysPointAreaAndModifierStepsAtTheirPlaces) {
   {"x": 1050, "y": 700, "delay_before_this_click": 0.1}
 ])");
   const Expected steps[] = {
-      {1, 650, 120, 650, 120, Family::none, 1},
-      {1, 700, 200, 760, 260, Family::none, 1},
-      {1, 800, 300, 800, 300, Family::ctrl, 1},
-      {1, 850, 350, 850, 350, Family::none, 2},
-      {1, 900, 400, 940, 440, Family::shift, 2},
-      {3, 1000, 500, 1000, 500, Family::none, 1},
-      {1, 1100, 600, 1100, 600, Family::alt, 1},
-      {1, 1050, 700, 1050, 700, Family::none, 1},
+      {1, 650, 120, 650, 120, Family::none, 1},  {1, 700, 200, 760, 260, Family::none, 1},
+      {1, 800, 300, 800, 300, Family::ctrl, 1},  {1, 850, 350, 850, 350, Family::none, 2},
+      {1, 900, 400, 940, 440, Family::shift, 2}, {3, 1000, 500, 1000, 500, Family::none, 1},
+      {1, 1100, 600, 1100, 600, Family::alt, 1}, {1, 1050, 700, 1050, 700, Family::none, 1},
   };
   size_t total = 0;
   for (const auto& step : steps) total += step.clicks;
@@ -118,7 +114,8 @@ TEST(LoadedScript, SigtermDuringPlaybackLeavesNoModifierDown) {
         [&](const std::vector<SeenEvent>& events) {
           size_t presses = 0;
           for (const auto& e : events)
-            if (e.type == KeyPress && session.client.family_of(e.detail) == Family::shift) ++presses;
+            if (e.type == KeyPress && session.client.family_of(e.detail) == Family::shift)
+              ++presses;
           return presses > size_t(attempt);
         },
         20s))

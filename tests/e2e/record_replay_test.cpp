@@ -51,11 +51,9 @@ std::string expected_script(const std::vector<double>& delays) {
   std::string text = "[";
   for (size_t i = 0; i < std::size(PRESSES); ++i) {
     const Press& p = PRESSES[i];
-    text += std::string(i ? "," : "") + "\n  {\n" +
-            "    \"x\": " + std::to_string(p.x) + ",\n" +
-            "    \"y\": " + std::to_string(p.y) + ",\n" +
-            "    \"button\": \"" + p.button_text + "\",\n" +
-            "    \"action_type\": \"" + p.action_type + "\",\n" +
+    text += std::string(i ? "," : "") + "\n  {\n" + "    \"x\": " + std::to_string(p.x) + ",\n" +
+            "    \"y\": " + std::to_string(p.y) + ",\n" + "    \"button\": \"" + p.button_text +
+            "\",\n" + "    \"action_type\": \"" + p.action_type + "\",\n" +
             "    \"delay_before_this_click\": " + float_text(delays.at(i)) + "\n  }";
   }
   return text + "\n]";
@@ -69,8 +67,8 @@ TEST(RecordAndReplay, RecordedPressesReachTheFileAndPlayBackAsTheyWereMade) {
   const int listening = client.live_record_contexts(session.program.pid());
   const auto record_pressed = Clock::now();
   client.tap(XK_F6);
-  ASSERT_TRUE(eventually([&] { return pixels_of(client, session.window, RECORD_FACE) != idle_face; },
-                         10s))
+  ASSERT_TRUE(
+      eventually([&] { return pixels_of(client, session.window, RECORD_FACE) != idle_face; }, 10s))
       << "F6 did not start a recording";
   // The button reads "Stop Recording" just before the recording's worker
   // starts its two listeners (buttons, and modifier keys).
@@ -99,7 +97,8 @@ TEST(RecordAndReplay, RecordedPressesReachTheFileAndPlayBackAsTheyWereMade) {
   client.tap(XK_F6);
 
   std::optional<std::string> file;
-  ASSERT_TRUE(eventually([&] { return (file = session.program.working_script()).has_value(); }, 15s))
+  ASSERT_TRUE(
+      eventually([&] { return (file = session.program.working_script()).has_value(); }, 15s))
       << "the working script file was not written";
 
   const steps::ParseResult parsed = steps::read_json(*file);

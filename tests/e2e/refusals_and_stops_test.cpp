@@ -19,7 +19,8 @@ bool load_is_refused(Session& session, const std::string& path) {
   const auto [lx, ly] = session.at(LOAD_BUTTON);
   client.click(lx, ly);
   Window dialog = 0;
-  if (!eventually([&] { return (dialog = client.find_window("Load script")) != 0; }, 15s)) return false;
+  if (!eventually([&] { return (dialog = client.find_window("Load script")) != 0; }, 15s))
+    return false;
   if (!eventually([&] { return client.has_focus(dialog); }, 15s)) return false;
   run_output(session.xvfb.display(), "xdotool type --delay 10 '" + path + "'");
   run_output(session.xvfb.display(), "xdotool key Return");
@@ -56,7 +57,8 @@ TEST(Stops, SpaceOnTheRecordButtonKeepsEveryClick) {
   const int listening = client.live_record_contexts(session.program.pid());
   client.click(session.window.x + RECORD_FACE[0] + RECORD_FACE[2] / 2,
                session.window.y + RECORD_FACE[1] + RECORD_FACE[3] / 2);
-  ASSERT_TRUE(eventually([&] { return pixels_of(client, session.window, RECORD_FACE) != idle_face; }, 10s))
+  ASSERT_TRUE(
+      eventually([&] { return pixels_of(client, session.window, RECORD_FACE) != idle_face; }, 10s))
       << "the click did not start a recording";
   ASSERT_TRUE(eventually(
       [&] { return client.live_record_contexts(session.program.pid()) >= listening + 2; }, 10s))
@@ -69,13 +71,15 @@ TEST(Stops, SpaceOnTheRecordButtonKeepsEveryClick) {
   for (const auto& p : points) client.click(p[0], p[1]);
   // The program hears the clicks on a connection of its own, later than the
   // key reaches its window: a person stops once the clicks show in the list.
-  ASSERT_TRUE(eventually([&] { return pixels_of(client, session.window, THIRD_ROW) != no_third_row; }, 10s))
+  ASSERT_TRUE(
+      eventually([&] { return pixels_of(client, session.window, THIRD_ROW) != no_third_row; }, 10s))
       << "the third click never showed in the list";
   ASSERT_TRUE(client.has_focus(session.window.window)) << "the clicks elsewhere took the focus";
   client.tap(XK_space);
 
   std::optional<std::string> file;
-  ASSERT_TRUE(eventually([&] { return (file = session.program.working_script()).has_value(); }, 15s))
+  ASSERT_TRUE(
+      eventually([&] { return (file = session.program.working_script()).has_value(); }, 15s))
       << "the stop wrote no working script file";
   const steps::ParseResult parsed = steps::read_json(*file);
   ASSERT_TRUE(parsed.ok) << *file;

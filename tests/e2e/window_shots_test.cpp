@@ -32,7 +32,8 @@ bool settled(const X11Client& client, int x, int y, int width, int height) {
   return eventually(
       [&] {
         std::vector<unsigned long> now = client.pixels(x, y, width, height);
-        const bool drawn = std::adjacent_find(now.begin(), now.end(), std::not_equal_to<>()) != now.end();
+        const bool drawn = std::adjacent_find(now.begin(), now.end(), std::not_equal_to<>()) !=
+                           now.end();
         const bool still = drawn && now == last;
         last = std::move(now);
         return still;
@@ -76,15 +77,16 @@ TEST(WindowShots, FreshWindowAreaPickMidDragAndTooltip) {
     client.move(620 + 30 * step, 300 + 25 * step);
     std::this_thread::sleep_for(30ms);  // a hand's pace, for the picture
   }
-  ASSERT_TRUE(eventually([&] { return band_edge_at(client, 770, 300) && band_edge_at(client, 770, 550); },
-                         10s))
+  ASSERT_TRUE(eventually(
+      [&] { return band_edge_at(client, 770, 300) && band_edge_at(client, 770, 550); }, 10s))
       << "the dragged band was never drawn";
   shoot(session, "area_pick_mid_drag.png");
   client.button(1, false);
 
   // The area goes into the working script file as the dragged rectangle.
   std::optional<std::string> file;
-  ASSERT_TRUE(eventually([&] { return (file = session.program.working_script()).has_value(); }, 10s))
+  ASSERT_TRUE(
+      eventually([&] { return (file = session.program.working_script()).has_value(); }, 10s))
       << "the area pick wrote no working script file";
   EXPECT_EQ(*file,
             "[\n  {\n    \"x\": 770,\n    \"y\": 425,\n    \"button\": \"Button.left\",\n"
@@ -100,7 +102,8 @@ TEST(WindowShots, FreshWindowAreaPickMidDragAndTooltip) {
   ASSERT_TRUE(eventually([&] { return (tip = other_window(session)).has_value(); }, 10s))
       << "no tooltip on hover";
   EXPECT_GT(tip->y, sy) << "the tooltip should open below the pointer";
-  EXPECT_TRUE(settled(client, tip->x, tip->y, tip->width, tip->height)) << "the tooltip was never drawn";
+  EXPECT_TRUE(settled(client, tip->x, tip->y, tip->width, tip->height))
+      << "the tooltip was never drawn";
   shoot(session, "tooltip.png");
   client.move(1200, 1000);
   EXPECT_TRUE(eventually([&] { return !other_window(session); }, 10s)) << "the tooltip stayed";

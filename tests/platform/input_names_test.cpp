@@ -16,9 +16,9 @@ using platform::Key;
 using platform::MouseButton;
 
 TEST(ButtonText, NamesTheButtonsAndOnlyTheRightOneSaysRight) {
-  const std::pair<int, const char*> cases[] = {
-      {1, "Button.left"},     {2, "Button.middle"},   {3, "Button.right"},
-      {8, "Button.button8"},  {9, "Button.button9"},  {13, "Button.button13"}};
+  const std::pair<int, const char*> cases[] = {{1, "Button.left"},    {2, "Button.middle"},
+                                               {3, "Button.right"},   {8, "Button.button8"},
+                                               {9, "Button.button9"}, {13, "Button.button13"}};
   for (auto [number, text] : cases) {
     EXPECT_EQ(platform::button_text(MouseButton{number}), text);
     EXPECT_EQ(platform::button_text(MouseButton{number}).find("right") != std::string::npos,
@@ -34,15 +34,12 @@ TEST(ModifierName, IsTheInjectorsKeyName) {
 
 TEST(KeyForKeysym, ToldApartOnlyForModifiersAndHotkeys) {
   const std::pair<KeySym, Key> cases[] = {
-      {XK_Shift_L, Key::shift_l},   {XK_Shift_R, Key::shift_r},
-      {XK_Control_L, Key::ctrl_l},  {XK_Control_R, Key::ctrl_r},
-      {XK_Alt_L, Key::alt_l},       {XK_Alt_R, Key::alt_r},
-      {XK_Meta_L, Key::alt_l},      {XK_Meta_R, Key::alt_r},
-      {XK_ISO_Level3_Shift, Key::alt_gr}, {XK_Mode_switch, Key::alt_gr},
-      {XK_F6, Key::f6},             {XK_F9, Key::f9},
-      {XK_F7, Key::other},          {XK_a, Key::other},
-      {XK_Super_L, Key::other},     {XK_Caps_Lock, Key::other},
-      {NoSymbol, Key::other}};
+      {XK_Shift_L, Key::shift_l},    {XK_Shift_R, Key::shift_r}, {XK_Control_L, Key::ctrl_l},
+      {XK_Control_R, Key::ctrl_r},   {XK_Alt_L, Key::alt_l},     {XK_Alt_R, Key::alt_r},
+      {XK_Meta_L, Key::alt_l},       {XK_Meta_R, Key::alt_r},    {XK_ISO_Level3_Shift, Key::alt_gr},
+      {XK_Mode_switch, Key::alt_gr}, {XK_F6, Key::f6},           {XK_F9, Key::f9},
+      {XK_F7, Key::other},           {XK_a, Key::other},         {XK_Super_L, Key::other},
+      {XK_Caps_Lock, Key::other},    {NoSymbol, Key::other}};
   for (auto [sym, key] : cases) EXPECT_EQ(platform::x11::key_for_keysym(sym), key) << sym;
 }
 
@@ -84,19 +81,35 @@ TEST(HotkeyKeyForKeysym, NamesKeysByTheFirstLevelAndTellModifiers) {
     const char* name;
     unsigned modifier;
   };
-  const Case cases[] = {
-      {XK_F1, "F1", 0},          {XK_F24, "F24", 0},           {XK_a, "A", 0},
-      {XK_z, "Z", 0},            {XK_0, "0", 0},               {XK_9, "9", 0},
-      {XK_Prior, "Page Up", 0},  {XK_Next, "Page Down", 0},    {XK_Pause, "Pause", 0},
-      {XK_KP_Home, "Keypad 7", 0}, {XK_KP_7, "Keypad 7", 0},   {XK_KP_Begin, "Keypad 5", 0},
-      {XK_KP_Add, "Keypad +", 0}, {XK_KP_Enter, "Keypad Enter", 0},
-      {XK_Return, "Enter", 0},   {XK_Escape, "Escape", 0},     {XK_backslash, "\\", 0},
-      {XK_Control_L, "", modifier::ctrl}, {XK_Control_R, "", modifier::ctrl},
-      {XK_Alt_L, "", modifier::alt},      {XK_Alt_R, "", modifier::alt},
-      {XK_Meta_L, "", modifier::alt},     {XK_Shift_R, "", modifier::shift},
-      {XK_Super_L, "", modifier::super},  {XK_Super_R, "", modifier::super},
-      {XK_ISO_Level3_Shift, "", modifier::alt_gr},
-      {XK_Caps_Lock, "", 0},     {XK_Menu, "", 0},             {NoSymbol, "", 0}};
+  const Case cases[] = {{XK_F1, "F1", 0},
+                        {XK_F24, "F24", 0},
+                        {XK_a, "A", 0},
+                        {XK_z, "Z", 0},
+                        {XK_0, "0", 0},
+                        {XK_9, "9", 0},
+                        {XK_Prior, "Page Up", 0},
+                        {XK_Next, "Page Down", 0},
+                        {XK_Pause, "Pause", 0},
+                        {XK_KP_Home, "Keypad 7", 0},
+                        {XK_KP_7, "Keypad 7", 0},
+                        {XK_KP_Begin, "Keypad 5", 0},
+                        {XK_KP_Add, "Keypad +", 0},
+                        {XK_KP_Enter, "Keypad Enter", 0},
+                        {XK_Return, "Enter", 0},
+                        {XK_Escape, "Escape", 0},
+                        {XK_backslash, "\\", 0},
+                        {XK_Control_L, "", modifier::ctrl},
+                        {XK_Control_R, "", modifier::ctrl},
+                        {XK_Alt_L, "", modifier::alt},
+                        {XK_Alt_R, "", modifier::alt},
+                        {XK_Meta_L, "", modifier::alt},
+                        {XK_Shift_R, "", modifier::shift},
+                        {XK_Super_L, "", modifier::super},
+                        {XK_Super_R, "", modifier::super},
+                        {XK_ISO_Level3_Shift, "", modifier::alt_gr},
+                        {XK_Caps_Lock, "", 0},
+                        {XK_Menu, "", 0},
+                        {NoSymbol, "", 0}};
   for (const Case& c : cases) {
     const auto key = platform::x11::hotkey_key_for_keysym(c.sym);
     EXPECT_STREQ(key.name, c.name) << c.sym;
@@ -112,8 +125,16 @@ TEST(HotkeyKeyForKeysym, NamesKeysByTheFirstLevelAndTellModifiers) {
 TEST(CombinationPresses, KeysComeWithTheModifiersHeldAndRepeatsAreDropped) {
   namespace modifier = platform::modifier;
   // Keycodes of a made-up keyboard.
-  enum : unsigned { ctrl_l = 37, ctrl_r = 105, alt_l = 64, super_l = 133, num_lock = 77, r = 27,
-                    f6 = 72, menu = 135 };
+  enum : unsigned {
+    ctrl_l = 37,
+    ctrl_r = 105,
+    alt_l = 64,
+    super_l = 133,
+    num_lock = 77,
+    r = 27,
+    f6 = 72,
+    menu = 135
+  };
   platform::x11::KeyTable keys;
   keys.hotkeys[ctrl_l] = {"", modifier::ctrl};
   keys.hotkeys[ctrl_r] = {"", modifier::ctrl};
@@ -138,9 +159,9 @@ TEST(CombinationPresses, KeysComeWithTheModifiersHeldAndRepeatsAreDropped) {
       {true, ctrl_r, 40, nullptr},  // a modifier alone is no combination
       {true, alt_l, 50, nullptr},
       {true, r, 60, "Ctrl+Alt+R"},
-      {true, r, 90, nullptr},        // auto-repeat
+      {true, r, 90, nullptr},  // auto-repeat
       {false, r, 120, nullptr},
-      {true, r, 120, nullptr},       // classic auto-repeat
+      {true, r, 120, nullptr},  // classic auto-repeat
       {true, num_lock, 130, nullptr},
       {false, r, 140, nullptr},
       {true, ctrl_l, 150, nullptr},  // both Ctrl keys down, then the right one up
@@ -149,7 +170,7 @@ TEST(CombinationPresses, KeysComeWithTheModifiersHeldAndRepeatsAreDropped) {
       {false, r, 175, nullptr},
       {false, ctrl_l, 180, nullptr},
       {false, alt_l, 190, nullptr},
-      {true, menu, 200, ""},         // a key without a name still ends a choice
+      {true, menu, 200, ""},  // a key without a name still ends a choice
       {false, menu, 210, nullptr},
       {true, r, 220, "R"},
   };

@@ -109,14 +109,13 @@ protected:
 TEST_F(NoStuckKeys, ShiftHeldByAProcessIsUpAfterItEnds) {
   struct Case {
     const char* how;
-    int signal_sent;    // 0: the child ends by itself
-    int ended_by;       // the signal that ended it, or 0
-    int exit_status;    // when it exited
+    int signal_sent;  // 0: the child ends by itself
+    int ended_by;     // the signal that ended it, or 0
+    int exit_status;  // when it exited
   };
   const Case cases[] = {
-      {"signal", SIGTERM, SIGTERM, 0}, {"signal", SIGINT, SIGINT, 0},
-      {"signal", SIGHUP, SIGHUP, 0},   {"abort", 0, SIGABRT, 0},
-      {"fault", 0, SIGSEGV, 0},        {"exit", 0, 0, 3},
+      {"signal", SIGTERM, SIGTERM, 0}, {"signal", SIGINT, SIGINT, 0}, {"signal", SIGHUP, SIGHUP, 0},
+      {"abort", 0, SIGABRT, 0},        {"fault", 0, SIGSEGV, 0},      {"exit", 0, 0, 3},
       {"chained", SIGTERM, 0, 7},
   };
   test::X11Client client;

@@ -43,14 +43,13 @@ TEST_P(ScreenLayout, IsTheRandrMonitorsOrTheRootWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScreenLayout,
-    testing::Values(
-        LayoutCase{"one_screen", {}, {}, {{0, 0, 1280, 1024}}},
-        LayoutCase{"no_randr", {"-extension", "RANDR"}, {}, {{0, 0, 1280, 1024}}},
-        LayoutCase{"two_monitors",
-                   {"-screen", "0", "2560x1024x24"},
-                   {"--setmonitor left 1280/338x1024/270+0+0 screen",
-                    "--setmonitor right 1280/338x900/238+1280+0 none"},
-                   {{0, 0, 1280, 1024}, {1280, 0, 1280, 900}}}),
+    testing::Values(LayoutCase{"one_screen", {}, {}, {{0, 0, 1280, 1024}}},
+                    LayoutCase{"no_randr", {"-extension", "RANDR"}, {}, {{0, 0, 1280, 1024}}},
+                    LayoutCase{"two_monitors",
+                               {"-screen", "0", "2560x1024x24"},
+                               {"--setmonitor left 1280/338x1024/270+0+0 screen",
+                                "--setmonitor right 1280/338x900/238+1280+0 none"},
+                               {{0, 0, 1280, 1024}, {1280, 0, 1280, 900}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

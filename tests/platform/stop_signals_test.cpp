@@ -49,7 +49,8 @@ TEST_P(StopSignalsCase, EndTheProcessWithTheSignalsStatus) {
   ASSERT_GE(child, 0);
   if (child == 0) run_child(GetParam());
   int status = 0;
-  const bool ended = test::eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 10s);
+  const bool ended = test::eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; },
+                                      10s);
   if (!ended) {
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
@@ -63,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StopSignalsCase,
     testing::Values(SignalCase{"SigtermWithTheMainThreadStuck", SIGTERM, MainThread::stuck, 143},
                     SignalCase{"SigintWithTheMainThreadStuck", SIGINT, MainThread::stuck, 130},
-                    SignalCase{"SigtermTakesTheUsualWayWhenItCan", SIGTERM, MainThread::stops_in_time,
-                               normal_way_out}),
+                    SignalCase{"SigtermTakesTheUsualWayWhenItCan", SIGTERM,
+                               MainThread::stops_in_time, normal_way_out}),
     [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 }  // namespace

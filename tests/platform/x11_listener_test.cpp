@@ -79,8 +79,14 @@ public:
     return handlers;
   }
   platform::KeyHandlers key_handlers() {
-    return {[this](Key key) { add(std::string("down ") + key_name(key)); return Listen::go_on; },
-            [this](Key key) { add(std::string("up ") + key_name(key)); return Listen::go_on; }};
+    return {[this](Key key) {
+              add(std::string("down ") + key_name(key));
+              return Listen::go_on;
+            },
+            [this](Key key) {
+              add(std::string("up ") + key_name(key));
+              return Listen::go_on;
+            }};
   }
 
 private:
@@ -157,8 +163,8 @@ TEST_F(X11Input, InjectedClickIsSeenAtItsPointWithItsButton) {
     injector().click(c.x, c.y, c.button);
     const std::string where = " " + std::to_string(c.x) + "," + std::to_string(c.y);
     const std::string text = platform::button_text(c.button);
-    EXPECT_EQ(log.wait_for(2), (std::vector<std::string>{"press " + text + where,
-                                                          "release " + text + where}));
+    EXPECT_EQ(log.wait_for(2),
+              (std::vector<std::string>{"press " + text + where, "release " + text + where}));
     log.take();
   }
 }
@@ -170,8 +176,8 @@ TEST_F(X11Input, WheelStepsAreNeitherPressesNorReleases) {
   // The left click comes after the wheel steps on the same connection: once
   // it is seen, any wheel step would have been seen before it.
   injector().click(6, 7, platform::left_button);
-  EXPECT_EQ(log.wait_for(2), (std::vector<std::string>{"press Button.left 6,7",
-                                                        "release Button.left 6,7"}));
+  EXPECT_EQ(log.wait_for(2),
+            (std::vector<std::string>{"press Button.left 6,7", "release Button.left 6,7"}));
 }
 
 TEST_F(X11Input, MotionIsReportedWhenAsked) {
@@ -191,9 +197,8 @@ TEST_F(X11Input, ModifierWrappedClickIsSeenInOrder) {
     ModifierKey key;
     const char* seen_as;
   };
-  const Case cases[] = {{ModifierKey::shift, "shift_l"},
-                        {ModifierKey::ctrl, "ctrl_l"},
-                        {ModifierKey::alt, "alt_l"}};
+  const Case cases[] = {
+      {ModifierKey::shift, "shift_l"}, {ModifierKey::ctrl, "ctrl_l"}, {ModifierKey::alt, "alt_l"}};
   EventLog log;
   auto keys = backend().listen_keys(log.key_handlers());
   auto mouse = backend().listen_mouse(log.mouse_handlers());
@@ -216,13 +221,20 @@ TEST_F(X11Input, KeysAreToldApartByTheirFirstKeysym) {
     KeySym sym;
     const char* seen_as;
   };
-  const Case cases[] = {{XK_Shift_L, "shift_l"},   {XK_Shift_R, "shift_r"},
-                        {XK_Control_L, "ctrl_l"},  {XK_Control_R, "ctrl_r"},
-                        {XK_Alt_L, "alt_l"},       {XK_Alt_R, "alt_r"},
-                        {XK_ISO_Level3_Shift, "alt_gr"}, {XK_Mode_switch, "alt_gr"},
-                        {XK_F6, "f6"},             {XK_F9, "f9"},
-                        {XK_a, "other"},           {XK_Return, "other"},
-                        {XK_F5, "other"},          {XK_space, "other"}};
+  const Case cases[] = {{XK_Shift_L, "shift_l"},
+                        {XK_Shift_R, "shift_r"},
+                        {XK_Control_L, "ctrl_l"},
+                        {XK_Control_R, "ctrl_r"},
+                        {XK_Alt_L, "alt_l"},
+                        {XK_Alt_R, "alt_r"},
+                        {XK_ISO_Level3_Shift, "alt_gr"},
+                        {XK_Mode_switch, "alt_gr"},
+                        {XK_F6, "f6"},
+                        {XK_F9, "f9"},
+                        {XK_a, "other"},
+                        {XK_Return, "other"},
+                        {XK_F5, "other"},
+                        {XK_space, "other"}};
   test::X11Client client;
   EventLog log;
   auto listener = backend().listen_keys(log.key_handlers());
@@ -268,8 +280,8 @@ TEST_F(X11Input, HotkeyFiresWhileAnotherClientHasTheFocusAndStillReachesIt) {
 TEST_F(X11Input, HeldHotkeyFiresOnlyAtItsPressEdge) {
   test::X11Client client;
   Counter f6, f9;
-  auto listener = backend().listen_hotkeys({{Key::f6, [&] { f6.bump(); }},
-                                            {Key::f9, [&] { f9.bump(); }}});
+  auto listener = backend().listen_hotkeys(
+      {{Key::f6, [&] { f6.bump(); }}, {Key::f9, [&] { f9.bump(); }}});
   // Repeats as detectable auto-repeat delivers them: presses, no release.
   for (int i = 0; i < 5; ++i) client.key(XK_F6, true);
   client.key(XK_F6, false);
@@ -303,11 +315,11 @@ TEST_F(X11Input, CombinationFiresWithExactlyItsModifiersLeftOrRight) {
   };
   with_held({}, XK_r);
   with_held({XK_Control_L}, XK_r);
-  with_held({XK_Alt_L, XK_Control_L}, XK_r);   // fires: the order of the modifiers is free
-  with_held({XK_Control_R, XK_Alt_R}, XK_r);   // fires: right keys alike
+  with_held({XK_Alt_L, XK_Control_L}, XK_r);  // fires: the order of the modifiers is free
+  with_held({XK_Control_R, XK_Alt_R}, XK_r);  // fires: right keys alike
   with_held({XK_Control_L, XK_Alt_L, XK_Shift_L}, XK_r);
   with_held({XK_Control_L, XK_Alt_L}, XK_t);
-  with_held({XK_Control_L}, XK_F8);            // a bare hotkey fires with a modifier held
+  with_held({XK_Control_L}, XK_F8);  // a bare hotkey fires with a modifier held
   with_held({}, XK_F8);
   ASSERT_EQ(f8.wait_for(2), 2);
   EXPECT_EQ(combination.value(), 2);
@@ -338,8 +350,8 @@ TEST_F(X11Input, HotkeyHeldUnderServerAutoRepeatFiresOnce) {
   EventLog raw;
   Counter f6, f9;
   auto keys = backend().listen_keys(raw.key_handlers());
-  auto hotkeys = backend().listen_hotkeys({{Key::f6, [&] { f6.bump(); }},
-                                           {Key::f9, [&] { f9.bump(); }}});
+  auto hotkeys = backend().listen_hotkeys(
+      {{Key::f6, [&] { f6.bump(); }}, {Key::f9, [&] { f9.bump(); }}});
   client.key(XK_F6, true);
   std::this_thread::sleep_for(300ms);
   client.key(XK_F6, false);
@@ -359,10 +371,8 @@ std::unique_ptr<platform::Listener> start(platform::InputBackend& backend, Kind 
     case Kind::mouse:
       return backend.listen_mouse({[](int, int, MouseButton, bool) { return Listen::go_on; },
                                    [](int, int) { return Listen::go_on; }});
-    case Kind::keys:
-      return backend.listen_keys({[](Key) { return Listen::go_on; }, {}});
-    case Kind::hotkeys:
-      return backend.listen_hotkeys({{Key::f6, [] {}}});
+    case Kind::keys: return backend.listen_keys({[](Key) { return Listen::go_on; }, {}});
+    case Kind::hotkeys: return backend.listen_hotkeys({{Key::f6, [] {}}});
   }
   return nullptr;
 }
@@ -385,12 +395,11 @@ TEST_F(X11Input, StopFromAnotherThreadEndsTheListenerPromptly) {
 
 TEST_F(X11Input, CallbackEndsItsListener) {
   std::atomic<int> presses = 0;
-  auto listener = backend().listen_mouse(
-      {[&](int, int, MouseButton, bool pressed) {
-         presses += pressed;
-         return pressed ? Listen::stop : Listen::go_on;
-       },
-       {}});
+  auto listener = backend().listen_mouse({[&](int, int, MouseButton, bool pressed) {
+                                            presses += pressed;
+                                            return pressed ? Listen::stop : Listen::go_on;
+                                          },
+                                          {}});
   injector().click(10, 10, platform::left_button);
   auto ended = std::async(std::launch::async, [&] { listener->join(); });
   ASSERT_EQ(ended.wait_for(3s), std::future_status::ready);

@@ -19,10 +19,8 @@ std::string op_text(const Injected& op) {
     case Injected::click:
       return "click " + std::to_string(op.button.number) + " at " + std::to_string(op.x) + "," +
              std::to_string(op.y);
-    case Injected::key_down:
-      return std::string("down ") + platform::modifier_name(op.key);
-    case Injected::key_up:
-      return std::string("up ") + platform::modifier_name(op.key);
+    case Injected::key_down: return std::string("down ") + platform::modifier_name(op.key);
+    case Injected::key_up: return std::string("up ") + platform::modifier_name(op.key);
   }
   return "?";
 }
@@ -64,7 +62,8 @@ TEST_P(Sequences, InjectsTheActionWithItsPauses) {
   EXPECT_EQ(ops(), c.ops);
   const auto log = input.fake_injector().log();
   ASSERT_EQ(log.size(), c.times.size());
-  for (std::size_t i = 0; i < log.size(); ++i) EXPECT_NEAR(log[i].time - start, c.times[i], 1e-9) << i;
+  for (std::size_t i = 0; i < log.size(); ++i)
+    EXPECT_NEAR(log[i].time - start, c.times[i], 1e-9) << i;
   EXPECT_NEAR(clock.now() - start, c.duration, 1e-9);
   EXPECT_TRUE(input.fake_injector().held_keys().empty());
   if (c.ops.empty()) {
@@ -78,17 +77,15 @@ const std::string R = "click 3 at -40,25";
 INSTANTIATE_TEST_SUITE_P(
     Table, Sequences,
     testing::Values(
-        SequenceCase{"Left Click", {L}, {0.0}, 0.1},
-        SequenceCase{"Right Click", {R}, {0.0}, 0.1},
+        SequenceCase{"Left Click", {L}, {0.0}, 0.1}, SequenceCase{"Right Click", {R}, {0.0}, 0.1},
         SequenceCase{"Double Click", {L, L}, {0.0, 0.2}, 0.3},
         SequenceCase{"Shift Click", {"down shift", L, "up shift"}, {0.0, 0.1, 0.2}, 0.3},
         SequenceCase{"Ctrl Click", {"down ctrl", L, "up ctrl"}, {0.0, 0.1, 0.2}, 0.3},
         SequenceCase{"Alt Click", {"down alt", L, "up alt"}, {0.0, 0.1, 0.2}, 0.3},
-        SequenceCase{"Shift Double Click", {"down shift", L, L, "up shift"}, {0.0, 0.1, 0.3, 0.4}, 0.5},
-        SequenceCase{nullptr, {L}, {0.0}, 0.1},
-        SequenceCase{"left click", {}, {}, 0.0},
-        SequenceCase{"Shift click", {}, {}, 0.0},
-        SequenceCase{"Triple Click", {}, {}, 0.0},
+        SequenceCase{
+            "Shift Double Click", {"down shift", L, L, "up shift"}, {0.0, 0.1, 0.3, 0.4}, 0.5},
+        SequenceCase{nullptr, {L}, {0.0}, 0.1}, SequenceCase{"left click", {}, {}, 0.0},
+        SequenceCase{"Shift click", {}, {}, 0.0}, SequenceCase{"Triple Click", {}, {}, 0.0},
         SequenceCase{"", {}, {}, 0.0}));
 
 TEST_F(ClickPerformer, PausesSleepToDeadlinesFromTheStart) {
@@ -135,16 +132,14 @@ TEST_P(Failures, RefusedBeforeAnythingIsInjected) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Failures,
     testing::Values(
-        FailureCase{"no_x", with({{"y", 5}})},
-        FailureCase{"no_y", with({{"x", 5}})},
+        FailureCase{"no_x", with({{"y", 5}})}, FailureCase{"no_y", with({{"x", 5}})},
         FailureCase{"float_x", with({{"x", 12.0}, {"y", 5}})},
         FailureCase{"text_y", with({{"x", 12}, {"y", "5"}})},
         FailureCase{"null_x", with({{"x", nullptr}, {"y", 5}})},
         FailureCase{"big_x", with({{"x", steps::BigInteger{"99999999999999999999"}}, {"y", 5}})},
         FailureCase{"x_off_int", with({{"x", std::int64_t{5'000'000'000}}, {"y", 5}})},
         FailureCase{"area_null", with({{"x", 1}, {"y", 1}, {"area", nullptr}})},
-        FailureCase{"area_no_x1",
-                    with({{"area", area({{"x0", 1}, {"y0", 1}, {"y1", 4}})}})},
+        FailureCase{"area_no_x1", with({{"area", area({{"x0", 1}, {"y0", 1}, {"y1", 4}})}})},
         FailureCase{"area_float_y0",
                     with({{"area", area({{"x0", 1}, {"y0", 1e0}, {"x1", 4}, {"y1", 4}})}})},
         FailureCase{"area_x_reversed",

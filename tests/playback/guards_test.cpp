@@ -87,20 +87,33 @@ steps::StepPtr area_step(int x0, int y0, int x1, int y1, const char* action = "L
 INSTANTIATE_TEST_SUITE_P(
     Table, OffScreen,
     testing::Values(
-        ScreenCase{"right_of_every_screen", point(3300, 200, 0, "Shift Click"),
-                   {"click 100,100"}, ERROR_PREFIX + "step 2 at (3300, 200) is outside every screen"},
-        ScreenCase{"below_the_shorter_screen", point(2000, 1050, 0),
-                   {"click 100,100"}, ERROR_PREFIX + "step 2 at (2000, 1050) is outside every screen"},
-        ScreenCase{"area_half_off", area_step(3100, 10, 3300, 20), {"click 100,100"},
-                   ERROR_PREFIX +
-                       "step 2 has an area from (3100, 10) to (3300, 20) that is not wholly on the screens"},
-        ScreenCase{"second_screen", point(3000, 1000, 0, "Ctrl Click"),
-                   {"click 100,100", "down ctrl", "click 3000,1000", "up ctrl", "click 200,200"}, FINISHED},
-        ScreenCase{"area_on_the_second_screen", area_step(2500, 7, 2500, 7),
-                   {"click 100,100", "click 2500,7", "click 200,200"}, FINISHED},
+        ScreenCase{"right_of_every_screen",
+                   point(3300, 200, 0, "Shift Click"),
+                   {"click 100,100"},
+                   ERROR_PREFIX + "step 2 at (3300, 200) is outside every screen"},
+        ScreenCase{"below_the_shorter_screen",
+                   point(2000, 1050, 0),
+                   {"click 100,100"},
+                   ERROR_PREFIX + "step 2 at (2000, 1050) is outside every screen"},
+        ScreenCase{
+            "area_half_off",
+            area_step(3100, 10, 3300, 20),
+            {"click 100,100"},
+            ERROR_PREFIX +
+                "step 2 has an area from (3100, 10) to (3300, 20) that is not wholly on the screens"},
+        ScreenCase{"second_screen",
+                   point(3000, 1000, 0, "Ctrl Click"),
+                   {"click 100,100", "down ctrl", "click 3000,1000", "up ctrl", "click 200,200"},
+                   FINISHED},
+        ScreenCase{"area_on_the_second_screen",
+                   area_step(2500, 7, 2500, 7),
+                   {"click 100,100", "click 2500,7", "click 200,200"},
+                   FINISHED},
         // Nothing is injected for it, so where it lies does not matter.
-        ScreenCase{"unknown_action_off_screen", point(9000, 9000, 0, "Hover"),
-                   {"click 100,100", "click 200,200"}, FINISHED}),
+        ScreenCase{"unknown_action_off_screen",
+                   point(9000, 9000, 0, "Hover"),
+                   {"click 100,100", "click 200,200"},
+                   FINISHED}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Guards, DeviationPastTheEdgeIsRefusedToo) {
@@ -152,13 +165,21 @@ TEST_P(HandOnMouse, StopsAtTheNextOperationOnlyWhenWatching) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HandOnMouse,
-    testing::Values(
-        HandCase{"off_far", false, 400, "Left Click",
-                 {"click 100,100", "click 300,300", "click 500,500"}, FINISHED},
-        HandCase{"on_within_20", true, 20, "Left Click",
-                 {"click 100,100", "click 300,300", "click 500,500"}, FINISHED},
-        HandCase{"on_21", true, 21, "Left Click", {"click 100,100"}, HAND},
-        HandCase{"on_before_a_modifier", true, 400, "Shift Click", {"click 100,100"}, HAND}),
+    testing::Values(HandCase{"off_far",
+                             false,
+                             400,
+                             "Left Click",
+                             {"click 100,100", "click 300,300", "click 500,500"},
+                             FINISHED},
+                    HandCase{"on_within_20",
+                             true,
+                             20,
+                             "Left Click",
+                             {"click 100,100", "click 300,300", "click 500,500"},
+                             FINISHED},
+                    HandCase{"on_21", true, 21, "Left Click", {"click 100,100"}, HAND},
+                    HandCase{
+                        "on_before_a_modifier", true, 400, "Shift Click", {"click 100,100"}, HAND}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Guards, AHandDuringAHeldKeyStopsBeforeTheReleaseAndStillReleases) {

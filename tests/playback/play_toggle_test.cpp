@@ -27,8 +27,8 @@ std::size_t count_of(const std::vector<std::string>& texts, const std::string& t
 
 struct CountCase {
   const char* text;
-  int runs;              // 0: refused with the warning
-  bool until_stopped;    // the test stops it after three runs
+  int runs;            // 0: refused with the warning
+  bool until_stopped;  // the test stops it after three runs
   const char* last_run_status;
 };
 
@@ -58,20 +58,20 @@ TEST_P(CountTexts, PlayTheRunsTheCountAsks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CountTexts,
-    testing::Values(CountCase{"  3 ", 3, false, "Playing run 3 of 3"},
-                    CountCase{"+2", 2, false, "Playing run 2 of 2"},
-                    CountCase{"1_0", 10, false, "Playing run 10 of 10"},
-                    CountCase{"007", 7, false, "Playing run 7 of 7"},
-                    CountCase{"\xEF\xBC\x93", 3, false, "Playing run 3 of 3"},  // full-width 3
-                    CountCase{"0", 3, true, "Playing run 3 (infinite - press Stop to end)"},
-                    CountCase{"-0", 3, true, "Playing run 3 (infinite - press Stop to end)"},
-                    CountCase{"-4", 1, false, "Playing run 1 of -4"},
-                    CountCase{"99999999999999999999", 3, true, "Playing run 3 of 99999999999999999999"},
-                    CountCase{"-99999999999999999999", 1, false, "Playing run 1 of -99999999999999999999"},
-                    CountCase{"2.0", 0, false, ""}, CountCase{"", 0, false, ""},
-                    CountCase{"   ", 0, false, ""}, CountCase{"1,000", 0, false, ""},
-                    CountCase{"1e3", 0, false, ""}, CountCase{"- 2", 0, false, ""},
-                    CountCase{"1__0", 0, false, ""}));
+    testing::Values(
+        CountCase{"  3 ", 3, false, "Playing run 3 of 3"},
+        CountCase{"+2", 2, false, "Playing run 2 of 2"},
+        CountCase{"1_0", 10, false, "Playing run 10 of 10"},
+        CountCase{"007", 7, false, "Playing run 7 of 7"},
+        CountCase{"\xEF\xBC\x93", 3, false, "Playing run 3 of 3"},  // full-width 3
+        CountCase{"0", 3, true, "Playing run 3 (infinite - press Stop to end)"},
+        CountCase{"-0", 3, true, "Playing run 3 (infinite - press Stop to end)"},
+        CountCase{"-4", 1, false, "Playing run 1 of -4"},
+        CountCase{"99999999999999999999", 3, true, "Playing run 3 of 99999999999999999999"},
+        CountCase{"-99999999999999999999", 1, false, "Playing run 1 of -99999999999999999999"},
+        CountCase{"2.0", 0, false, ""}, CountCase{"", 0, false, ""}, CountCase{"   ", 0, false, ""},
+        CountCase{"1,000", 0, false, ""}, CountCase{"1e3", 0, false, ""},
+        CountCase{"- 2", 0, false, ""}, CountCase{"1__0", 0, false, ""}));
 
 TEST_F(PlaybackFixture, AnEmptyListIsRefusedWhateverTheCount) {
   for (const char* text : {"1", "abc"}) {
@@ -91,7 +91,8 @@ TEST_F(PlaybackFixture, TwoPressesAtOnceStartOnePlayback) {
   std::atomic<int> presses_done{0};
   // The playback outlives both presses of its round: otherwise the fake clock
   // lets it end before a slow second press, which then rightly starts anew.
-  clock.on_sleep([&](double) { test::eventually([&] { return presses_done >= 2 * (round + 1); }); });
+  clock.on_sleep(
+      [&](double) { test::eventually([&] { return presses_done >= 2 * (round + 1); }); });
   for (; round < rounds; ++round) {
     std::latch go(2);
     auto press = [&] {
@@ -106,7 +107,8 @@ TEST_F(PlaybackFixture, TwoPressesAtOnceStartOnePlayback) {
   }
   // Each round starts one playback; the other press is refused or stops it.
   const auto state = window.state();
-  EXPECT_EQ(count_of(state.status_history, "Starting in 3 seconds..."), static_cast<std::size_t>(rounds));
+  EXPECT_EQ(count_of(state.status_history, "Starting in 3 seconds..."),
+            static_cast<std::size_t>(rounds));
   EXPECT_LE(click_count(), static_cast<std::size_t>(rounds));
   EXPECT_TRUE(state.warnings.empty());
   EXPECT_FALSE(steps::is_playing);

@@ -33,7 +33,7 @@ protected:
     if (log.empty()) return -1;
     const auto sleeps = clock.sleeps();
     return static_cast<int>(std::count_if(sleeps.begin(), sleeps.end(),
-                                           [&](auto s) { return s.second <= log[0].time; })) -
+                                          [&](auto s) { return s.second <= log[0].time; })) -
            1;
   }
 };
@@ -45,8 +45,8 @@ TEST_F(RunLoop, ACountOfTwoRunsOut) {
   play("2");
 
   const auto state = window.state();
-  EXPECT_EQ(state.status_history,
-            (std::vector<std::string>{STARTING, "Playing run 1 of 2", "Playing run 2 of 2", FINISHED}));
+  EXPECT_EQ(state.status_history, (std::vector<std::string>{STARTING, "Playing run 1 of 2",
+                                                            "Playing run 2 of 2", FINISHED}));
   EXPECT_EQ(clicked_xs(), (std::vector<int>{1, 2, 1, 2}));
   EXPECT_EQ(state.selection_history, (std::vector<int>{0, 1, 0, 1}));
   EXPECT_FALSE(state.selected.has_value());
@@ -152,7 +152,8 @@ TEST_F(RunLoop, ABreakWaitsTenToThirtySecondsThenTheRunGoesOn) {
 
   EXPECT_EQ(random.calls(), (std::vector<std::string>{"uniform01", "uniform 10 30"}));
   EXPECT_EQ(window.state().status_history,
-            (std::vector<std::string>{STARTING, "Playing run 1 of 1", BREAK, "Playing run 1 of 1", FINISHED}));
+            (std::vector<std::string>{STARTING, "Playing run 1 of 1", BREAK, "Playing run 1 of 1",
+                                      FINISHED}));
   EXPECT_EQ(click_count(), 1u);
   const double length = random.uniform_results().at(0);
   EXPECT_NEAR(ticks_before_first_click(), std::ceil(length * 10), 1.0);
@@ -169,7 +170,8 @@ TEST_F(RunLoop, AStopDuringABreakSkipsTheClick) {
   EXPECT_EQ(click_count(), 0u);
   EXPECT_EQ(clock.sleeps().size(), 20u);
   EXPECT_EQ(window.state().status_history,
-            (std::vector<std::string>{STARTING, "Playing run 1 (infinite - press Stop to end)", BREAK, FINISHED}));
+            (std::vector<std::string>{STARTING, "Playing run 1 (infinite - press Stop to end)",
+                                      BREAK, FINISHED}));
 }
 
 TEST_F(RunLoop, BreaksComeAboutOnceInTwoHundredSteps) {
@@ -216,7 +218,8 @@ TEST_P(BadDelays, EndThePlaybackWithTheErrorStatus) {
   EXPECT_EQ(clicked_xs(), (std::vector<int>{1}));
   ASSERT_GE(state.status_history.size(), 3u);
   EXPECT_EQ(state.status_history.end()[-2], "Playing run 1 of 3");
-  EXPECT_EQ(state.status_history.back().rfind(ERROR_PREFIX + "step 2", 0), 0u) << state.status_history.back();
+  EXPECT_EQ(state.status_history.back().rfind(ERROR_PREFIX + "step 2", 0), 0u)
+      << state.status_history.back();
   EXPECT_EQ(state.play_text, "Play");
   EXPECT_FALSE(state.selected.has_value());
   EXPECT_FALSE(steps::is_playing);
@@ -253,7 +256,8 @@ TEST_F(RunLoop, DeletingTheHighlightedStepDuringItsWaitSkipsTheNext) {
   use_steps({point_step(1, 0), point_step(2, 0, 1.0), point_step(3, 0), point_step(4, 0)});
   bool deleted = false;
   clock.on_sleep([&](double) {
-    if (!deleted && window.state().selection_history.size() == 2) deleted = steps::remove_step_at(1).has_value();
+    if (!deleted && window.state().selection_history.size() == 2)
+      deleted = steps::remove_step_at(1).has_value();
   });
   play("1");
   EXPECT_TRUE(deleted);

@@ -11,8 +11,8 @@
 
 namespace {
 
-using playback::StepCopy;
 using platform::ScreenRect;
+using playback::StepCopy;
 
 // Two monitors side by side, the right one shorter: the strip below it is
 // part of the root window but of no monitor.
@@ -60,20 +60,25 @@ const steps::Value D = 0.5;
 INSTANTIATE_TEST_SUITE_P(
     Table, StepProblems,
     testing::Values(
-        ProblemCase{"good", step({{"x", 5}, {"y", 5}, {"delay_before_this_click", D}}), two_monitors, ""},
-        ProblemCase{"second_monitor", step({{"x", 3000}, {"y", 1000}, {"delay_before_this_click", D}}),
+        ProblemCase{"good", step({{"x", 5}, {"y", 5}, {"delay_before_this_click", D}}),
                     two_monitors, ""},
-        ProblemCase{"no_delay", step({{"x", 5}, {"y", 5}}), two_monitors, "has no delay_before_this_click"},
+        ProblemCase{"second_monitor",
+                    step({{"x", 3000}, {"y", 1000}, {"delay_before_this_click", D}}), two_monitors,
+                    ""},
+        ProblemCase{"no_delay", step({{"x", 5}, {"y", 5}}), two_monitors,
+                    "has no delay_before_this_click"},
         ProblemCase{"text_delay", step({{"x", 5}, {"y", 5}, {"delay_before_this_click", "soon"}}),
                     two_monitors, "has a delay_before_this_click that is not a number (\"soon\")"},
         // The delay is met first: a step missing both stops at its delay.
-        ProblemCase{"no_delay_no_x", step({{"y", 5}}), two_monitors, "has no delay_before_this_click"},
-        ProblemCase{"float_x", step({{"x", 5.0}, {"y", 5}, {"delay_before_this_click", D}}), two_monitors,
-                    "has an x that is not a whole number (5.0)"},
-        ProblemCase{"no_y", step({{"x", 5}, {"delay_before_this_click", D}}), two_monitors, "has no y"},
+        ProblemCase{"no_delay_no_x", step({{"y", 5}}), two_monitors,
+                    "has no delay_before_this_click"},
+        ProblemCase{"float_x", step({{"x", 5.0}, {"y", 5}, {"delay_before_this_click", D}}),
+                    two_monitors, "has an x that is not a whole number (5.0)"},
+        ProblemCase{"no_y", step({{"x", 5}, {"delay_before_this_click", D}}), two_monitors,
+                    "has no y"},
         ProblemCase{"reversed_area",
-                    step({{"area", area(30, 0, 20, 10)}, {"delay_before_this_click", D}}), two_monitors,
-                    "has an area whose x0 30 is greater than its x1 20"},
+                    step({{"area", area(30, 0, 20, 10)}, {"delay_before_this_click", D}}),
+                    two_monitors, "has an area whose x0 30 is greater than its x1 20"},
         ProblemCase{"right_of_all", step({{"x", 3200}, {"y", 200}, {"delay_before_this_click", D}}),
                     two_monitors, "at (3200, 200) is outside every screen"},
         ProblemCase{"below_short_monitor",
@@ -84,27 +89,41 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"area_across_both",
                     step({{"area", area(1900, 100, 1940, 200)}, {"delay_before_this_click", D}}),
                     two_monitors, ""},
-        ProblemCase{"area_into_the_strip",
-                    step({{"area", area(1900, 1000, 1940, 1030)}, {"delay_before_this_click", D}}),
-                    two_monitors,
-                    "has an area from (1900, 1000) to (1940, 1030) that is not wholly on the screens"},
+        ProblemCase{
+            "area_into_the_strip",
+            step({{"area", area(1900, 1000, 1940, 1030)}, {"delay_before_this_click", D}}),
+            two_monitors,
+            "has an area from (1900, 1000) to (1940, 1030) that is not wholly on the screens"},
         // An area's own x and y are never clicked, so they may lie anywhere.
         ProblemCase{"area_with_stray_point",
-                    step({{"x", 9000}, {"y", 9000}, {"area", area(0, 0, 0, 0)},
+                    step({{"x", 9000},
+                          {"y", 9000},
+                          {"area", area(0, 0, 0, 0)},
                           {"delay_before_this_click", D}}),
                     two_monitors, ""},
-        ProblemCase{"unknown_action",
-                    step({{"x", 9000}, {"y", 5}, {"action_type", "left click"}, {"delay_before_this_click", D}}),
-                    two_monitors,
-                    "has the action type \"left click\", which is none of the seven: nothing is clicked", false},
-        ProblemCase{"unknown_action_bad_point",
-                    step({{"x", "9"}, {"y", 5}, {"action_type", "Hover"}, {"delay_before_this_click", D}}),
-                    two_monitors, "has an x that is not a whole number (\"9\")"},
+        ProblemCase{
+            "unknown_action",
+            step({{"x", 9000},
+                  {"y", 5},
+                  {"action_type", "left click"},
+                  {"delay_before_this_click", D}}),
+            two_monitors,
+            "has the action type \"left click\", which is none of the seven: nothing is clicked",
+            false},
+        ProblemCase{
+            "unknown_action_bad_point",
+            step({{"x", "9"}, {"y", 5}, {"action_type", "Hover"}, {"delay_before_this_click", D}}),
+            two_monitors, "has an x that is not a whole number (\"9\")"},
         // With no layout known only the pointer's range is a limit.
-        ProblemCase{"no_layout", step({{"x", 99999}, {"y", -99999}, {"delay_before_this_click", D}}), {}, ""},
-        ProblemCase{"no_layout_beyond_range",
-                    step({{"x", std::int64_t{5'000'000'000}}, {"y", 0}, {"delay_before_this_click", D}}), {},
-                    "at (5000000000, 0) is outside every screen"}),
+        ProblemCase{"no_layout",
+                    step({{"x", 99999}, {"y", -99999}, {"delay_before_this_click", D}}),
+                    {},
+                    ""},
+        ProblemCase{
+            "no_layout_beyond_range",
+            step({{"x", std::int64_t{5'000'000'000}}, {"y", 0}, {"delay_before_this_click", D}}),
+            {},
+            "at (5000000000, 0) is outside every screen"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreviewPlan, GroupsStepsByPlaceAndListsTheOnesItCannotShow) {

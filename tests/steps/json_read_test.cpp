@@ -37,8 +37,8 @@ TEST(ScriptReader, KeepsWholeAndFloatingNumbersApart) {
 }
 
 TEST(ScriptReader, JoinsSurrogatePairsAndKeepsLoneOnes) {
-  const steps::ParseResult r =
-      steps::read_json(R"(["\ud83D\uDE00", "\u00e9\/", "\ud800", "\udc00\ud800x", "\ud800\ud800\udc00"])");
+  const steps::ParseResult r = steps::read_json(
+      R"(["\ud83D\uDE00", "\u00e9\/", "\ud800", "\udc00\ud800x", "\ud800\ud800\udc00"])");
   ASSERT_TRUE(r.ok) << steps::describe(r.error);
   const steps::Array& a = r.value.as_array();
   EXPECT_EQ(a[0].as_string(), "\xF0\x9F\x98\x80");
@@ -97,20 +97,19 @@ TEST_P(Rejected, ReportsWhereItStopped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Rejected,
-    testing::Values(RejectCase{"[1, 2,]", 1, 7},                      // trailing comma
-                    RejectCase{"{\"a\": 1,}", 1, 9},
-                    RejectCase{"[]\n[]", 2, 1},                        // text after the value
-                    RejectCase{"\xEF\xBB\xBF[]", 1, 1},                // byte-order mark
-                    RejectCase{std::string("[]\0", 3), 1, 3},          // a NUL does not end the file
-                    RejectCase{"[\"a\tb\"]", 1, 4},                    // raw control character
-                    RejectCase{"[\r\n  \"\xC3\xA9\xC3\"]", 2, 5},      // truncated UTF-8, column in characters
-                    RejectCase{"[\"\xED\xA0\x80\"]", 1, 3},            // raw encoded surrogate
-                    RejectCase{"[\"\xC0\xAF\"]", 1, 3},                // overlong
-                    RejectCase{"[nan]", 1, 2}, RejectCase{"[-NaN]", 1, 3},
-                    RejectCase{"[+1]", 1, 2}, RejectCase{"[01]", 1, 3}, RejectCase{"[1.]", 1, 4},
-                    RejectCase{"[\"\\x\"]", 1, 3}, RejectCase{"[\"\\u12G4\"]", 1, 7},
-                    RejectCase{"", 1, 1}, RejectCase{"  \n ", 2, 2}, RejectCase{"[", 1, 2},
-                    RejectCase{"{\"a\" 1}", 1, 6}, RejectCase{"{1: 2}", 1, 2}));
+    testing::Values(
+        RejectCase{"[1, 2,]", 1, 7},                                  // trailing comma
+        RejectCase{"{\"a\": 1,}", 1, 9}, RejectCase{"[]\n[]", 2, 1},  // text after the value
+        RejectCase{"\xEF\xBB\xBF[]", 1, 1},                           // byte-order mark
+        RejectCase{std::string("[]\0", 3), 1, 3},                     // a NUL does not end the file
+        RejectCase{"[\"a\tb\"]", 1, 4},                               // raw control character
+        RejectCase{"[\r\n  \"\xC3\xA9\xC3\"]", 2, 5},  // truncated UTF-8, column in characters
+        RejectCase{"[\"\xED\xA0\x80\"]", 1, 3},        // raw encoded surrogate
+        RejectCase{"[\"\xC0\xAF\"]", 1, 3},            // overlong
+        RejectCase{"[nan]", 1, 2}, RejectCase{"[-NaN]", 1, 3}, RejectCase{"[+1]", 1, 2},
+        RejectCase{"[01]", 1, 3}, RejectCase{"[1.]", 1, 4}, RejectCase{"[\"\\x\"]", 1, 3},
+        RejectCase{"[\"\\u12G4\"]", 1, 7}, RejectCase{"", 1, 1}, RejectCase{"  \n ", 2, 2},
+        RejectCase{"[", 1, 2}, RejectCase{"{\"a\" 1}", 1, 6}, RejectCase{"{1: 2}", 1, 2}));
 
 TEST(ScriptReader, RefusesNestingBeyondTheLimitWithoutRecursingIntoIt) {
   const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
@@ -123,8 +122,8 @@ TEST(ScriptReader, RefusesNestingBeyondTheLimitWithoutRecursingIntoIt) {
   EXPECT_FALSE(steps::read_json(mixed).ok);
 
   const std::size_t limit = steps::MAX_NESTING;
-  const steps::ParseResult at_limit =
-      steps::read_json(std::string(limit, '[') + std::string(limit, ']'));
+  const steps::ParseResult at_limit = steps::read_json(std::string(limit, '[') +
+                                                       std::string(limit, ']'));
   ASSERT_TRUE(at_limit.ok);
   // The deepest value allowed also writes, reads back equal and is freed.
   const steps::ParseResult again = steps::read_json(steps::write_json(at_limit.value));
@@ -137,8 +136,8 @@ TEST(ScriptReader, RefusesNestingBeyondTheLimitWithoutRecursingIntoIt) {
 // except the three bare words that scripts use; each i_ file has a pinned
 // verdict.
 TEST(ScriptReader, JsonTestSuite) {
-  const std::filesystem::path folder =
-      TUMBLEWICK_SOURCE_DIR "/../shared/third_party/JSONTestSuite/test_parsing";
+  const std::filesystem::path folder = TUMBLEWICK_SOURCE_DIR
+      "/../shared/third_party/JSONTestSuite/test_parsing";
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no " << folder;
 
   const std::set<std::string> accepted_n = {"n_number_NaN.json", "n_number_infinity.json",

@@ -70,14 +70,12 @@ TEST_P(StringEscapes, WritesAsciiOnlyAndReadsBack) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StringEscapes,
     testing::Values(EscapeCase{"caf\xC3\xA9", R"("caf\u00e9")"},
-                    EscapeCase{"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},   // U+1F600
-                    EscapeCase{"\xF4\x8F\xBF\xBF", R"("\udbff\udfff")"},   // U+10FFFF
+                    EscapeCase{"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},  // U+1F600
+                    EscapeCase{"\xF4\x8F\xBF\xBF", R"("\udbff\udfff")"},  // U+10FFFF
                     EscapeCase{"\xEF\xBF\xBF", R"("\uffff")"},
-                    EscapeCase{"\xE2\x82\xAC", R"("\u20ac")"},
-                    EscapeCase{"\x7F", R"("\u007f")"},
+                    EscapeCase{"\xE2\x82\xAC", R"("\u20ac")"}, EscapeCase{"\x7F", R"("\u007f")"},
                     EscapeCase{"\x01\x1F", R"("\u0001\u001f")"},
-                    EscapeCase{"\b\f\n\r\t", R"("\b\f\n\r\t")"},
-                    EscapeCase{"\"\\/", R"("\"\\/")"},
+                    EscapeCase{"\b\f\n\r\t", R"("\b\f\n\r\t")"}, EscapeCase{"\"\\/", R"("\"\\/")"},
                     EscapeCase{"A ~", R"("A ~")"},
                     EscapeCase{"\xED\xA0\x80x", R"("\ud800x")"}));  // a lone surrogate kept
 

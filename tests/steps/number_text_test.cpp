@@ -37,7 +37,8 @@ TEST(WholeNumberText, PlainDecimal) {
   EXPECT_EQ(steps::whole_number_text(0), "0");
   EXPECT_EQ(steps::whole_number_text(640), "640");
   EXPECT_EQ(steps::whole_number_text(-1280), "-1280");
-  EXPECT_EQ(steps::whole_number_text(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+  EXPECT_EQ(steps::whole_number_text(std::numeric_limits<std::int64_t>::min()),
+            "-9223372036854775808");
 }
 
 }  // namespace

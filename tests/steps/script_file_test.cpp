@@ -158,22 +158,23 @@ TEST_F(ScriptFiles, LoadReplacesTheListAndLeavesTheWorkingFile) {
   ASSERT_EQ(state.dialogs.size(), 1u);
   EXPECT_EQ(state.dialogs[0].title, "Load script");
   EXPECT_EQ(state.dialogs[0].type_pattern, "*.json");
-  EXPECT_EQ(state.rows, (std::vector<std::string>{
-                            "1. Left Click at (10, 20) - delay 2s",
-                            "2. Ctrl Click at (1, 2) - delay infs",
-                            "3. Left Click in area (-3, 0)-(0, 1) - delay nans"}));
+  EXPECT_EQ(state.rows,
+            (std::vector<std::string>{"1. Left Click at (10, 20) - delay 2s",
+                                      "2. Ctrl Click at (1, 2) - delay infs",
+                                      "3. Left Click in area (-3, 0)-(0, 1) - delay nans"}));
   EXPECT_EQ(working_file(), before);
   EXPECT_NE(steps::current_list(), old_list);
   ASSERT_EQ(old_list->size(), 1u);  // the old list object is left as it was
 
   // Written back: members in the file's order, kinds kept, non-finite words.
   steps::save_working_script();
-  EXPECT_EQ(working_file(),
-            "[\n  {\n    \"note\": \"\\u00e9\",\n    \"delay_before_this_click\": 2,\n"
-            "    \"y\": 20,\n    \"x\": 10\n  },\n  {\n    \"x\": 1,\n    \"y\": 2,\n"
-            "    \"delay_before_this_click\": Infinity,\n    \"action_type\": \"Ctrl Click\"\n"
-            "  },\n  {\n    \"delay_before_this_click\": NaN,\n    \"area\": {\n"
-            "      \"x0\": -3,\n      \"y0\": 0,\n      \"x1\": 0,\n      \"y1\": 1\n    }\n  }\n]");
+  EXPECT_EQ(
+      working_file(),
+      "[\n  {\n    \"note\": \"\\u00e9\",\n    \"delay_before_this_click\": 2,\n"
+      "    \"y\": 20,\n    \"x\": 10\n  },\n  {\n    \"x\": 1,\n    \"y\": 2,\n"
+      "    \"delay_before_this_click\": Infinity,\n    \"action_type\": \"Ctrl Click\"\n"
+      "  },\n  {\n    \"delay_before_this_click\": NaN,\n    \"area\": {\n"
+      "      \"x0\": -3,\n      \"y0\": 0,\n      \"x1\": 0,\n      \"y1\": 1\n    }\n  }\n]");
 }
 
 TEST_F(ScriptFiles, LoadOfAnEmptyArrayEmptiesTheList) {
@@ -197,7 +198,9 @@ struct BadFile {
 // or exhaust a reader that opened and read whatever it was given.
 void make_fifo(const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }
 void make_folder(const std::filesystem::path& path) { std::filesystem::create_directory(path); }
-void link_to_zero(const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); }
+void link_to_zero(const std::filesystem::path& path) {
+  std::filesystem::create_symlink("/dev/zero", path);
+}
 void link_to_urandom(const std::filesystem::path& path) {
   std::filesystem::create_symlink("/dev/urandom", path);
 }
@@ -207,8 +210,7 @@ void make_oversized(const std::filesystem::path& path) {
   std::filesystem::resize_file(path, steps::MAX_SCRIPT_BYTES + 1);
 }
 
-class LoadRefused : public steps_test::StepsFixture,
-                    public testing::WithParamInterface<BadFile> {};
+class LoadRefused : public steps_test::StepsFixture, public testing::WithParamInterface<BadFile> {};
 
 TEST_P(LoadRefused, ChangesNothingAndSaysWhy) {
   show({point_step(1, 1, 0.5)});
@@ -246,7 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFile{"zero.json", "", "not a regular file", link_to_zero},
                     BadFile{"urandom.json", "", "not a regular file", link_to_urandom},
                     BadFile{"oversized.json", "", "at most 64 MB", make_oversized}),
-    [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+    [](const auto& info) {
+      return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
+    });
 
 // The reader itself, for every command that reads scripts: the steps or the
 // reason, never both.
@@ -274,7 +278,8 @@ constexpr bool under_sanitizer = false;
 // process: a child process with little address space reads a file whose
 // steps need far more than it has.
 TEST_F(ScriptFiles, RunningOutOfMemoryIsAReasonNotACrash) {
-  if (under_sanitizer) GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+  if (under_sanitizer)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
   std::string text = "[{}";
   text.reserve(30u << 20);
   while (text.size() < (30u << 20)) text += ",{}";
@@ -292,7 +297,8 @@ TEST_F(ScriptFiles, RunningOutOfMemoryIsAReasonNotACrash) {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm || std::fscanf(statm, "%ld", &pages) != 1) ::_exit(3);
     std::fclose(statm);
-    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                        (256u << 20);
     const rlimit limit{room, room};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(4);
     // The child leaves straight away however the read ends: it must not go

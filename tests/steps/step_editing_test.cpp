@@ -46,7 +46,9 @@ protected:
     for (char c : letters) list.push_back(point_step(c, 0, 0.5));
     show(list);
   }
-  void select(int row) { window_.update([row](auto& s) { s.selected = row; }); }
+  void select(int row) {
+    window_.update([row](auto& s) { s.selected = row; });
+  }
   static int row_y(int row) { return row * 20 + 7; }  // the fake window's rows are 20 px high
 };
 
@@ -230,14 +232,13 @@ TEST_P(Drag, SwapsWithTheRowUnderThePointer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Drag,
-    testing::Values(DragCase{"ABCD", {0, 1, 2, 3}, "BCDA", 3},
-                    DragCase{"ABCD", {0, 3}, "DBCA", 1},
+    testing::Values(DragCase{"ABCD", {0, 1, 2, 3}, "BCDA", 3}, DragCase{"ABCD", {0, 3}, "DBCA", 1},
                     DragCase{"ABCD", {0, 2}, "CBAD", 1},
                     DragCase{"ABCD", {0, 0, 0}, "ABCD", 0},  // press, no real motion
                     DragCase{"ABCD", {3, 2, 3}, "ABCD", 2},  // there and back
                     DragCase{"A", {0, 5}, "A", 0},
-                    DragCase{"ABC", {0, -40}, "ABC", 0},     // above the top: the top row
-                    DragCase{"ABC", {0, 99}, "CBA", 1}));    // below the end: the last row
+                    DragCase{"ABC", {0, -40}, "ABC", 0},   // above the top: the top row
+                    DragCase{"ABC", {0, 99}, "CBA", 1}));  // below the end: the last row
 
 TEST_F(StepEditing, DragOnAnEmptyListOrAStaleRowDoesNothing) {
   show({});

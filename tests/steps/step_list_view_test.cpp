@@ -67,10 +67,10 @@ TEST_F(StepListView, RebuildNumbersRowsAndClearsTheSelection) {
   window_.update([](auto& s) { s.selected = 1; });
   on_ui([] { steps::refresh_step_list(); });
   const auto state = window_.state();
-  EXPECT_EQ(state.rows, (std::vector<std::string>{
-                            "1. Left Click at (640, 360) - delay 0.5s",
-                            "2. Left Click in area (300, 400)-(100, 200) - delay 0.5s",
-                            "3. Left Click at (1, 2) - delay 1.0s"}));
+  EXPECT_EQ(state.rows,
+            (std::vector<std::string>{"1. Left Click at (640, 360) - delay 0.5s",
+                                      "2. Left Click in area (300, 400)-(100, 200) - delay 0.5s",
+                                      "3. Left Click at (1, 2) - delay 1.0s"}));
   EXPECT_FALSE(state.selected);
 }
 

@@ -71,7 +71,9 @@ protected:
   }
 
   std::string working_file() const { return read_bytes(dir_ / "my_first_script.json"); }
-  bool working_file_exists() const { return std::filesystem::exists(dir_ / "my_first_script.json"); }
+  bool working_file_exists() const {
+    return std::filesystem::exists(dir_ / "my_first_script.json");
+  }
   std::size_t files_in_dir() const {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_),
                                                   std::filesystem::directory_iterator()));

@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,12 +37,12 @@
 #include "platform/thread_ui.h"
 #include "playback/playback.h"
 #include "steps/activity.h"
-#include "steps/step_list.h"
 #include "steps/json_read.h"
 #include "steps/json_write.h"
 #include "steps/number_text.h"
 #include "steps/script_file.h"
 #include "steps/step_editing.h"
+#include "steps/step_list.h"
 #include "stress/step_books.h"
 #include "stress/watchdog.h"
 #include "support/poll.h"
@@ -119,7 +119,8 @@ protected:
       return false;
     });
     EXPECT_TRUE(playback::wait_until_idle(10.0));
-    test::eventually([] { return capture::recording_workers_running() == 0; }, std::chrono::seconds(10));
+    test::eventually([] { return capture::recording_workers_running() == 0; },
+                     std::chrono::seconds(10));
     ui.drain();
     clock.on_sleep({});
   }
@@ -236,7 +237,8 @@ protected:
       books.pressing(id);
       const long replacements_before = replacements;
       const bool shifted = rng() % 4 == 0;
-      const platform::MouseButton button = rng() % 5 == 0 ? platform::right_button : platform::left_button;
+      const platform::MouseButton button = rng() % 5 == 0 ? platform::right_button
+                                                          : platform::left_button;
       if (shifted) input.key_press(platform::Key::shift_l);
       ++press_epoch;
       input.press(static_cast<int>(id), static_cast<int>(rng() % 700), button);
@@ -252,7 +254,9 @@ protected:
       // column of pixels, as an edit may move the step up or down meanwhile.
       const std::int64_t id = books.mint();
       books.pressing(id);
-      window.update([&](auto& s) { s.record_button = platform::ScreenRect{static_cast<int>(id), 0, 1, 1000}; });
+      window.update([&](auto& s) {
+        s.record_button = platform::ScreenRect{static_cast<int>(id), 0, 1, 1000};
+      });
       ++press_epoch;
       input.press(static_cast<int>(id), 5);
       ++press_epoch;
@@ -287,8 +291,10 @@ protected:
     while (capture::pick_workers_running() > 0)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     ++press_epoch;
-    if (started) expect_step_of(id, replacements_before, what);
-    else on_ui([&] { look({}, std::string(what) + " that was refused"); });
+    if (started)
+      expect_step_of(id, replacements_before, what);
+    else
+      on_ui([&] { look({}, std::string(what) + " that was refused"); });
   }
 
   void pick_point(Heartbeat& heart) {
@@ -297,8 +303,8 @@ protected:
     books.pressing(id);
     const long replacements_before = replacements;
     ++press_epoch;
-    const bool started =
-        start_pick(capture::pick_location_clicked, &platform::fake::FakeWindow::State::pick_enabled);
+    const bool started = start_pick(capture::pick_location_clicked,
+                                    &platform::fake::FakeWindow::State::pick_enabled);
     if (started) {
       input.press(static_cast<int>(id), 40);
       input.release(static_cast<int>(id), 40);
@@ -312,8 +318,8 @@ protected:
     books.pressing(id);
     const long replacements_before = replacements;
     ++press_epoch;
-    const bool started =
-        start_pick(capture::pick_area_clicked, &platform::fake::FakeWindow::State::pick_area_enabled);
+    const bool started = start_pick(capture::pick_area_clicked,
+                                    &platform::fake::FakeWindow::State::pick_area_enabled);
     if (started) {
       // A zero-width area: its centre, the step's x, is the press's x.
       input.press(static_cast<int>(id), 100);
@@ -331,14 +337,32 @@ protected:
     for (int round = 0; round < EDITOR_ROUNDS && !failed; ++round) {
       switch (rng() % 9) {
         case 0:
-        case 1: heart.beat("a delete"); delete_a_row(rng); break;
+        case 1:
+          heart.beat("a delete");
+          delete_a_row(rng);
+          break;
         case 2:
-        case 3: heart.beat("an edit"); edit_a_row(rng, dialogs); break;
+        case 3:
+          heart.beat("an edit");
+          edit_a_row(rng, dialogs);
+          break;
         case 4:
-        case 5: heart.beat("a drag"); drag(rng); break;
-        case 6: heart.beat("a late edit"); late_edit(rng, dialogs); break;
-        case 7: heart.beat("a load"); load(rng, round); break;
-        default: heart.beat("Save As"); save_as(round); break;
+        case 5:
+          heart.beat("a drag");
+          drag(rng);
+          break;
+        case 6:
+          heart.beat("a late edit");
+          late_edit(rng, dialogs);
+          break;
+        case 7:
+          heart.beat("a load");
+          load(rng, round);
+          break;
+        default:
+          heart.beat("Save As");
+          save_as(round);
+          break;
       }
     }
   }
@@ -352,7 +376,8 @@ protected:
         const std::size_t warnings = window.state().warnings.size();
         steps::delete_selected_click();
         look({}, "a delete with nothing selected");
-        if (window.state().warnings.size() != warnings + 1) fail("a delete with nothing selected warned of nothing");
+        if (window.state().warnings.size() != warnings + 1)
+          fail("a delete with nothing selected warned of nothing");
         return;
       }
       const int row = static_cast<int>(rng() % static_cast<unsigned>(rows));
@@ -364,7 +389,8 @@ protected:
     });
   }
 
-  static platform::EditDialogValues edit_values(std::mt19937& rng, const platform::EditDialogContents& contents) {
+  static platform::EditDialogValues edit_values(std::mt19937& rng,
+                                                const platform::EditDialogContents& contents) {
     platform::EditDialogValues values;
     values.x_text = contents.x_text;  // the step's identity stays
     values.y_text = std::to_string(rng() % 900);
@@ -385,7 +411,8 @@ protected:
       steps::edit_selected_click();
       if (window.edit_dialog_count() != dialog + 1) {
         // Only a list emptied off the UI thread leaves a row without a step.
-        if (!replace_under_way) fail("the edit of row " + std::to_string(row + 1) + " opened no dialog");
+        if (!replace_under_way)
+          fail("the edit of row " + std::to_string(row + 1) + " opened no dialog");
         return;
       }
       if (rng() % 3 == 0) {  // left open, saved later
@@ -401,7 +428,8 @@ protected:
       look({}, "an edit");
       check_working_script("an edit");
       const bool valid = values.delay_text != "soon";
-      if (closed != valid) fail("the edit dialog closed on \"" + values.delay_text + "\": " + std::to_string(closed));
+      if (closed != valid)
+        fail("the edit dialog closed on \"" + values.delay_text + "\": " + std::to_string(closed));
       if (!closed) return;
       // The step keeps its place and takes the values.
       steps::with_list([&](steps::StepList& list) {
@@ -409,9 +437,12 @@ protected:
         const steps::ClickStep& step = *list[static_cast<std::size_t>(row)];
         const steps::Value* x = step.find("x");
         const steps::Value* y = step.find("y");
-        if (!x || !x->is_int() || x->as_int() != id) fail("an edit moved its step");
-        else if (steps::action_of(step) != values.action_text) fail("an edit lost its action");
-        else if (!contents.is_area && (!y || steps::value_text(*y) != values.y_text)) fail("an edit lost its y");
+        if (!x || !x->is_int() || x->as_int() != id)
+          fail("an edit moved its step");
+        else if (steps::action_of(step) != values.action_text)
+          fail("an edit lost its action");
+        else if (!contents.is_area && (!y || steps::value_text(*y) != values.y_text))
+          fail("an edit lost its y");
         ++edits;
       });
     });
@@ -440,7 +471,9 @@ protected:
       steps::on_drag_motion(static_cast<int>(rng() % 260));
       const std::optional<int> to = steps::drag_index;
       if (from && to && *from != *to) {
-        look(Change::of(Change::swapped, static_cast<std::size_t>(*from), static_cast<std::size_t>(*to)), "a drag");
+        look(Change::of(Change::swapped, static_cast<std::size_t>(*from),
+                        static_cast<std::size_t>(*to)),
+             "a drag");
         check_working_script("a drag");
         ++swaps;
       } else {
@@ -461,7 +494,8 @@ protected:
       step->set("x", ids.back());
       step->set("y", static_cast<std::int64_t>(rng() % 700));
       step->set("button", "Button.left");
-      step->set("action_type", std::string(steps::ACTION_TYPES[rng() % steps::ACTION_TYPES.size()]));
+      step->set("action_type",
+                std::string(steps::ACTION_TYPES[rng() % steps::ACTION_TYPES.size()]));
       step->set("delay_before_this_click", 0.01 * static_cast<double>(rng() % 30));
       step->set("note", "kept as it stands");
       list.push_back(std::move(step));
@@ -481,7 +515,8 @@ protected:
       ++replacements;
       if (broken) {
         look({}, "a load of a broken file");
-        if (window.state().warnings.size() != warnings + 1) fail("a broken file loaded without a warning");
+        if (window.state().warnings.size() != warnings + 1)
+          fail("a broken file loaded without a warning");
       } else {
         look(Change::load_of(ids), "a load");
         ++loads;
@@ -500,7 +535,8 @@ protected:
       const ScriptIds saved = script_ids(read_bytes(path));
       // Written under the list's lock: the list as it was at one moment,
       // between the two looks (only presses may have appended meanwhile).
-      if (!saved.fault.empty()) fail("the file saved as " + path.string() + " " + saved.fault);
+      if (!saved.fault.empty())
+        fail("the file saved as " + path.string() + " " + saved.fault);
       else if (!is_prefix(before, saved.ids) || !is_prefix(saved.ids, books.last()))
         fail("the file saved as " + path.string() + " holds " + stress::ids_text(saved.ids));
     });
@@ -640,10 +676,12 @@ TEST_F(ConcurrentUse, EveryStepIsAccountedForAndTheViewShowsTheList) {
   EXPECT_GT(swaps, 0);
   EXPECT_GT(loads, 0);
   std::size_t clicks = 0;
-  for (const auto& op : input.fake_injector().log()) clicks += op.kind == platform::fake::Injected::click;
-  std::printf("stress run: %d steps made by presses and picks, %d deletes, %d edits, %d swaps, "
-              "%d loads, %zu clicks played\n",
-              steps_made.load(), deletes.load(), edits.load(), swaps.load(), loads.load(), clicks);
+  for (const auto& op : input.fake_injector().log())
+    clicks += op.kind == platform::fake::Injected::click;
+  std::printf(
+      "stress run: %d steps made by presses and picks, %d deletes, %d edits, %d swaps, "
+      "%d loads, %zu clicks played\n",
+      steps_made.load(), deletes.load(), edits.load(), swaps.load(), loads.load(), clicks);
 }
 
 }  // namespace

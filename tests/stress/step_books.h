@@ -73,7 +73,8 @@ public:
     std::lock_guard lock(mutex_);
     std::string fault = explain(now, change);
     if (!fault.empty() && may_be_replaced && all_fresh(now, {})) fault.clear();
-    if (!fault.empty()) return fault + "\n  before: " + ids_text(last_) + "\n  now:    " + ids_text(now);
+    if (!fault.empty())
+      return fault + "\n  before: " + ids_text(last_) + "\n  now:    " + ids_text(now);
     for (const auto id : last_) {
       if (std::find(now.begin(), now.end(), id) == now.end()) removed_.insert(id);
     }
@@ -107,25 +108,24 @@ private:
 
   std::string explain(const Ids& now, const Change& change) const {
     for (std::size_t i = 0; i < now.size(); ++i) {
-      if (std::find(now.begin() + static_cast<std::ptrdiff_t>(i) + 1, now.end(), now[i]) != now.end())
+      if (std::find(now.begin() + static_cast<std::ptrdiff_t>(i) + 1, now.end(), now[i]) !=
+          now.end())
         return "step " + std::to_string(now[i]) + " is in the list twice";
     }
     Ids base = last_;
     bool appends_allowed = true;
     switch (change.kind) {
-      case Change::none:
-        break;
+      case Change::none: break;
       case Change::deleted:
         // A row past the end deletes nothing.
-        if (change.a < base.size()) base.erase(base.begin() + static_cast<std::ptrdiff_t>(change.a));
+        if (change.a < base.size())
+          base.erase(base.begin() + static_cast<std::ptrdiff_t>(change.a));
         break;
       case Change::swapped:
         if (change.a >= base.size() || change.b >= base.size()) return "swap past the end";
         std::swap(base[change.a], base[change.b]);
         break;
-      case Change::replaced:
-        base = change.loaded;
-        break;
+      case Change::replaced: base = change.loaded; break;
       case Change::popped:
         if (!base.empty() && base.back() == static_cast<std::int64_t>(change.a)) base.pop_back();
         appends_allowed = false;

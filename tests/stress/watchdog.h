@@ -50,7 +50,9 @@ public:
   // Registers every actor before start().
   Heartbeat& actor(std::string name) { return actors_.emplace_back(std::move(name)); }
 
-  void start() { thread_ = std::thread([this] { watch(); }); }
+  void start() {
+    thread_ = std::thread([this] { watch(); });
+  }
 
   void stop() {
     {

@@ -35,7 +35,8 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::
     paths.push_back(copy[0]);
   } else {
     std::stringstream search(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    for (std::string folder; std::getline(search, folder, ':');) paths.push_back(folder + "/" + copy[0]);
+    for (std::string folder; std::getline(search, folder, ':');)
+      paths.push_back(folder + "/" + copy[0]);
   }
   const pid_t parent = getpid();
   const pid_t pid = fork();

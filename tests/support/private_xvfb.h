@@ -25,8 +25,9 @@ public:
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // The write end must stay open across exec: Xvfb writes to it by number.
     fcntl(fds[1], F_SETFD, 0);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset",
-                                     "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
+    std::vector<std::string> args = {"Xvfb",     "-displayfd", std::to_string(fds[1]),
+                                     "-noreset", "-nolisten",  "tcp",
+                                     "-screen",  "0",          "1280x1024x24"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     try {
       pid_ = spawn(args, environment_with({}));

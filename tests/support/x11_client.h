@@ -55,9 +55,14 @@ public:
 
   Family family_of(unsigned keycode) const {
     switch (XkbKeycodeToKeysym(display_, KeyCode(keycode), 0, 0)) {
-      case XK_Shift_L: case XK_Shift_R: return Family::shift;
-      case XK_Control_L: case XK_Control_R: return Family::ctrl;
-      case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return Family::alt;
+      case XK_Shift_L:
+      case XK_Shift_R: return Family::shift;
+      case XK_Control_L:
+      case XK_Control_R: return Family::ctrl;
+      case XK_Alt_L:
+      case XK_Alt_R:
+      case XK_Meta_L:
+      case XK_Meta_R: return Family::alt;
       default: return Family::none;
     }
   }
@@ -175,8 +180,8 @@ public:
   // The colours of a root rectangle, row by row.
   std::vector<unsigned long> pixels(int x, int y, int width, int height) const {
     std::vector<unsigned long> values;
-    XImage* image =
-        XGetImage(display_, DefaultRootWindow(display_), x, y, width, height, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, width, height, AllPlanes,
+                              ZPixmap);
     if (!image) return values;
     for (int row = 0; row < height; ++row)
       for (int column = 0; column < width; ++column)

@@ -56,7 +56,9 @@ void FakeInjector::on_injected(std::function<void(const Injected&)> hook) {
 void FakeInjector::click(int x, int y, MouseButton button) {
   record(Injected{Injected::click, x, y, button, {}, 0});
 }
-void FakeInjector::key_down(ModifierKey key) { record(Injected{Injected::key_down, 0, 0, {}, key, 0}); }
+void FakeInjector::key_down(ModifierKey key) {
+  record(Injected{Injected::key_down, 0, 0, {}, key, 0});
+}
 void FakeInjector::key_up(ModifierKey key) { record(Injected{Injected::key_up, 0, 0, {}, key, 0}); }
 void FakeInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
@@ -100,7 +102,8 @@ public:
   }
 
   // Queues an event; `done` is set once it has run or been dropped.
-  void deliver(std::function<Listen(FakeListener&)> event, std::shared_ptr<std::promise<void>> done) {
+  void deliver(std::function<Listen(FakeListener&)> event,
+               std::shared_ptr<std::promise<void>> done) {
     {
       std::lock_guard lock(mutex_);
       if (!ended_) {
@@ -150,7 +153,8 @@ private:
   std::mutex mutex_;
   std::mutex join_mutex_;
   std::condition_variable wake_;
-  std::deque<std::pair<std::function<Listen(FakeListener&)>, std::shared_ptr<std::promise<void>>>> queue_;
+  std::deque<std::pair<std::function<Listen(FakeListener&)>, std::shared_ptr<std::promise<void>>>>
+      queue_;
   bool stop_requested_ = false;
   bool ended_ = false;
   std::thread thread_;
@@ -290,9 +294,15 @@ namespace {
 
 unsigned modifier_of(Key key) {
   switch (key) {
-    case Key::shift: case Key::shift_l: case Key::shift_r: return modifier::shift;
-    case Key::ctrl: case Key::ctrl_l: case Key::ctrl_r: return modifier::ctrl;
-    case Key::alt: case Key::alt_l: case Key::alt_r: return modifier::alt;
+    case Key::shift:
+    case Key::shift_l:
+    case Key::shift_r: return modifier::shift;
+    case Key::ctrl:
+    case Key::ctrl_l:
+    case Key::ctrl_r: return modifier::ctrl;
+    case Key::alt:
+    case Key::alt_l:
+    case Key::alt_r: return modifier::alt;
     case Key::alt_gr: return modifier::alt_gr;
     default: return 0;
   }
@@ -398,7 +408,11 @@ bool FakeInputBackend::wait_for_key_listeners(int count, double timeout) {
 bool FakeInputBackend::wait_for_combination_listeners(int count, double timeout) {
   return wait_count(*shared_, Kind::combinations, count, timeout);
 }
-int FakeInputBackend::live_mouse_listeners() { return static_cast<int>(shared_->live(Kind::mouse).size()); }
-int FakeInputBackend::live_key_listeners() { return static_cast<int>(shared_->live(Kind::keys).size()); }
+int FakeInputBackend::live_mouse_listeners() {
+  return static_cast<int>(shared_->live(Kind::mouse).size());
+}
+int FakeInputBackend::live_key_listeners() {
+  return static_cast<int>(shared_->live(Kind::keys).size());
+}
 
 }  // namespace platform::fake

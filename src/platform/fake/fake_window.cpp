@@ -11,7 +11,9 @@ void FakeWindow::set_status(const std::string& text) {
     state_.status_history.push_back(text);
   });
 }
-std::string FakeWindow::status_text() { return on_ui([&] { return state_.status; }); }
+std::string FakeWindow::status_text() {
+  return on_ui([&] { return state_.status; });
+}
 void FakeWindow::set_record_button_text(const std::string& text) {
   on_ui([&] { state_.record_text = text; });
 }
@@ -27,10 +29,18 @@ void FakeWindow::set_pick_area_button_enabled(bool enabled) {
 std::optional<ScreenRect> FakeWindow::record_button_rect() {
   return on_ui([&] { return state_.record_button; });
 }
-bool FakeWindow::deviation_var() { return on_ui([&] { return state_.deviation; }); }
-bool FakeWindow::random_delay_var() { return on_ui([&] { return state_.random_delay; }); }
-bool FakeWindow::random_breaks_var() { return on_ui([&] { return state_.random_breaks; }); }
-std::string FakeWindow::repeat_entry_text() { return on_ui([&] { return state_.repeat_text; }); }
+bool FakeWindow::deviation_var() {
+  return on_ui([&] { return state_.deviation; });
+}
+bool FakeWindow::random_delay_var() {
+  return on_ui([&] { return state_.random_delay; });
+}
+bool FakeWindow::random_breaks_var() {
+  return on_ui([&] { return state_.random_breaks; });
+}
+std::string FakeWindow::repeat_entry_text() {
+  return on_ui([&] { return state_.repeat_text; });
+}
 
 void FakeWindow::remove_all_rows() {
   on_ui([&] {
@@ -41,9 +51,13 @@ void FakeWindow::remove_all_rows() {
 void FakeWindow::append_rows(const std::vector<std::string>& rows) {
   on_ui([&] { state_.rows.insert(state_.rows.end(), rows.begin(), rows.end()); });
 }
-int FakeWindow::row_count() { return on_ui([&] { return static_cast<int>(state_.rows.size()); }); }
+int FakeWindow::row_count() {
+  return on_ui([&] { return static_cast<int>(state_.rows.size()); });
+}
 
-double FakeWindow::scroll_fraction() { return on_ui([&] { return state_.fraction; }); }
+double FakeWindow::scroll_fraction() {
+  return on_ui([&] { return state_.fraction; });
+}
 
 void FakeWindow::scroll_to_fraction(double fraction) {
   on_ui([&] {
@@ -59,7 +73,9 @@ void FakeWindow::scroll_to_fraction(double fraction) {
     state_.fraction = static_cast<double>(top) / n;
   });
 }
-void FakeWindow::clear_selection() { on_ui([&] { state_.selected.reset(); }); }
+void FakeWindow::clear_selection() {
+  on_ui([&] { state_.selected.reset(); });
+}
 void FakeWindow::select_row(int row) {
   on_ui([&] {
     if (row < 0 || row >= static_cast<int>(state_.rows.size())) return;
@@ -78,9 +94,8 @@ void FakeWindow::see_row(int row) {
   });
 }
 std::vector<int> FakeWindow::selected_rows() {
-  return on_ui([&] {
-    return state_.selected ? std::vector<int>{*state_.selected} : std::vector<int>{};
-  });
+  return on_ui(
+      [&] { return state_.selected ? std::vector<int>{*state_.selected} : std::vector<int>{}; });
 }
 std::optional<int> FakeWindow::nearest_row(int y) {
   return on_ui([&]() -> std::optional<int> {
@@ -100,14 +115,20 @@ void FakeWindow::show_warning(const std::string& title, const std::string& messa
   };
   // Off the UI thread a warning is queued and the caller goes on, as in the
   // real window.
-  if (ui_.on_ui_thread()) add(); else ui_.post(add);
+  if (ui_.on_ui_thread())
+    add();
+  else
+    ui_.post(add);
 }
 void FakeWindow::show_notice(const std::string& message) {
   auto add = [this, message] {
     std::lock_guard lock(mutex_);
     state_.notices.push_back(message);
   };
-  if (ui_.on_ui_thread()) add(); else ui_.post(add);
+  if (ui_.on_ui_thread())
+    add();
+  else
+    ui_.post(add);
 }
 std::optional<std::string> FakeWindow::ask_save_path(const FileDialogOptions& options) {
   return on_ui([&]() -> std::optional<std::string> {
@@ -150,7 +171,9 @@ void FakeWindow::overlay_move_rect(int id, int x0, int y0, int x1, int y1) {
       state_.overlay_rects[static_cast<std::size_t>(id)] = {x0, y0, x1, y1};
   });
 }
-void FakeWindow::close_overlay() { on_ui([&] { state_.overlay_open = false; }); }
+void FakeWindow::close_overlay() {
+  on_ui([&] { state_.overlay_open = false; });
+}
 
 FakeWindow::State FakeWindow::state() {
   std::lock_guard lock(mutex_);

@@ -69,13 +69,13 @@ public:
     std::optional<int> selected;
     std::vector<int> selection_history;  // every row selected, in order
     double fraction = 0.0;
-    int visible_rows = 12;               // rows in view, for scroll and nearest row
-    int row_height = 20;                 // pixels, for nearest row
+    int visible_rows = 12;  // rows in view, for scroll and nearest row
+    int row_height = 20;    // pixels, for nearest row
     std::vector<std::pair<std::string, std::string>> warnings;  // title, message
     std::vector<std::string> notices;
     std::deque<std::optional<std::string>> save_answers;  // what the save dialog returns
     std::deque<std::optional<std::string>> open_answers;
-    std::vector<FileDialogOptions> dialogs;                  // every file dialog shown
+    std::vector<FileDialogOptions> dialogs;  // every file dialog shown
     bool overlay_open = false;
     int overlay_opened = 0;
     std::vector<std::vector<int>> overlay_rects;  // corners x0, y0, x1, y1 by id

@@ -40,21 +40,33 @@ QString key_name(const KeyCombination& key) {
 }  // namespace
 
 int qt_key_code(const KeyCombination& key) {
-  static const std::pair<const char*, int> named[] = {
-      {"Pause", Qt::Key_Pause},         {"Scroll Lock", Qt::Key_ScrollLock},
-      {"Insert", Qt::Key_Insert},       {"Home", Qt::Key_Home},
-      {"End", Qt::Key_End},             {"Page Up", Qt::Key_PageUp},
-      {"Page Down", Qt::Key_PageDown},  {"Space", Qt::Key_Space},
-      {"Enter", Qt::Key_Return},        {"Tab", Qt::Key_Tab},
-      {"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
-      {"Up", Qt::Key_Up},               {"Down", Qt::Key_Down},
-      {"Left", Qt::Key_Left},           {"Right", Qt::Key_Right},
-      {"-", Qt::Key_Minus},             {"=", Qt::Key_Equal},
-      {"[", Qt::Key_BracketLeft},       {"]", Qt::Key_BracketRight},
-      {";", Qt::Key_Semicolon},         {"'", Qt::Key_Apostrophe},
-      {"`", Qt::Key_QuoteLeft},         {"\\", Qt::Key_Backslash},
-      {",", Qt::Key_Comma},             {".", Qt::Key_Period},
-      {"/", Qt::Key_Slash}};
+  static const std::pair<const char*, int> named[] = {{"Pause", Qt::Key_Pause},
+                                                      {"Scroll Lock", Qt::Key_ScrollLock},
+                                                      {"Insert", Qt::Key_Insert},
+                                                      {"Home", Qt::Key_Home},
+                                                      {"End", Qt::Key_End},
+                                                      {"Page Up", Qt::Key_PageUp},
+                                                      {"Page Down", Qt::Key_PageDown},
+                                                      {"Space", Qt::Key_Space},
+                                                      {"Enter", Qt::Key_Return},
+                                                      {"Tab", Qt::Key_Tab},
+                                                      {"Backspace", Qt::Key_Backspace},
+                                                      {"Delete", Qt::Key_Delete},
+                                                      {"Up", Qt::Key_Up},
+                                                      {"Down", Qt::Key_Down},
+                                                      {"Left", Qt::Key_Left},
+                                                      {"Right", Qt::Key_Right},
+                                                      {"-", Qt::Key_Minus},
+                                                      {"=", Qt::Key_Equal},
+                                                      {"[", Qt::Key_BracketLeft},
+                                                      {"]", Qt::Key_BracketRight},
+                                                      {";", Qt::Key_Semicolon},
+                                                      {"'", Qt::Key_Apostrophe},
+                                                      {"`", Qt::Key_QuoteLeft},
+                                                      {"\\", Qt::Key_Backslash},
+                                                      {",", Qt::Key_Comma},
+                                                      {".", Qt::Key_Period},
+                                                      {"/", Qt::Key_Slash}};
   static const std::pair<const char*, int> keypad[] = {
       {".", Qt::Key_Period}, {"/", Qt::Key_Slash}, {"*", Qt::Key_Asterisk},
       {"-", Qt::Key_Minus},  {"+", Qt::Key_Plus},  {"Enter", Qt::Key_Enter}};

@@ -20,8 +20,8 @@ public:
   // True when this press is a press edge, false for a repeat.
   bool press(unsigned keycode, std::uint32_t time) {
     keycode &= 0xff;
-    const bool repeat = down_[keycode] || (last_was_release_ && last_keycode_ == keycode &&
-                                           last_time_ == time);
+    const bool repeat = down_[keycode] ||
+                        (last_was_release_ && last_keycode_ == keycode && last_time_ == time);
     down_[keycode] = true;
     remember(false, keycode, time);
     return !repeat;

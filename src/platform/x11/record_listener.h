@@ -24,9 +24,9 @@ namespace platform::x11 {
 
 // The fields of a recorded core device event that the program looks at.
 struct DeviceEvent {
-  int type = 0;      // KeyPress, KeyRelease, ButtonPress, ButtonRelease or MotionNotify
+  int type = 0;         // KeyPress, KeyRelease, ButtonPress, ButtonRelease or MotionNotify
   unsigned detail = 0;  // keycode or button number
-  int x = 0;         // root coordinates
+  int x = 0;            // root coordinates
   int y = 0;
   std::uint32_t time = 0;  // server milliseconds
 };

@@ -58,8 +58,7 @@ public:
   std::unique_ptr<Listener> listen_mouse(MouseHandlers handlers) override {
     const int last = handlers.on_move ? MotionNotify : ButtonRelease;
     return std::make_unique<x11::RecordListener>(
-        ButtonPress, last,
-        [h = std::move(handlers)](const DeviceEvent& event, const KeyTable&) {
+        ButtonPress, last, [h = std::move(handlers)](const DeviceEvent& event, const KeyTable&) {
           if (event.type == MotionNotify)
             return h.on_move ? h.on_move(event.x, event.y) : Listen::go_on;
           // Wheel steps arrive as presses and releases of buttons 4 to 7.
@@ -129,8 +128,8 @@ std::unique_ptr<InputBackend> make_x11_backend() {
   x11::DisplayPtr emergency = x11::open_display();
   if (!emergency) return make_null_backend(no_display_reason);
 
-  auto backend =
-      std::make_unique<X11Backend>(std::move(display), std::move(emergency), xtest_opcode);
+  auto backend = std::make_unique<X11Backend>(std::move(display), std::move(emergency),
+                                              xtest_opcode);
   static std::once_flag exit_hook;
   std::call_once(exit_hook, [] { std::atexit([] { release_injected_keys_now(); }); });
   install_key_release_on_signals();

@@ -2,8 +2,8 @@
 
 #include <mutex>
 #include <string>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 namespace platform::x11 {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/x11/x11_injector.h"
 
+#include <X11/Xproto.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
-#include <X11/Xproto.h>
 #include <X11/extensions/xtestproto.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -112,9 +112,9 @@ void X11Injector::finish(const char* call) {
 }
 
 KeyCode X11Injector::keycode_for(ModifierKey key) {
-  KeySym sym = key == ModifierKey::shift ? XK_Shift_L
-             : key == ModifierKey::ctrl  ? XK_Control_L
-                                         : XK_Alt_L;
+  KeySym sym = key == ModifierKey::shift  ? XK_Shift_L
+               : key == ModifierKey::ctrl ? XK_Control_L
+                                          : XK_Alt_L;
   KeyCode code = XKeysymToKeycode(display_.get(), sym);
   if (code == 0)
     throw InputError(std::string("Cannot inject input: the keyboard layout has no ") +

@@ -14,10 +14,13 @@ Key key_for_keysym(KeySym keysym) {
     case XK_Control_L: return Key::ctrl_l;
     case XK_Control_R: return Key::ctrl_r;
     // Old layouts put Meta on the Alt keys' first level.
-    case XK_Alt_L: case XK_Meta_L: return Key::alt_l;
-    case XK_Alt_R: case XK_Meta_R: return Key::alt_r;
+    case XK_Alt_L:
+    case XK_Meta_L: return Key::alt_l;
+    case XK_Alt_R:
+    case XK_Meta_R: return Key::alt_r;
     // The right Alt of most European layouts, and the older way to the same.
-    case XK_ISO_Level3_Shift: case XK_Mode_switch: return Key::alt_gr;
+    case XK_ISO_Level3_Shift:
+    case XK_Mode_switch: return Key::alt_gr;
     case XK_F6: return Key::f6;
     case XK_F9: return Key::f9;
     default: return Key::other;
@@ -30,17 +33,29 @@ namespace {
 // Num Lock is off on most layouts, and the digit on others.
 const char* keypad_name(KeySym keysym) {
   switch (keysym) {
-    case XK_KP_Insert: case XK_KP_0: return "Keypad 0";
-    case XK_KP_End: case XK_KP_1: return "Keypad 1";
-    case XK_KP_Down: case XK_KP_2: return "Keypad 2";
-    case XK_KP_Next: case XK_KP_3: return "Keypad 3";
-    case XK_KP_Left: case XK_KP_4: return "Keypad 4";
-    case XK_KP_Begin: case XK_KP_5: return "Keypad 5";
-    case XK_KP_Right: case XK_KP_6: return "Keypad 6";
-    case XK_KP_Home: case XK_KP_7: return "Keypad 7";
-    case XK_KP_Up: case XK_KP_8: return "Keypad 8";
-    case XK_KP_Prior: case XK_KP_9: return "Keypad 9";
-    case XK_KP_Delete: case XK_KP_Decimal: case XK_KP_Separator: return "Keypad .";
+    case XK_KP_Insert:
+    case XK_KP_0: return "Keypad 0";
+    case XK_KP_End:
+    case XK_KP_1: return "Keypad 1";
+    case XK_KP_Down:
+    case XK_KP_2: return "Keypad 2";
+    case XK_KP_Next:
+    case XK_KP_3: return "Keypad 3";
+    case XK_KP_Left:
+    case XK_KP_4: return "Keypad 4";
+    case XK_KP_Begin:
+    case XK_KP_5: return "Keypad 5";
+    case XK_KP_Right:
+    case XK_KP_6: return "Keypad 6";
+    case XK_KP_Home:
+    case XK_KP_7: return "Keypad 7";
+    case XK_KP_Up:
+    case XK_KP_8: return "Keypad 8";
+    case XK_KP_Prior:
+    case XK_KP_9: return "Keypad 9";
+    case XK_KP_Delete:
+    case XK_KP_Decimal:
+    case XK_KP_Separator: return "Keypad .";
     case XK_KP_Divide: return "Keypad /";
     case XK_KP_Multiply: return "Keypad *";
     case XK_KP_Subtract: return "Keypad -";
@@ -54,12 +69,21 @@ const char* keypad_name(KeySym keysym) {
 
 HotkeyKey hotkey_key_for_keysym(KeySym keysym) {
   switch (keysym) {
-    case XK_Control_L: case XK_Control_R: return {"", modifier::ctrl};
-    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return {"", modifier::alt};
-    case XK_Shift_L: case XK_Shift_R: return {"", modifier::shift};
-    case XK_Super_L: case XK_Super_R: return {"", modifier::super};
-    case XK_ISO_Level3_Shift: case XK_Mode_switch: return {"", modifier::alt_gr};
-    case XK_Caps_Lock: case XK_Num_Lock: case XK_Shift_Lock: return {"", 0, true};
+    case XK_Control_L:
+    case XK_Control_R: return {"", modifier::ctrl};
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R: return {"", modifier::alt};
+    case XK_Shift_L:
+    case XK_Shift_R: return {"", modifier::shift};
+    case XK_Super_L:
+    case XK_Super_R: return {"", modifier::super};
+    case XK_ISO_Level3_Shift:
+    case XK_Mode_switch: return {"", modifier::alt_gr};
+    case XK_Caps_Lock:
+    case XK_Num_Lock:
+    case XK_Shift_Lock: return {"", 0, true};
     default: break;
   }
   if (keysym >= XK_F1 && keysym <= XK_F24) {
@@ -86,7 +110,8 @@ HotkeyKey hotkey_key_for_keysym(KeySym keysym) {
     case XK_Next: name = "Page Down"; break;
     case XK_space: name = "Space"; break;
     case XK_Return: name = "Enter"; break;
-    case XK_Tab: case XK_ISO_Left_Tab: name = "Tab"; break;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: name = "Tab"; break;
     case XK_BackSpace: name = "Backspace"; break;
     case XK_Delete: name = "Delete"; break;
     case XK_Up: name = "Up"; break;
@@ -122,7 +147,8 @@ KeyTable read_key_table(Display* display) {
   };
   char down[32] = {};
   XQueryKeymap(display, down);
-  for (int code = 0; code < 256; ++code) table.down_at_start[code] = down[code / 8] & (1 << (code % 8));
+  for (int code = 0; code < 256; ++code)
+    table.down_at_start[code] = down[code / 8] & (1 << (code % 8));
 
   int xkb_opcode = 0, xkb_event = 0, xkb_error = 0;
   int major = XkbMajorVersion, minor = XkbMinorVersion;
