@@ -16,10 +16,15 @@ namespace {
 
 using namespace wayland_test;
 
+// The holder's backend lives as long as the process: it leaves through exit()
+// or abort() on purpose, and a leak checker must see the backend as reachable.
+platform::InputBackend* holder_backend = nullptr;
+
 [[noreturn]] void hold_shift_then(const std::string& how) {
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
-  auto backend = platform::make_input_backend().release();
+  holder_backend = platform::make_input_backend().release();
+  auto* backend = holder_backend;
   if (!backend->wayland_native()) _exit(99);
   backend->injector().key_down(platform::ModifierKey::shift);
   // A click with Shift held shows the key is down before the process goes.
