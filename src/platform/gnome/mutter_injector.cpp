@@ -1,6 +1,5 @@
 #include "platform/gnome/mutter_injector.h"
 
-#include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <QDBusArgument>
@@ -11,6 +10,8 @@
 #include <QDBusVariant>
 #include <algorithm>
 #include <cmath>
+
+#include "platform/wayland/evdev_codes.h"
 
 namespace platform::gnome {
 namespace {
@@ -39,17 +40,6 @@ std::uint32_t keysym(ModifierKey key) {
     case ModifierKey::alt: return XKB_KEY_Alt_L;
   }
   return XKB_KEY_Shift_L;
-}
-
-std::int32_t evdev_button(MouseButton button) {
-  switch (button.number) {
-    case 1: return BTN_LEFT;
-    case 2: return BTN_MIDDLE;
-    case 3: return BTN_RIGHT;
-    case 8: return BTN_SIDE;
-    case 9: return BTN_EXTRA;
-    default: return BTN_MISC + button.number;
-  }
 }
 
 // One mode of a monitor: (s id, i width, i height, d refresh, d preferred
@@ -229,7 +219,7 @@ void MutterInjector::click(int x, int y, MouseButton button) {
   ensure_session();
   for (const PointerMove& move : moves)
     session_call("NotifyPointerMotionRelative", {move.dx, move.dy}, "moving the pointer");
-  const std::int32_t code = evdev_button(button);
+  const std::int32_t code = wayland::evdev_button(button);
   session_call("NotifyPointerButton", {code, true}, "pressing a button");
   session_call("NotifyPointerButton", {code, false}, "releasing a button");
 }

@@ -1,110 +1,35 @@
 #include "platform/kwin/kwin_fake_input.h"
 
-#include <linux/input-event-codes.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "fake-input-client-protocol.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
+#include "platform/wayland/connection.h"
+#include "platform/wayland/evdev_codes.h"
+#include "platform/wayland/outputs.h"
 
 namespace platform::kwin {
-
-struct Output {
-  wl_output* output = nullptr;
-  zxdg_output_v1* xdg = nullptr;
-  std::uint32_t name = 0;
-  ScreenRect logical;         // from xdg-output, the layout's own coordinates
-  ScreenRect from_wl_output;  // position and mode, should xdg-output be missing
-  int scale = 1;
-  bool has_logical = false;
-};
 
 struct Connection {
   std::string name;  // WAYLAND_DISPLAY as it was at the start
   wl_display* display = nullptr;
   wl_registry* registry = nullptr;
   org_kde_kwin_fake_input* fake_input = nullptr;
-  zxdg_output_manager_v1* output_manager = nullptr;
-  std::vector<std::unique_ptr<Output>> outputs;
+  wayland::Outputs outputs;
   bool is_kwin = false;  // the compositor announces KDE's own interfaces
 
   ~Connection() {
-    for (auto& o : outputs) {
-      if (o->xdg) zxdg_output_v1_destroy(o->xdg);
-      wl_output_destroy(o->output);
-    }
-    if (output_manager) zxdg_output_manager_v1_destroy(output_manager);
+    outputs.clear();
     if (fake_input) org_kde_kwin_fake_input_destroy(fake_input);
     if (registry) wl_registry_destroy(registry);
     if (display) wl_display_disconnect(display);
   }
 
-  void watch_output(Output& o) {
-    if (!output_manager || o.xdg) return;
-    o.xdg = zxdg_output_manager_v1_get_xdg_output(output_manager, o.output);
-    zxdg_output_v1_add_listener(o.xdg, &xdg_output_listener, &o);
-  }
-
-  static const wl_output_listener output_listener;
-  static const zxdg_output_v1_listener xdg_output_listener;
   static const wl_registry_listener registry_listener;
-};
-
-namespace {
-
-template <typename... Args>
-void ignore_event(void*, Args...) {}
-
-}  // namespace
-
-const wl_output_listener Connection::output_listener = {
-    [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-       const char*, int32_t) {
-      auto* o = static_cast<Output*>(data);
-      o->from_wl_output.x = x;
-      o->from_wl_output.y = y;
-    },
-    [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
-      auto* o = static_cast<Output*>(data);
-      if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
-      o->from_wl_output.width = width;
-      o->from_wl_output.height = height;
-    },
-    ignore_event<wl_output*>,
-    [](void* data, wl_output*, int32_t factor) {
-      static_cast<Output*>(data)->scale = factor > 0 ? factor : 1;
-    },
-#ifdef WL_OUTPUT_NAME_SINCE_VERSION
-    ignore_event<wl_output*, const char*>,
-    ignore_event<wl_output*, const char*>,
-#endif
-};
-
-const zxdg_output_v1_listener Connection::xdg_output_listener = {
-    [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
-      auto* o = static_cast<Output*>(data);
-      o->logical.x = x;
-      o->logical.y = y;
-      o->has_logical = true;
-    },
-    [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
-      auto* o = static_cast<Output*>(data);
-      o->logical.width = width;
-      o->logical.height = height;
-      o->has_logical = true;
-    },
-    ignore_event<zxdg_output_v1*>,
-    ignore_event<zxdg_output_v1*, const char*>,
-    ignore_event<zxdg_output_v1*, const char*>,
 };
 
 const wl_registry_listener Connection::registry_listener = {
@@ -116,28 +41,12 @@ const wl_registry_listener Connection::registry_listener = {
         // Version 4 brings keyboard_key; 3 pointer_motion_absolute.
         c->fake_input = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
             registry, name, &org_kde_kwin_fake_input_interface, std::min(version, 4u)));
-      } else if (which == zxdg_output_manager_v1_interface.name && !c->output_manager) {
-        c->output_manager = static_cast<zxdg_output_manager_v1*>(wl_registry_bind(
-            registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
-        for (auto& o : c->outputs) c->watch_output(*o);
-      } else if (which == wl_output_interface.name) {
-        auto o = std::make_unique<Output>();
-        o->name = name;
-        o->output = static_cast<wl_output*>(
-            wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
-        wl_output_add_listener(o->output, &output_listener, o.get());
-        c->watch_output(*o);
-        c->outputs.push_back(std::move(o));
+      } else {
+        c->outputs.add_global(registry, name, which, version);
       }
     },
     [](void* data, wl_registry*, uint32_t name) {
-      auto* c = static_cast<Connection*>(data);
-      auto gone = std::find_if(c->outputs.begin(), c->outputs.end(),
-                               [name](const auto& o) { return o->name == name; });
-      if (gone == c->outputs.end()) return;
-      if ((*gone)->xdg) zxdg_output_v1_destroy((*gone)->xdg);
-      wl_output_destroy((*gone)->output);
-      c->outputs.erase(gone);
+      static_cast<Connection*>(data)->outputs.remove_global(name);
     },
 };
 
@@ -145,26 +54,6 @@ namespace {
 
 constexpr const char* application_name = "Tumblewick";
 constexpr const char* authentication_reason = "Plays recorded clicks back";
-
-int evdev_code(ModifierKey key) {
-  switch (key) {
-    case ModifierKey::shift: return KEY_LEFTSHIFT;
-    case ModifierKey::ctrl: return KEY_LEFTCTRL;
-    case ModifierKey::alt: return KEY_LEFTALT;
-  }
-  return KEY_LEFTSHIFT;
-}
-
-std::uint32_t evdev_button(MouseButton button) {
-  switch (button.number) {
-    case 1: return BTN_LEFT;
-    case 2: return BTN_MIDDLE;
-    case 3: return BTN_RIGHT;
-    case 8: return BTN_SIDE;
-    case 9: return BTN_EXTRA;
-    default: return BTN_MISC + static_cast<std::uint32_t>(button.number);
-  }
-}
 
 // Lock-free state read by the release of last resort.
 std::atomic<bool> key_is_held[3];
@@ -194,7 +83,7 @@ void emergency_release() noexcept {
   for (ModifierKey key : keys) {
     if (!key_is_held[static_cast<int>(key)].exchange(false)) continue;
     const std::uint32_t m[] = {e->fake_input_id, (16u << 16) | keyboard_key_opcode,
-                               static_cast<std::uint32_t>(evdev_code(key)), 0};
+                               static_cast<std::uint32_t>(wayland::evdev_key(key)), 0};
     std::copy(std::begin(m), std::end(m), message + words);
     words += 4;
   }
@@ -202,55 +91,21 @@ void emergency_release() noexcept {
   const std::uint32_t sync[] = {1u, (12u << 16) | 0u, e->free_id};
   std::copy(std::begin(sync), std::end(sync), message + words);
   words += 3;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(message);
-  std::size_t size = words * sizeof(std::uint32_t);
-  while (size > 0) {
-    const ssize_t n = ::send(e->fd, bytes, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  for (int waits = 0; waits < 100; ++waits) {
-    pollfd readable{e->fd, POLLIN, 0};
-    const int ready = ::poll(&readable, 1, 10);
-    if (ready < 0 && errno != EINTR) return;
-    if (ready > 0) return;  // the answer (or the hang-up) is there
-  }
+  if (wayland::send_all(e->fd, message, words * sizeof(std::uint32_t)))
+    wayland::wait_for_answer(e->fd);
 }
 
 }  // namespace
 
 // The connection that only the release of last resort writes to once it is set up.
-struct EmergencyConnection {
-  wl_display* display = nullptr;
-  wl_registry* registry = nullptr;
+struct EmergencyConnection : wayland::WireConnection {
   org_kde_kwin_fake_input* fake_input = nullptr;
   Emergency state;
-  std::uint32_t highest_id = 1;
 
   ~EmergencyConnection() {
     Emergency* mine = &state;
     emergency.compare_exchange_strong(mine, nullptr);
     if (fake_input) org_kde_kwin_fake_input_destroy(fake_input);
-    if (registry) wl_registry_destroy(registry);
-    if (display) wl_display_disconnect(display);
-  }
-  void saw(void* proxy) {
-    highest_id = std::max(highest_id, wl_proxy_get_id(static_cast<wl_proxy*>(proxy)));
-  }
-  // A round trip whose callback's id is known (wl_display_roundtrip's is not).
-  bool roundtrip() {
-    bool done = false;
-    wl_callback* callback = wl_display_sync(display);
-    saw(callback);
-    static const wl_callback_listener listener = {
-        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
-    wl_callback_add_listener(callback, &listener, &done);
-    while (!done)
-      if (wl_display_dispatch(display) < 0) break;
-    wl_callback_destroy(callback);
-    return done;
   }
   bool open(const std::string& name) {
     display = wl_display_connect(name.empty() ? nullptr : name.c_str());
@@ -274,7 +129,7 @@ struct EmergencyConnection {
     org_kde_kwin_fake_input_authenticate(fake_input, application_name, authentication_reason);
     if (!roundtrip()) return false;
     // From here on only the release writes to it; libwayland stays away.
-    state.fd = wl_display_get_fd(display);
+    state.fd = socket_fd();
     state.fake_input_id = wl_proxy_get_id(reinterpret_cast<wl_proxy*>(fake_input));
     state.free_id = highest_id + 1;
     return true;
@@ -285,17 +140,7 @@ namespace {
 
 std::vector<ScreenRect> layout_of(Connection& c) {
   wl_display_roundtrip(c.display);
-  std::vector<ScreenRect> rects;
-  for (const auto& o : c.outputs) {
-    ScreenRect r = o->logical;
-    if (!o->has_logical) {
-      r = o->from_wl_output;
-      r.width /= o->scale;
-      r.height /= o->scale;
-    }
-    if (r.width > 0 && r.height > 0) rects.push_back(r);
-  }
-  return rects;
+  return c.outputs.rects();
 }
 
 }  // namespace
@@ -363,10 +208,7 @@ FakeInputInjector::~FakeInputInjector() {
 }
 
 void FakeInputInjector::finish(const char* what) {
-  if (wl_display_roundtrip(connection_->display) >= 0) return;
-  throw InputError(std::string("Cannot inject input: the Wayland compositor closed the "
-                               "connection (") +
-                   what + ", " + std::strerror(wl_display_get_error(connection_->display)) + ").");
+  wayland::finish_requests(connection_->display, what);
 }
 
 void FakeInputInjector::ensure_emergency() {
@@ -397,7 +239,7 @@ void FakeInputInjector::click(int x, int y, MouseButton button) {
   // whole pixel, so its centre would land on the next one.
   org_kde_kwin_fake_input_pointer_motion_absolute(c.fake_input, wl_fixed_from_int(x),
                                                   wl_fixed_from_int(y));
-  const std::uint32_t code = evdev_button(button);
+  const auto code = static_cast<std::uint32_t>(wayland::evdev_button(button));
   org_kde_kwin_fake_input_button(c.fake_input, code, WL_POINTER_BUTTON_STATE_PRESSED);
   org_kde_kwin_fake_input_button(c.fake_input, code, WL_POINTER_BUTTON_STATE_RELEASED);
   finish("clicking");
@@ -410,7 +252,7 @@ void FakeInputInjector::key_down(ModifierKey key) {
   key_is_held[static_cast<int>(key)] = true;
   if (std::find(held_.begin(), held_.end(), key) == held_.end()) held_.push_back(key);
   org_kde_kwin_fake_input_keyboard_key(connection_->fake_input,
-                                       static_cast<std::uint32_t>(evdev_code(key)),
+                                       static_cast<std::uint32_t>(wayland::evdev_key(key)),
                                        WL_KEYBOARD_KEY_STATE_PRESSED);
   finish("pressing a key");
 }
@@ -418,7 +260,7 @@ void FakeInputInjector::key_down(ModifierKey key) {
 void FakeInputInjector::key_up(ModifierKey key) {
   std::lock_guard lock(mutex_);
   org_kde_kwin_fake_input_keyboard_key(connection_->fake_input,
-                                       static_cast<std::uint32_t>(evdev_code(key)),
+                                       static_cast<std::uint32_t>(wayland::evdev_key(key)),
                                        WL_KEYBOARD_KEY_STATE_RELEASED);
   held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
   finish("releasing a key");
@@ -430,7 +272,7 @@ void FakeInputInjector::release_held_keys() noexcept {
   if (held_.empty()) return;
   for (ModifierKey key : held_)
     org_kde_kwin_fake_input_keyboard_key(connection_->fake_input,
-                                         static_cast<std::uint32_t>(evdev_code(key)),
+                                         static_cast<std::uint32_t>(wayland::evdev_key(key)),
                                          WL_KEYBOARD_KEY_STATE_RELEASED);
   held_.clear();
   wl_display_roundtrip(connection_->display);

@@ -1,35 +1,15 @@
 #include "platform/portal/portal_injector.h"
 
-#include <linux/input-event-codes.h>
-
 #include <algorithm>
 #include <climits>
+
+#include "platform/wayland/evdev_codes.h"
 
 namespace platform::portal {
 namespace {
 
 // Far enough past any desktop's top-left corner.
 constexpr double corner_push = -100000.0;
-
-int evdev_code(ModifierKey key) {
-  switch (key) {
-    case ModifierKey::shift: return KEY_LEFTSHIFT;
-    case ModifierKey::ctrl: return KEY_LEFTCTRL;
-    case ModifierKey::alt: return KEY_LEFTALT;
-  }
-  return KEY_LEFTSHIFT;
-}
-
-int evdev_button(MouseButton button) {
-  switch (button.number) {
-    case 1: return BTN_LEFT;
-    case 2: return BTN_MIDDLE;
-    case 3: return BTN_RIGHT;
-    case 8: return BTN_SIDE;
-    case 9: return BTN_EXTRA;
-    default: return BTN_MISC + button.number;
-  }
-}
 
 }  // namespace
 
@@ -80,7 +60,7 @@ void PortalInjector::click(int x, int y, MouseButton button) {
                      "): the point lies outside every monitor.");
   session_->pointer_motion(corner_push, corner_push);
   session_->pointer_motion(x - origin->x, y - origin->y);
-  const int code = evdev_button(button);
+  const int code = wayland::evdev_button(button);
   session_->pointer_button(code, true);
   session_->pointer_button(code, false);
 }
@@ -88,12 +68,12 @@ void PortalInjector::click(int x, int y, MouseButton button) {
 void PortalInjector::key_down(ModifierKey key) {
   std::lock_guard lock(mutex_);
   if (std::find(held_.begin(), held_.end(), key) == held_.end()) held_.push_back(key);
-  session_->keyboard_keycode(evdev_code(key), true);
+  session_->keyboard_keycode(wayland::evdev_key(key), true);
 }
 
 void PortalInjector::key_up(ModifierKey key) {
   std::lock_guard lock(mutex_);
-  session_->keyboard_keycode(evdev_code(key), false);
+  session_->keyboard_keycode(wayland::evdev_key(key), false);
   held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
 }
 
@@ -101,7 +81,7 @@ void PortalInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
   for (ModifierKey key : held_) {
     try {
-      session_->keyboard_keycode(evdev_code(key), false);
+      session_->keyboard_keycode(wayland::evdev_key(key), false);
     } catch (const InputError&) {
       // The session has ended: nothing more can be sent through it.
     }

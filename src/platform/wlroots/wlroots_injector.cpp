@@ -15,21 +15,13 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/wayland/connection.h"
+#include "platform/wayland/evdev_codes.h"
+#include "platform/wayland/outputs.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace platform::wlroots {
-
-struct Output {
-  wl_output* output = nullptr;
-  zxdg_output_v1* xdg = nullptr;
-  std::uint32_t name = 0;
-  ScreenRect logical;         // from xdg-output, the layout's own coordinates
-  ScreenRect from_wl_output;  // position and mode, for compositors without xdg-output
-  int scale = 1;
-  bool has_logical = false;
-};
 
 struct Connection {
   std::string name;  // WAYLAND_DISPLAY as it was at the start
@@ -38,17 +30,12 @@ struct Connection {
   wl_seat* seat = nullptr;
   zwlr_virtual_pointer_manager_v1* pointer_manager = nullptr;
   zwp_virtual_keyboard_manager_v1* keyboard_manager = nullptr;
-  zxdg_output_manager_v1* output_manager = nullptr;
   zwlr_virtual_pointer_v1* pointer = nullptr;
-  std::vector<std::unique_ptr<Output>> outputs;
+  wayland::Outputs outputs;
 
   ~Connection() {
     if (pointer) zwlr_virtual_pointer_v1_destroy(pointer);
-    for (auto& o : outputs) {
-      if (o->xdg) zxdg_output_v1_destroy(o->xdg);
-      wl_output_destroy(o->output);
-    }
-    if (output_manager) zxdg_output_manager_v1_destroy(output_manager);
+    outputs.clear();
     if (keyboard_manager) zwp_virtual_keyboard_manager_v1_destroy(keyboard_manager);
     if (pointer_manager) zwlr_virtual_pointer_manager_v1_destroy(pointer_manager);
     if (seat) wl_seat_destroy(seat);
@@ -56,63 +43,7 @@ struct Connection {
     if (display) wl_display_disconnect(display);
   }
 
-  void watch_output(Output& o) {
-    if (!output_manager || o.xdg) return;
-    o.xdg = zxdg_output_manager_v1_get_xdg_output(output_manager, o.output);
-    zxdg_output_v1_add_listener(o.xdg, &xdg_output_listener, &o);
-  }
-
-  static const wl_output_listener output_listener;
-  static const zxdg_output_v1_listener xdg_output_listener;
   static const wl_registry_listener registry_listener;
-};
-
-namespace {
-
-template <typename... Args>
-void ignore_event(void*, Args...) {}
-
-}  // namespace
-
-const wl_output_listener Connection::output_listener = {
-    [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-       const char*, int32_t) {
-      auto* o = static_cast<Output*>(data);
-      o->from_wl_output.x = x;
-      o->from_wl_output.y = y;
-    },
-    [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
-      auto* o = static_cast<Output*>(data);
-      if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
-      o->from_wl_output.width = width;
-      o->from_wl_output.height = height;
-    },
-    ignore_event<wl_output*>,
-    [](void* data, wl_output*, int32_t factor) {
-      static_cast<Output*>(data)->scale = factor > 0 ? factor : 1;
-    },
-#ifdef WL_OUTPUT_NAME_SINCE_VERSION
-    ignore_event<wl_output*, const char*>,
-    ignore_event<wl_output*, const char*>,
-#endif
-};
-
-const zxdg_output_v1_listener Connection::xdg_output_listener = {
-    [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
-      auto* o = static_cast<Output*>(data);
-      o->logical.x = x;
-      o->logical.y = y;
-      o->has_logical = true;
-    },
-    [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
-      auto* o = static_cast<Output*>(data);
-      o->logical.width = width;
-      o->logical.height = height;
-      o->has_logical = true;
-    },
-    ignore_event<zxdg_output_v1*>,
-    ignore_event<zxdg_output_v1*, const char*>,
-    ignore_event<zxdg_output_v1*, const char*>,
 };
 
 const wl_registry_listener Connection::registry_listener = {
@@ -130,27 +61,12 @@ const wl_registry_listener Connection::registry_listener = {
       } else if (which == zwp_virtual_keyboard_manager_v1_interface.name) {
         c->keyboard_manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
             bind(&zwp_virtual_keyboard_manager_v1_interface, 1));
-      } else if (which == zxdg_output_manager_v1_interface.name) {
-        c->output_manager = static_cast<zxdg_output_manager_v1*>(
-            bind(&zxdg_output_manager_v1_interface, 2));
-        for (auto& o : c->outputs) c->watch_output(*o);
-      } else if (which == wl_output_interface.name) {
-        auto o = std::make_unique<Output>();
-        o->name = name;
-        o->output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
-        wl_output_add_listener(o->output, &output_listener, o.get());
-        c->watch_output(*o);
-        c->outputs.push_back(std::move(o));
+      } else {
+        c->outputs.add_global(registry, name, which, version);
       }
     },
     [](void* data, wl_registry*, uint32_t name) {
-      auto* c = static_cast<Connection*>(data);
-      auto gone = std::find_if(c->outputs.begin(), c->outputs.end(),
-                               [name](const auto& o) { return o->name == name; });
-      if (gone == c->outputs.end()) return;
-      if ((*gone)->xdg) zxdg_output_v1_destroy((*gone)->xdg);
-      wl_output_destroy((*gone)->output);
-      c->outputs.erase(gone);
+      static_cast<Connection*>(data)->outputs.remove_global(name);
     },
 };
 
@@ -163,26 +79,6 @@ std::uint32_t now_ms() {
   using namespace std::chrono;
   return static_cast<std::uint32_t>(
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-int evdev_code(ModifierKey key) {
-  switch (key) {
-    case ModifierKey::shift: return KEY_LEFTSHIFT;
-    case ModifierKey::ctrl: return KEY_LEFTCTRL;
-    case ModifierKey::alt: return KEY_LEFTALT;
-  }
-  return KEY_LEFTSHIFT;
-}
-
-std::uint32_t evdev_button(MouseButton button) {
-  switch (button.number) {
-    case 1: return BTN_LEFT;
-    case 2: return BTN_MIDDLE;
-    case 3: return BTN_RIGHT;
-    case 8: return BTN_SIDE;
-    case 9: return BTN_EXTRA;
-    default: return BTN_MISC + static_cast<std::uint32_t>(button.number);
-  }
 }
 
 // The keyboard speaks on a connection of its own, written straight to the
@@ -212,16 +108,7 @@ struct Message {
 };
 
 bool send_all(int fd, const Message& m) noexcept {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(m.words);
-  std::size_t size = m.count * 4;
-  while (size > 0) {
-    const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return wayland::send_all(fd, m.words, m.count * sizeof(std::uint32_t));
 }
 
 std::uint32_t depressed_mask(const KeyWire& wire) noexcept {
@@ -249,14 +136,7 @@ void emergency_release() noexcept {
   if (!any) return;
   m.add(wire->keyboard_id, modifiers_opcode, {0, 0, 0, 0});
   m.add(1, 0, {wire->next_id++});  // wl_display.sync
-  if (!send_all(wire->fd, m)) return;
-  for (int waits = 0; waits < 100;) {
-    pollfd readable{wire->fd, POLLIN, 0};
-    const int ready = ::poll(&readable, 1, 10);
-    if (ready < 0 && errno != EINTR) return;
-    if (ready > 0) return;  // the answer (or the hang-up) is there
-    ++waits;
-  }
+  if (send_all(wire->fd, m)) wayland::wait_for_answer(wire->fd);
 }
 
 // Sends `m` with a sync after it and waits for the sync's answer.
@@ -344,14 +224,11 @@ int keymap_fd(const std::string& keymap) {
 }  // namespace
 
 // The keyboard's own connection (KeyWire above).
-struct KeyConnection {
-  wl_display* display = nullptr;
-  wl_registry* registry = nullptr;
+struct KeyConnection : wayland::WireConnection {
   wl_seat* seat = nullptr;
   zwp_virtual_keyboard_manager_v1* manager = nullptr;
   zwp_virtual_keyboard_v1* keyboard = nullptr;
   KeyWire wire;
-  std::uint32_t highest_id = 1;
 
   ~KeyConnection() {
     KeyWire* mine = &wire;
@@ -359,24 +236,6 @@ struct KeyConnection {
     if (keyboard) zwp_virtual_keyboard_v1_destroy(keyboard);
     if (manager) zwp_virtual_keyboard_manager_v1_destroy(manager);
     if (seat) wl_seat_destroy(seat);
-    if (registry) wl_registry_destroy(registry);
-    if (display) wl_display_disconnect(display);
-  }
-  void saw(void* proxy) {
-    highest_id = std::max(highest_id, wl_proxy_get_id(static_cast<wl_proxy*>(proxy)));
-  }
-  // A round trip whose callback's id is known (wl_display_roundtrip's is not).
-  bool roundtrip() {
-    bool done = false;
-    wl_callback* callback = wl_display_sync(display);
-    saw(callback);
-    static const wl_callback_listener listener = {
-        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
-    wl_callback_add_listener(callback, &listener, &done);
-    while (!done)
-      if (wl_display_dispatch(display) < 0) break;
-    wl_callback_destroy(callback);
-    return done;
   }
   bool open(const std::string& name, const std::string& keymap, const std::uint32_t masks[3]) {
     display = wl_display_connect(name.empty() ? nullptr : name.c_str());
@@ -409,7 +268,7 @@ struct KeyConnection {
     ::close(fd);
     if (!roundtrip()) return false;
     // From here on only KeyWire writes to it; libwayland stays away.
-    wire.fd = wl_display_get_fd(display);
+    wire.fd = socket_fd();
     wire.keyboard_id = wl_proxy_get_id(reinterpret_cast<wl_proxy*>(keyboard));
     wire.next_id = highest_id + 1;
     std::copy(masks, masks + 3, wire.masks);
@@ -461,10 +320,7 @@ WlrootsInjector::~WlrootsInjector() {
 }
 
 void WlrootsInjector::finish(const char* what) {
-  if (wl_display_roundtrip(connection_->display) >= 0) return;
-  throw InputError(std::string("Cannot inject input: the Wayland compositor closed the "
-                               "connection (") +
-                   what + ", " + std::strerror(wl_display_get_error(connection_->display)) + ").");
+  wayland::finish_requests(connection_->display, what);
 }
 
 void WlrootsInjector::ensure_keyboard() {
@@ -496,7 +352,7 @@ void WlrootsInjector::send_key(ModifierKey key, bool pressed) {
   if (pressed) key_is_held[static_cast<int>(key)] = true;  // before it goes down
   Message m;
   m.add(wire.keyboard_id, key_opcode,
-        {now_ms(), static_cast<std::uint32_t>(evdev_code(key)),
+        {now_ms(), static_cast<std::uint32_t>(wayland::evdev_key(key)),
          pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED});
   if (!pressed) key_is_held[static_cast<int>(key)] = false;
   // The compositor does not derive a virtual keyboard's modifier state from
@@ -530,7 +386,7 @@ void WlrootsInjector::click(int x, int y, MouseButton button) {
       c.pointer, time, static_cast<std::uint32_t>(x - left), static_cast<std::uint32_t>(y - top),
       static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top));
   zwlr_virtual_pointer_v1_frame(c.pointer);
-  const std::uint32_t code = evdev_button(button);
+  const auto code = static_cast<std::uint32_t>(wayland::evdev_button(button));
   zwlr_virtual_pointer_v1_button(c.pointer, time, code, WL_POINTER_BUTTON_STATE_PRESSED);
   zwlr_virtual_pointer_v1_frame(c.pointer);
   zwlr_virtual_pointer_v1_button(c.pointer, time, code, WL_POINTER_BUTTON_STATE_RELEASED);
@@ -571,17 +427,7 @@ std::vector<ScreenRect> WlrootsInjector::screen_layout() {
 }
 
 std::vector<ScreenRect> WlrootsInjector::screen_layout_locked() const {
-  std::vector<ScreenRect> rects;
-  for (const auto& o : connection_->outputs) {
-    ScreenRect r = o->logical;
-    if (!o->has_logical) {
-      r = o->from_wl_output;
-      r.width /= o->scale;
-      r.height /= o->scale;
-    }
-    if (r.width > 0 && r.height > 0) rects.push_back(r);
-  }
-  return rects;
+  return connection_->outputs.rects();
 }
 
 }  // namespace platform::wlroots
