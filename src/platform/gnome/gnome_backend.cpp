@@ -4,6 +4,7 @@
 
 #include "platform/backends.h"
 #include "platform/gnome/mutter_injector.h"
+#include "platform/wayland/session_backend.h"
 
 namespace platform {
 namespace {
@@ -16,32 +17,19 @@ constexpr const char* no_hotkeys_reason =
     "Hotkeys are not available on this desktop: GNOME offers no global hotkeys to other "
     "programs. Use the Play and Stop buttons or the command line.";
 
-class GnomeBackend final : public InputBackend {
+class GnomeBackend final : public wayland::SessionBackend {
 public:
   explicit GnomeBackend(std::unique_ptr<gnome::MutterInjector> injector)
-      : injector_(std::move(injector)) {}
-  ~GnomeBackend() override { injector_->release_held_keys(); }
+      : SessionBackend(std::move(injector), no_listener_reason) {}
 
-  std::string unavailable_reason() const override { return {}; }
-  std::unique_ptr<Listener> listen_mouse(MouseHandlers) override {
-    throw InputError(no_listener_reason);
-  }
-  std::unique_ptr<Listener> listen_keys(KeyHandlers) override {
-    throw InputError(no_listener_reason);
-  }
   std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey>) override {
     throw InputError(no_hotkeys_reason);
   }
-  Injector& injector() override { return *injector_; }
   std::string session_notice() const override {
     return "GNOME session: Tumblewick clicks native Wayland windows through GNOME's remote "
            "control. Recording other applications needs an X11 session; add steps with Pick "
            "Location or Pick Area.";
   }
-  bool wayland_native() const override { return true; }
-
-private:
-  std::unique_ptr<gnome::MutterInjector> injector_;
 };
 
 }  // namespace
