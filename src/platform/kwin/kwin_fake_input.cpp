@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <string_view>
 
 #include "fake-input-client-protocol.h"
@@ -14,19 +13,13 @@
 
 namespace platform::kwin {
 
-struct Connection {
-  std::string name;  // WAYLAND_DISPLAY as it was at the start
-  wl_display* display = nullptr;
-  wl_registry* registry = nullptr;
+struct Connection : wayland::ClientConnection {
   org_kde_kwin_fake_input* fake_input = nullptr;
-  wayland::Outputs outputs;
   bool is_kwin = false;  // the compositor announces KDE's own interfaces
 
   ~Connection() {
     outputs.clear();
     if (fake_input) org_kde_kwin_fake_input_destroy(fake_input);
-    if (registry) wl_registry_destroy(registry);
-    if (display) wl_display_disconnect(display);
   }
 
   static const wl_registry_listener registry_listener;
@@ -158,22 +151,7 @@ std::unique_ptr<FakeInputInjector> FakeInputInjector::connect(
     std::string& why_not, std::unique_ptr<OutputLayout>& kwin_layout) {
   kwin_layout.reset();
   auto c = std::make_unique<Connection>();
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  c->name = name ? name : "";
-  c->display = wl_display_connect(nullptr);
-  if (!c->display) {
-    why_not =
-        "Tumblewick cannot reach the Wayland compositor (WAYLAND_DISPLAY is not set, or "
-        "nothing answers on it).";
-    return nullptr;
-  }
-  c->registry = wl_display_get_registry(c->display);
-  wl_registry_add_listener(c->registry, &Connection::registry_listener, c.get());
-  // The globals, then the outputs' and xdg-outputs' first events.
-  if (wl_display_roundtrip(c->display) < 0 || wl_display_roundtrip(c->display) < 0) {
-    why_not = "The Wayland compositor closed the connection while Tumblewick looked at it.";
-    return nullptr;
-  }
+  if (!c->open(Connection::registry_listener, c.get(), why_not)) return nullptr;
   if (!c->fake_input) {
     why_not = c->is_kwin
                   ? "KWin does not offer Tumblewick its fake input (org_kde_kwin_fake_input): "

@@ -23,15 +23,11 @@
 
 namespace platform::wlroots {
 
-struct Connection {
-  std::string name;  // WAYLAND_DISPLAY as it was at the start
-  wl_display* display = nullptr;
-  wl_registry* registry = nullptr;
+struct Connection : wayland::ClientConnection {
   wl_seat* seat = nullptr;
   zwlr_virtual_pointer_manager_v1* pointer_manager = nullptr;
   zwp_virtual_keyboard_manager_v1* keyboard_manager = nullptr;
   zwlr_virtual_pointer_v1* pointer = nullptr;
-  wayland::Outputs outputs;
 
   ~Connection() {
     if (pointer) zwlr_virtual_pointer_v1_destroy(pointer);
@@ -39,8 +35,6 @@ struct Connection {
     if (keyboard_manager) zwp_virtual_keyboard_manager_v1_destroy(keyboard_manager);
     if (pointer_manager) zwlr_virtual_pointer_manager_v1_destroy(pointer_manager);
     if (seat) wl_seat_destroy(seat);
-    if (registry) wl_registry_destroy(registry);
-    if (display) wl_display_disconnect(display);
   }
 
   static const wl_registry_listener registry_listener;
@@ -278,22 +272,7 @@ struct KeyConnection : wayland::WireConnection {
 
 std::unique_ptr<WlrootsInjector> WlrootsInjector::connect(std::string& why_not) {
   auto c = std::make_unique<Connection>();
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  c->name = name ? name : "";
-  c->display = wl_display_connect(nullptr);
-  if (!c->display) {
-    why_not =
-        "Tumblewick cannot reach the Wayland compositor (WAYLAND_DISPLAY is not set, or "
-        "nothing answers on it).";
-    return nullptr;
-  }
-  c->registry = wl_display_get_registry(c->display);
-  wl_registry_add_listener(c->registry, &Connection::registry_listener, c.get());
-  // The globals, then the outputs' and xdg-outputs' first events.
-  if (wl_display_roundtrip(c->display) < 0 || wl_display_roundtrip(c->display) < 0) {
-    why_not = "The Wayland compositor closed the connection while Tumblewick looked at it.";
-    return nullptr;
-  }
+  if (!c->open(Connection::registry_listener, c.get(), why_not)) return nullptr;
   if (!c->pointer_manager) {
     why_not =
         "This Wayland desktop does not let programs move and click the pointer "
