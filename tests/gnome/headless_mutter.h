@@ -48,31 +48,10 @@ public:
            "</policy></busconfig>\n";
     fs::permissions(dir_ / "bus.conf", fs::perms::owner_read | fs::perms::owner_write |
                                            fs::perms::group_read | fs::perms::others_read);
-    std::vector<std::string> argv;
-    if (geteuid() == 0) {
-      // Like the other compositors, mutter runs as a user of its own.
-      if (!getpwnam(mutter_user)) {
-        const std::string add = std::string(
-                                    "useradd --system --no-create-home --shell "
-                                    "/usr/sbin/nologin ") +
-                                mutter_user + " >/dev/null 2>&1";
-        [[maybe_unused]] int rc = std::system(add.c_str());
-      }
-      const passwd* user = getpwnam(mutter_user);
-      if (!user) {
-        error_ = std::string("cannot make the unprivileged user ") + mutter_user +
-                 " for mutter (useradd failed)";
-        return;
-      }
-      if (chown(dir_.c_str(), user->pw_uid, user->pw_gid) != 0) {
-        error_ = "cannot hand the runtime folder to " + std::string(mutter_user);
-        return;
-      }
-      argv = {"/usr/sbin/runuser", "-u", mutter_user, "--"};
-    }
-    chmod(dir_.c_str(), 0700);
-    for (const char* word : {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin"}) argv.push_back(word);
-    argv.push_back("XDG_RUNTIME_DIR=" + dir_.string());
+    // Like the other compositors, mutter runs as a user of its own.
+    std::vector<std::string> argv = test::compositor_command(mutter_user, " for mutter",
+                                                             dir_.string(), error_);
+    if (argv.empty()) return;
     argv.push_back("/usr/bin/dbus-run-session");
     argv.push_back("--config-file=" + (dir_ / "bus.conf").string());
     for (const char* word : {"--", "/usr/bin/mutter", "--headless", "--wayland", "--no-x11",

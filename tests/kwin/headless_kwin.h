@@ -153,18 +153,8 @@ public:
 
 private:
   bool become_unprivileged() {
-    if (!getpwnam(kwin_user)) {
-      const std::string add = std::string(
-                                  "useradd --system --no-create-home --shell "
-                                  "/usr/sbin/nologin ") +
-                              kwin_user + " >/dev/null 2>&1";
-      [[maybe_unused]] int rc = std::system(add.c_str());
-    }
-    const passwd* user = getpwnam(kwin_user);
-    if (!user) {
-      error_ = std::string("cannot make the unprivileged user ") + kwin_user + " (useradd failed)";
-      return false;
-    }
+    const passwd* user = test::unprivileged_user(kwin_user, "", error_);
+    if (!user) return false;
     uid_ = user->pw_uid;
     gid_ = user->pw_gid;
     if (getxattr(kwin_binary, "security.capability", nullptr, 0) > 0 &&
@@ -204,19 +194,6 @@ private:
   gid_t gid_ = static_cast<gid_t>(-1);
   std::unique_ptr<Child> kwin_;
 };
-
-inline std::vector<Press> parse_presses(const std::string& text) {
-  std::vector<Press> result;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string word;
-    Press p;
-    if (words >> word && word == "press" && words >> p.x >> p.y >> p.button >> p.modifiers)
-      result.push_back(p);
-  }
-  return result;
-}
 
 // The native test window, full screen on the compositor.
 class KwinWindow {

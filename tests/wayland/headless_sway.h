@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/compositor_user.h"
 #include "support/poll.h"
 
 extern char** environ;
@@ -127,31 +128,10 @@ public:
                                    << extra_config;
     fs::permissions(dir_ / "config", fs::perms::owner_read | fs::perms::owner_write |
                                          fs::perms::group_read | fs::perms::others_read);
-    std::vector<std::string> argv;
-    if (geteuid() == 0) {
-      // sway will not run as root.
-      if (!getpwnam(sway_user)) {
-        const std::string add = std::string(
-                                    "useradd --system --no-create-home --shell "
-                                    "/usr/sbin/nologin ") +
-                                sway_user + " >/dev/null 2>&1";
-        [[maybe_unused]] int rc = std::system(add.c_str());
-      }
-      const passwd* user = getpwnam(sway_user);
-      if (!user) {
-        error_ = std::string("cannot make the unprivileged user ") + sway_user +
-                 " for sway (useradd failed)";
-        return;
-      }
-      if (chown(dir_.c_str(), user->pw_uid, user->pw_gid) != 0) {
-        error_ = "cannot hand the runtime folder to " + std::string(sway_user);
-        return;
-      }
-      argv = {"/usr/sbin/runuser", "-u", sway_user, "--"};
-    }
-    chmod(dir_.c_str(), 0700);
-    for (const char* word : {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin"}) argv.push_back(word);
-    argv.push_back("XDG_RUNTIME_DIR=" + dir_.string());
+    // sway will not run as root.
+    std::vector<std::string> argv = test::compositor_command(sway_user, " for sway", dir_.string(),
+                                                             error_);
+    if (argv.empty()) return;
     for (const char* word :
          {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
           "WLR_HEADLESS_OUTPUTS=1", "/usr/bin/dbus-run-session", "--", "/usr/bin/sway", "-c"})
@@ -227,6 +207,20 @@ inline std::ostream& operator<<(std::ostream& out, const Press& p) {
   return out << p.button << " " << p.modifiers << " at (" << p.x << ", " << p.y << ")";
 }
 
+// The presses that the native test window reported in `text`.
+inline std::vector<Press> parse_presses(const std::string& text) {
+  std::vector<Press> result;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word;
+    Press p;
+    if (words >> word && word == "press" && words >> p.x >> p.y >> p.button >> p.modifiers)
+      result.push_back(p);
+  }
+  return result;
+}
+
 // The native test window, full screen on the compositor.
 class NativeWindow {
 public:
@@ -244,18 +238,7 @@ public:
   }
   bool ready() const { return ready_; }
   std::string output() const { return slurp(out_); }
-  std::vector<Press> presses() const {
-    std::vector<Press> result;
-    std::istringstream lines(slurp(out_));
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream words(line);
-      std::string word;
-      Press p;
-      if (words >> word && word == "press" && words >> p.x >> p.y >> p.button >> p.modifiers)
-        result.push_back(p);
-    }
-    return result;
-  }
+  std::vector<Press> presses() const { return parse_presses(output()); }
   bool wait_for_presses(std::size_t count, std::chrono::milliseconds timeout = 20s) const {
     return eventually([&] { return presses().size() >= count; }, timeout);
   }
