@@ -197,7 +197,7 @@ void add_title(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
 
 enum class ButtonStyle { secondary, main };
 
-struct ButtonSpec {
+struct RowButton {
   QPushButton** button;
   const char* name;
   const char* text;
@@ -206,13 +206,13 @@ struct ButtonSpec {
 
 // A centred row of buttons, 5 pixels of space on each side of every button.
 QFrame* add_button_row(QWidget* window, QVBoxLayout* column, const char* frame_name,
-                       ButtonStyle style, std::initializer_list<ButtonSpec> buttons, int above,
+                       ButtonStyle style, std::initializer_list<RowButton> buttons, int above,
                        int below) {
   QFrame* frame = make_frame(window, frame_name);
   auto* row = row_layout(frame);
-  for (const ButtonSpec& spec : buttons) {
-    *spec.button = make_button(frame, spec.name, spec.text, style == ButtonStyle::main, spec.width);
-    place_side(row, *spec.button, 5, 5);
+  for (const RowButton& b : buttons) {
+    *b.button = make_button(frame, b.name, b.text, style == ButtonStyle::main, b.width);
+    place_side(row, *b.button, 5, 5);
   }
   place(column, frame, above, below);
   return frame;
