@@ -100,31 +100,13 @@ protected:
 TEST_F(OnOneMonitor, PlayClicksTheNativeWindowAtEveryStepWithItsButtonAndModifier) {
   NativeWindow window(mutter_->client_env({"QT_QPA_PLATFORM=wayland"}), folder_);
   ASSERT_TRUE(window.ready()) << window.output() << mutter_->log();
-  struct Case {
-    const char* action;
-    int x, y;
-    std::vector<Press> expected;
-  };
-  const Case cases[] = {
-      {"Left Click", 700, 100, {{700, 100, "left", "none"}}},
-      {"Right Click", 710, 120, {{710, 120, "right", "none"}}},
-      {"Double Click", 0, 0, {{0, 0, "left", "none"}, {0, 0, "left", "none"}}},
-      {"Shift Click", 1279, 1023, {{1279, 1023, "left", "shift"}}},
-      {"Ctrl Click", 640, 512, {{640, 512, "left", "ctrl"}}},
-      {"Alt Click", 3, 1000, {{3, 1000, "left", "alt"}}},
-      {"Left Click", 5, 6, {{5, 6, "left", "none"}}},  // nothing left held from before
-  };
-  std::vector<std::tuple<const char*, int, int>> steps;
-  std::vector<Press> expected;
-  for (const Case& c : cases) {
-    steps.emplace_back(c.action, c.x, c.y);
-    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
-  }
-  write("script.json", script_of(steps));
+  const ActionsPlayed played = every_action_played();
+  write("script.json", played.script);
   auto run = tumblewick(*mutter_, {"play", "script.json"});
   EXPECT_EQ(run->wait_exit(60s), 0) << program_output();
-  ASSERT_TRUE(window.wait_for_presses(expected.size())) << window.output() << program_output();
-  EXPECT_EQ(window.presses(), expected) << program_output();
+  ASSERT_TRUE(window.wait_for_presses(played.expected.size()))
+      << window.output() << program_output();
+  EXPECT_EQ(window.presses(), played.expected) << program_output();
 }
 
 TEST_F(OnOneMonitor, AStepOffTheMonitorStopsThePlaybackBeforeItIsClicked) {

@@ -11,35 +11,6 @@ namespace {
 
 using namespace kwin_test;
 
-struct Expected {
-  const char* action;
-  int x, y;
-  std::vector<Press> presses;
-};
-
-// Every action type's button and modifier, at the corners and inside.
-const Expected play_cases[] = {
-    {"Left Click", 700, 100, {{700, 100, "left", "none"}}},
-    {"Right Click", 710, 120, {{710, 120, "right", "none"}}},
-    {"Double Click", 0, 0, {{0, 0, "left", "none"}, {0, 0, "left", "none"}}},
-    {"Shift Click", 1279, 1023, {{1279, 1023, "left", "shift"}}},
-    {"Ctrl Click", 640, 512, {{640, 512, "left", "ctrl"}}},
-    {"Alt Click", 3, 1000, {{3, 1000, "left", "alt"}}},
-    {"Left Click", 5, 6, {{5, 6, "left", "none"}}},  // nothing left held from before
-};
-
-std::string script_of(const Expected* cases, std::size_t count, std::vector<Press>& expected) {
-  std::string script = "[";
-  for (std::size_t i = 0; i < count; ++i) {
-    const Expected& c = cases[i];
-    if (script.size() > 1) script += ",\n";
-    script += std::string(R"({"x": )") + std::to_string(c.x) + R"(, "y": )" + std::to_string(c.y) +
-              R"(, "action_type": ")" + c.action + R"(", "delay_before_this_click": 0.05})";
-    expected.insert(expected.end(), c.presses.begin(), c.presses.end());
-  }
-  return script + "]";
-}
-
 template <DesktopEntry entry>
 class OnKwin : public ::testing::Test {
 protected:
@@ -66,13 +37,13 @@ protected:
   void plays_every_case(bool portal) {
     KwinWindow window(*kwin_, folder_);
     ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
-    std::vector<Press> expected;
-    write("script.json", script_of(play_cases, std::size(play_cases), expected));
+    const ActionsPlayed played = every_action_played();
+    write("script.json", played.script);
     auto run = tumblewick({"play", "script.json"});
     EXPECT_EQ(run->wait_exit(60s), 0) << program_output();
-    ASSERT_TRUE(window.wait_for_presses(expected.size()))
+    ASSERT_TRUE(window.wait_for_presses(played.expected.size()))
         << window.output() << program_output() << kwin_->log();
-    EXPECT_EQ(window.presses(), expected) << program_output();
+    EXPECT_EQ(window.presses(), played.expected) << program_output();
     EXPECT_EQ(kwin_->bus_has("org.freedesktop.portal.Desktop"), portal);
   }
 

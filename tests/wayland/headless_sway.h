@@ -221,6 +221,40 @@ inline std::vector<Press> parse_presses(const std::string& text) {
   return result;
 }
 
+// Every action type at the corners of a 1280x1024 output and inside it, as a
+// script, with the presses the native window should report for it in order.
+struct ActionsPlayed {
+  std::string script;
+  std::vector<Press> expected;
+};
+
+inline ActionsPlayed every_action_played() {
+  struct Step {
+    const char* action;
+    int x, y;
+    std::vector<Press> presses;
+  };
+  const Step steps[] = {
+      {"Left Click", 700, 100, {{700, 100, "left", "none"}}},
+      {"Right Click", 710, 120, {{710, 120, "right", "none"}}},
+      {"Double Click", 0, 0, {{0, 0, "left", "none"}, {0, 0, "left", "none"}}},
+      {"Shift Click", 1279, 1023, {{1279, 1023, "left", "shift"}}},
+      {"Ctrl Click", 640, 512, {{640, 512, "left", "ctrl"}}},
+      {"Alt Click", 3, 1000, {{3, 1000, "left", "alt"}}},
+      {"Left Click", 5, 6, {{5, 6, "left", "none"}}},  // nothing left held from before
+  };
+  ActionsPlayed played{"[", {}};
+  for (const Step& s : steps) {
+    if (played.script.size() > 1) played.script += ",\n";
+    played.script += std::string(R"({"x": )") + std::to_string(s.x) + R"(, "y": )" +
+                     std::to_string(s.y) + R"(, "action_type": ")" + s.action +
+                     R"(", "delay_before_this_click": 0.05})";
+    played.expected.insert(played.expected.end(), s.presses.begin(), s.presses.end());
+  }
+  played.script += "]";
+  return played;
+}
+
 // The native test window, full screen on the compositor.
 class NativeWindow {
 public:

@@ -38,33 +38,13 @@ protected:
 TEST_F(OnSway, PlayClicksTheNativeWindowAtEveryStepWithItsButtonAndModifier) {
   NativeWindow window(*sway_, folder_);
   ASSERT_TRUE(window.ready()) << window.output() << sway_->log();
-  struct Case {
-    const char* action;
-    int x, y;
-    std::vector<Press> expected;
-  };
-  const Case cases[] = {
-      {"Left Click", 700, 100, {{700, 100, "left", "none"}}},
-      {"Right Click", 710, 120, {{710, 120, "right", "none"}}},
-      {"Double Click", 0, 0, {{0, 0, "left", "none"}, {0, 0, "left", "none"}}},
-      {"Shift Click", 1279, 1023, {{1279, 1023, "left", "shift"}}},
-      {"Ctrl Click", 640, 512, {{640, 512, "left", "ctrl"}}},
-      {"Alt Click", 3, 1000, {{3, 1000, "left", "alt"}}},
-      {"Left Click", 5, 6, {{5, 6, "left", "none"}}},  // nothing left held from before
-  };
-  std::string script = "[";
-  std::vector<Press> expected;
-  for (const Case& c : cases) {
-    if (script.size() > 1) script += ",\n";
-    script += std::string(R"({"x": )") + std::to_string(c.x) + R"(, "y": )" + std::to_string(c.y) +
-              R"(, "action_type": ")" + c.action + R"(", "delay_before_this_click": 0.05})";
-    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
-  }
-  write("script.json", script + "]");
+  const ActionsPlayed played = every_action_played();
+  write("script.json", played.script);
   auto run = tumblewick({"play", "script.json"});
   EXPECT_EQ(run->wait_exit(60s), 0) << program_output();
-  ASSERT_TRUE(window.wait_for_presses(expected.size())) << window.output() << program_output();
-  EXPECT_EQ(window.presses(), expected) << program_output();
+  ASSERT_TRUE(window.wait_for_presses(played.expected.size()))
+      << window.output() << program_output();
+  EXPECT_EQ(window.presses(), played.expected) << program_output();
 }
 
 TEST_F(OnSway, F9ThroughSwayStopsAPlaybackInTheFocusedNativeWindowAndIsUnboundAfter) {
