@@ -21,10 +21,14 @@ using namespace gnome_test;
 // A child of this test program that holds Shift through the backend that the
 // session gets, says "held", and ends the way TUMBLEWICK_TEST_HOLDER names once
 // told to go on (or waits for a signal).
+// The backend stays reachable from here so that the leak checker does not
+// count it when the child ends without letting go of it, as it means to.
+platform::InputBackend* held_backend = nullptr;
+
 [[noreturn]] void hold_shift_then(const std::string& how) {
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
-  auto* backend = platform::make_input_backend().release();
+  auto* backend = held_backend = platform::make_input_backend().release();
   try {
     backend->injector().key_down(platform::ModifierKey::shift);
   } catch (const std::exception& e) {
@@ -141,8 +145,14 @@ TEST_F(OnOneMonitor, ShiftHeldByAProcessIsUpAfterItEnds) {
     return window.wait_for_presses(before + 1, 2s);
   };
   // A window that has just appeared may still be on its way in (mutter's
-  // opening effect): clicks count from the first that reaches it.
-  ASSERT_TRUE(eventually(click, 20s)) << window.output() << mutter_->log();
+  // opening effect, during which a click lands off its place): clicks count
+  // from the first that reaches it where it was sent.
+  ASSERT_TRUE(eventually(
+      [&] {
+        return click() && window.presses().back() == Press{30, 40, "left", "none"};
+      },
+      20s))
+      << window.output() << mutter_->log();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.signal_sent));
     auto env = mutter_->client_env({std::string("TUMBLEWICK_TEST_HOLDER=") + c.how});
