@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libx11-dev libxtst-dev libxrandr-dev libxres-dev
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
-  sway qt6-wayland dbus xkb-data mutter
+  sway qt6-wayland dbus xkb-data mutter pipewire
   plasma-wayland-protocols kwin-wayland libcap2-bin
   xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -4,7 +4,9 @@
 // mutter runs as an unprivileged user (made here when missing) through
 // runuser, with a private XDG_RUNTIME_DIR and its own dbus-daemon; the
 // programs under test stay root and reach the Wayland socket and the bus by
-// path (the bus lets every user in).
+// path (the bus lets every user in). A PipeWire daemon of the same user in the
+// same runtime folder lets mutter make screen cast streams, as on a desktop;
+// without it mutter refuses them.
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -23,7 +25,8 @@ class HeadlessMutter {
 public:
   // One virtual monitor of each size ("1280x1024"); mutter puts them side by
   // side from the left.
-  explicit HeadlessMutter(const std::vector<std::string>& monitors = {"1280x1024"}) {
+  explicit HeadlessMutter(const std::vector<std::string>& monitors = {"1280x1024"},
+                          bool with_pipewire = true) {
     char pattern[] = "/tmp/tumblewick-mutter-XXXXXX";
     if (!mkdtemp(pattern)) {
       error_ = "cannot make a runtime folder in /tmp";
@@ -31,7 +34,7 @@ public:
     }
     dir_ = pattern;
     log_ = fs::path(pattern).parent_path() / (dir_.filename().string() + ".log");
-    for (const char* tool : {"/usr/bin/mutter", "/usr/bin/dbus-run-session"}) {
+    for (const char* tool : {"/usr/bin/mutter", "/usr/bin/dbus-run-session", "/usr/bin/pipewire"}) {
       if (access(tool, X_OK) != 0) {
         error_ = std::string(tool) + " is missing: run scripts/deps.sh";
         return;
@@ -52,6 +55,18 @@ public:
     std::vector<std::string> argv = test::compositor_command(mutter_user, " for mutter",
                                                              dir_.string(), error_);
     if (argv.empty()) return;
+    if (with_pipewire) {
+      std::vector<std::string> pipewire = argv;
+      pipewire.push_back("/usr/bin/pipewire");
+      pipewire_ = std::make_unique<Child>(pipewire, std::vector<std::string>{},
+                                          fs::path(log_.string() + ".pipewire"));
+      if (!eventually([&] { return !pipewire_->running() || fs::exists(dir_ / "pipewire-0"); },
+                      20s) ||
+          !pipewire_->running()) {
+        error_ = "PipeWire did not start; its log:\n" + slurp(log_.string() + ".pipewire");
+        return;
+      }
+    }
     argv.push_back("/usr/bin/dbus-run-session");
     argv.push_back("--config-file=" + (dir_ / "bus.conf").string());
     for (const char* word : {"--", "/usr/bin/mutter", "--headless", "--wayland", "--no-x11",
@@ -81,16 +96,34 @@ public:
   }
   ~HeadlessMutter() {
     mutter_.reset();
+    pipewire_.reset();
     QDBusConnection::disconnectFromBus(bus_name());
     std::error_code ec;
     fs::remove_all(dir_, ec);
     fs::remove(log_, ec);
+    fs::remove(log_.string() + ".pipewire", ec);
   }
 
   const std::string& error() const { return error_; }
   std::string wayland_display() const { return (dir_ / "tumblewick-gnome").string(); }
   std::string bus_address() const { return "unix:path=" + (dir_ / "bus").string(); }
   std::string log() const { return slurp(log_); }
+  // Presses and releases the left button of the harness's own mouse.
+  bool press_left() {
+    bool pressed = true;
+    for (bool down : {true, false})
+      pressed = remote_call(session_, "org.gnome.Mutter.RemoteDesktop.Session",
+                            "NotifyPointerButton", {0x110, down})
+                        .type() == QDBusMessage::ReplyMessage &&
+                pressed;
+    return pressed;
+  }
+  // Moves the pointer by relative steps of the harness's own mouse.
+  bool move_pointer(double dx, double dy) {
+    return remote_call(session_, "org.gnome.Mutter.RemoteDesktop.Session",
+                       "NotifyPointerMotionRelative", {dx, dy})
+               .type() == QDBusMessage::ReplyMessage;
+  }
   // The environment of a client of this compositor with no X display.
   std::vector<std::string> client_env(std::vector<std::string> added = {}) const {
     added.push_back("WAYLAND_DISPLAY=" + wayland_display());
@@ -119,15 +152,19 @@ private:
   // misses that click, as it would on a real desktop without a mouse. So a
   // remote control session of the harness's own stands in for them, for as
   // long as mutter runs: its pointer and keyboard are used once each.
-  void plug_in_mouse_and_keyboard() {
+  QDBusMessage remote_call(const QString& path, const char* interface, const char* method,
+                           const QVariantList& arguments = {}) const {
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(bus_address()),
                                                         bus_name());
+    QDBusMessage message = QDBusMessage::createMethodCall("org.gnome.Mutter.RemoteDesktop", path,
+                                                          interface, method);
+    message.setArguments(arguments);
+    return bus.call(message, QDBus::Block, 10000);
+  }
+  void plug_in_mouse_and_keyboard() {
     auto call = [&](const QString& path, const char* interface, const char* method,
                     const QVariantList& arguments = {}) {
-      QDBusMessage message = QDBusMessage::createMethodCall("org.gnome.Mutter.RemoteDesktop", path,
-                                                            interface, method);
-      message.setArguments(arguments);
-      return bus.call(message, QDBus::Block, 10000);
+      return remote_call(path, interface, method, arguments);
     };
     const QDBusMessage created = call("/org/gnome/Mutter/RemoteDesktop",
                                       "org.gnome.Mutter.RemoteDesktop", "CreateSession");
@@ -136,7 +173,7 @@ private:
                created.errorMessage().toStdString();
       return;
     }
-    const QString session = created.arguments()[0].value<QDBusObjectPath>().path();
+    const QString session = session_ = created.arguments()[0].value<QDBusObjectPath>().path();
     const char* interface = "org.gnome.Mutter.RemoteDesktop.Session";
     const QDBusMessage replies[] = {
         call(session, interface, "Start"),
@@ -152,6 +189,8 @@ private:
   fs::path dir_;
   fs::path log_;
   std::string error_;
+  QString session_;  // the harness's remote control session
+  std::unique_ptr<Child> pipewire_;
   std::unique_ptr<Child> mutter_;
 };
 
