@@ -45,8 +45,35 @@ platform::InputBackend* held_backend = nullptr;
   for (;;) pause();
 }
 
-const bool holder_mode = [] {
+// A child of this test program that says how mutter's remote control session
+// of a fresh process brings the pointer to a point.
+[[noreturn]] void report_positioning() {
+  std::string why_not;
+  auto injector = platform::gnome::MutterInjector::connect(why_not);
+  if (!injector) {
+    std::printf("failed %s\n", why_not.c_str());
+    _exit(100);
+  }
+  try {
+    // A key starts the session without a click in any window.
+    injector->key_down(platform::ModifierKey::shift);
+    injector->key_up(platform::ModifierKey::shift);
+  } catch (const std::exception& e) {
+    std::printf("failed %s\n", e.what());
+    _exit(100);
+  }
+  const auto positioning = injector->positioning();
+  std::printf("%s\n", positioning == platform::gnome::Positioning::absolute ? "absolute"
+                      : positioning == platform::gnome::Positioning::corner ? "corner"
+                                                                            : "none");
+  injector.reset();
+  std::fflush(stdout);
+  _exit(0);
+}
+
+const bool child_mode = [] {
   if (const char* how = std::getenv("TUMBLEWICK_TEST_HOLDER")) hold_shift_then(how);
+  if (std::getenv("TUMBLEWICK_TEST_POSITIONING")) report_positioning();
   return false;
 }();
 
@@ -195,17 +222,56 @@ TEST_F(OnOneMonitor, ShiftHeldByAProcessIsUpAfterItEnds) {
   }
 }
 
-TEST(OnTwoMonitors, PlayClicksEachMonitorPixelExact) {
-  HeadlessMutter mutter({"1280x1024", "800x600"});
+// Two monitors side by side, 1280x1024 and 800x600 from the left, the pointer
+// starting on either. With PipeWire the pointer goes to each point on the
+// stream of its monitor; without it, by steps from the top-left corner.
+struct TwoMonitorCase {
+  const char* name;
+  bool with_pipewire;
+  bool start_on_second;
+  const char* positioning;
+};
+
+class OnTwoMonitors : public ::testing::TestWithParam<TwoMonitorCase> {};
+
+TEST_P(OnTwoMonitors, PlayClicksEachMonitorPixelExact) {
+  const TwoMonitorCase& c = GetParam();
+  HeadlessMutter mutter({"1280x1024", "800x600"}, c.with_pipewire);
   ASSERT_TRUE(mutter.error().empty()) << mutter.error();
   char pattern[] = "/tmp/tumblewick-gnome-test-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path folder = pattern;
+  {
+    Child check({"/proc/self/exe"}, mutter.client_env({"TUMBLEWICK_TEST_POSITIONING=1"}),
+                folder / "positioning.txt");
+    EXPECT_EQ(check.wait_exit(30s), 0) << slurp(folder / "positioning.txt");
+    EXPECT_EQ(slurp(folder / "positioning.txt"), std::string(c.positioning) + "\n") << mutter.log();
+  }
   NativeWindow window(mutter.client_env({"QT_QPA_PLATFORM=wayland"}), folder, true);
   ASSERT_TRUE(window.ready()) << window.output() << mutter.log();
+  if (c.start_on_second) {
+    // A far step ends in the corner of the pointer's monitor, and one to the
+    // left from the second's corner crosses to the first; from its corner a
+    // step of (1500, 300) crosses to the second monitor. A press there shows
+    // where the pointer is.
+    ASSERT_TRUE(eventually(
+        [&] {
+          const std::size_t before = window.presses().size();
+          for (const auto& [dx, dy] : {std::pair{-1e6, -1e6}, {-1.0, 0.0}, {-1e6, -1e6}})
+            mutter.move_pointer(dx, dy);
+          mutter.move_pointer(1500, 300);
+          mutter.press_left();
+          return window.wait_for_presses(before + 1, 2s) &&
+                 window.presses().back() == Press{1500, 300, "left", "none"};
+        },
+        20s))
+        << window.output() << mutter.log();
+  }
+  const std::size_t before = window.presses().size();
   const std::vector<std::tuple<const char*, int, int>> steps = {
       {"Left Click", 1280, 0},    {"Right Click", 2079, 599}, {"Left Click", 1279, 1023},
-      {"Shift Click", 1500, 300}, {"Left Click", 0, 0},       {"Left Click", 1281, 2}};
+      {"Shift Click", 1500, 300}, {"Left Click", 0, 0},       {"Left Click", 1281, 2},
+      {"Left Click", 640, 512}};
   std::vector<Press> expected;
   for (const auto& [action, x, y] : steps)
     expected.push_back({x, y, std::string(action) == "Right Click" ? "right" : "left",
@@ -216,11 +282,24 @@ TEST(OnTwoMonitors, PlayClicksEachMonitorPixelExact) {
               folder / "tumblewick.txt", folder);
     EXPECT_EQ(run.wait_exit(60s), 0) << slurp(folder / "tumblewick.txt");
   }
-  EXPECT_TRUE(window.wait_for_presses(expected.size())) << window.output();
-  EXPECT_EQ(window.presses(), expected) << slurp(folder / "tumblewick.txt");
+  EXPECT_TRUE(window.wait_for_presses(before + expected.size())) << window.output();
+  const std::vector<Press> presses = window.presses();
+  EXPECT_EQ(std::vector<Press>(
+                presses.begin() + static_cast<std::ptrdiff_t>(std::min(before, presses.size())),
+                presses.end()),
+            expected)
+      << slurp(folder / "tumblewick.txt");
   std::error_code ec;
   fs::remove_all(folder, ec);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Positioning, OnTwoMonitors,
+    ::testing::Values(TwoMonitorCase{"StreamsFromTheFirst", true, false, "absolute"},
+                      TwoMonitorCase{"StreamsFromTheSecond", true, true, "absolute"},
+                      TwoMonitorCase{"CornerFromTheFirst", false, false, "corner"},
+                      TwoMonitorCase{"CornerFromTheSecond", false, true, "corner"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GnomeBackend, ForcedWhereNoSessionBusAnswersSaysSo) {
   setenv("TUMBLEWICK_INPUT_BACKEND", "gnome", 1);

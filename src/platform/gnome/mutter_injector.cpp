@@ -116,6 +116,7 @@ std::optional<MutterLayout> read_mutter_layout(std::string& why_not) {
     logical.beginStructure();
     logical >> x >> y >> scale >> transform >> primary;
     int width = 0, height = 0;
+    QString first_connector;
     logical.beginArray();
     while (!logical.atEnd()) {
       QString connector, vendor, product, serial;
@@ -125,7 +126,7 @@ std::optional<MutterLayout> read_mutter_layout(std::string& why_not) {
       for (const auto& [name, mode] : modes) {
         if (name != connector) continue;
         // Mirrored monitors share the logical monitor: the first one sets its size.
-        if (width == 0) width = mode.width, height = mode.height;
+        if (width == 0) width = mode.width, height = mode.height, first_connector = name;
       }
     }
     logical.endArray();
@@ -137,7 +138,10 @@ std::optional<MutterLayout> read_mutter_layout(std::string& why_not) {
       width = static_cast<int>(std::lround(width / scale));
       height = static_cast<int>(std::lround(height / scale));
     }
-    if (width > 0 && height > 0) layout.monitors.push_back({{x, y, width, height}, scale});
+    if (width > 0 && height > 0) {
+      layout.monitors.push_back({{x, y, width, height}, scale});
+      layout.connectors.push_back(first_connector.toStdString());
+    }
   }
   logical.endArray();
   if (layout.monitors.empty()) {
@@ -174,13 +178,78 @@ std::unique_ptr<MutterInjector> MutterInjector::connect(std::string& why_not) {
 MutterInjector::~MutterInjector() {
   release_held_keys();
   std::lock_guard lock(mutex_);
+  end_session();
+}
+
+void MutterInjector::end_session() noexcept {
+  // Stopping the remote control session also ends its screen cast session.
   if (!session_path_.empty())
     call_bus(remote_desktop_service, QString::fromStdString(session_path_), session_interface,
              "Stop");
+  session_path_.clear();
+  streams_.clear();
+}
+
+Positioning MutterInjector::positioning() {
+  std::lock_guard lock(mutex_);
+  if (session_path_.empty()) return Positioning::none;
+  return streams_.empty() ? Positioning::corner : Positioning::absolute;
+}
+
+std::string MutterInjector::start_screen_cast_session() {
+  const auto registered = QDBusConnection::sessionBus().interface()->isServiceRegistered(
+      screen_cast_service);
+  if (!registered.isValid() || !registered.value()) return {};
+  std::string why_not;
+  const auto layout = read_mutter_layout(why_not);
+  if (!layout) return {};
+  const QDBusMessage created = call_bus(remote_desktop_service, "/org/gnome/Mutter/RemoteDesktop",
+                                        "org.gnome.Mutter.RemoteDesktop", "CreateSession");
+  if (created.type() != QDBusMessage::ReplyMessage || created.arguments().size() != 1) return {};
+  const QString path = created.arguments()[0].value<QDBusObjectPath>().path();
+  // Whatever fails from here on ends the session again.
+  session_path_ = path.toStdString();
+  const QDBusMessage id = call_bus(remote_desktop_service, path, "org.freedesktop.DBus.Properties",
+                                   "Get", {session_interface, "SessionId"});
+  const QString session_id = id.type() == QDBusMessage::ReplyMessage && !id.arguments().empty()
+                                 ? id.arguments()[0].value<QDBusVariant>().variant().toString()
+                                 : QString();
+  if (session_id.isEmpty()) {
+    end_session();
+    return {};
+  }
+  const QDBusMessage cast = call_bus(screen_cast_service, "/org/gnome/Mutter/ScreenCast",
+                                     "org.gnome.Mutter.ScreenCast", "CreateSession",
+                                     {QVariantMap{{"remote-desktop-session-id", session_id}}});
+  if (cast.type() != QDBusMessage::ReplyMessage || cast.arguments().size() != 1) {
+    end_session();
+    return {};
+  }
+  const QString cast_path = cast.arguments()[0].value<QDBusObjectPath>().path();
+  for (const std::string& connector : layout->connectors) {
+    const QDBusMessage stream = call_bus(screen_cast_service, cast_path,
+                                         "org.gnome.Mutter.ScreenCast.Session", "RecordMonitor",
+                                         {QString::fromStdString(connector), QVariantMap{}});
+    if (stream.type() != QDBusMessage::ReplyMessage || stream.arguments().size() != 1) {
+      end_session();
+      return {};
+    }
+    streams_.emplace_back(connector,
+                          stream.arguments()[0].value<QDBusObjectPath>().path().toStdString());
+  }
+  // mutter makes the streams' PipeWire nodes here, and refuses the start when
+  // it cannot reach PipeWire.
+  const QDBusMessage started = call_bus(remote_desktop_service, path, session_interface, "Start");
+  if (started.type() != QDBusMessage::ReplyMessage) {
+    end_session();
+    return {};
+  }
+  return session_path_;
 }
 
 void MutterInjector::ensure_session() {
   if (!session_path_.empty()) return;
+  if (!start_screen_cast_session().empty()) return;
   const QDBusMessage created = call_bus(remote_desktop_service, "/org/gnome/Mutter/RemoteDesktop",
                                         "org.gnome.Mutter.RemoteDesktop", "CreateSession");
   if (created.type() != QDBusMessage::ReplyMessage || created.arguments().size() != 1)
@@ -201,10 +270,28 @@ void MutterInjector::session_call(const char* method, const QVariantList& argume
                                       session_interface, method, arguments);
   if (reply.type() == QDBusMessage::ReplyMessage) return;
   // A session that GNOME ended (its screen locked, the user stopped the
-  // sharing) is started anew with the next operation.
+  // sharing, a recorded monitor went away) is started anew with the next
+  // operation.
   session_path_.clear();
+  streams_.clear();
   throw InputError(std::string("Cannot inject input: GNOME refused ") + what + " (" +
                    error_text(reply) + ").");
+}
+
+void MutterInjector::move_absolute(const MutterLayout& layout, std::size_t monitor,
+                                   ScreenPoint target) {
+  const Monitor& m = layout.monitors[monitor];
+  // A stream counts in the monitor's pixels: in the logical layout those are
+  // the logical ones times the monitor's scale.
+  const double scale = layout.scaled_motion ? 1.0 : m.scale;
+  for (const auto& [connector, stream] : streams_) {
+    if (connector != layout.connectors[monitor]) continue;
+    session_call("NotifyPointerMotionAbsolute",
+                 {QString::fromStdString(stream), (target.x - m.rect.x) * scale,
+                  (target.y - m.rect.y) * scale},
+                 "moving the pointer");
+    return;
+  }
 }
 
 void MutterInjector::click(int x, int y, MouseButton button) {
@@ -212,13 +299,36 @@ void MutterInjector::click(int x, int y, MouseButton button) {
   std::string why_not;
   const auto layout = read_mutter_layout(why_not);
   if (!layout) throw InputError("Cannot click: " + why_not);
-  const auto moves = corner_route(layout->monitors, layout->scaled_motion, {x, y}, why_not);
-  if (moves.empty())
+  const auto on_monitor = std::find_if(layout->monitors.begin(), layout->monitors.end(),
+                                       [&](const Monitor& m) {
+                                         return x >= m.rect.x && x < m.rect.x + m.rect.width &&
+                                                y >= m.rect.y && y < m.rect.y + m.rect.height;
+                                       });
+  if (on_monitor == layout->monitors.end()) {
+    corner_route(layout->monitors, layout->scaled_motion, {x, y}, why_not);
     throw InputError("Cannot click at (" + std::to_string(x) + ", " + std::to_string(y) +
                      ") exactly on this GNOME desktop: " + why_not);
+  }
+  const std::size_t monitor = static_cast<std::size_t>(on_monitor - layout->monitors.begin());
+  auto recorded = [&] {
+    return std::any_of(streams_.begin(), streams_.end(), [&](const auto& stream) {
+      return stream.first == layout->connectors[monitor];
+    });
+  };
+  // A monitor that came after the session's start has no stream yet: a new
+  // session records it.
+  if (!streams_.empty() && !recorded()) end_session();
   ensure_session();
-  for (const PointerMove& move : moves)
-    session_call("NotifyPointerMotionRelative", {move.dx, move.dy}, "moving the pointer");
+  if (recorded()) {
+    move_absolute(*layout, monitor, {x, y});
+  } else {
+    const auto moves = corner_route(layout->monitors, layout->scaled_motion, {x, y}, why_not);
+    if (moves.empty())
+      throw InputError("Cannot click at (" + std::to_string(x) + ", " + std::to_string(y) +
+                       ") exactly on this GNOME desktop: " + why_not);
+    for (const PointerMove& move : moves)
+      session_call("NotifyPointerMotionRelative", {move.dx, move.dy}, "moving the pointer");
+  }
   const std::int32_t code = wayland::evdev_button(button);
   session_call("NotifyPointerButton", {code, true}, "pressing a button");
   session_call("NotifyPointerButton", {code, false}, "releasing a button");

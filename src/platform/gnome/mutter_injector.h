@@ -2,6 +2,12 @@
 // Synthetic input on GNOME through mutter's own remote desktop service on the
 // session bus (org.gnome.Mutter.RemoteDesktop), with the monitor layout from
 // org.gnome.Mutter.DisplayConfig.
+//
+// Where mutter can make screen cast streams (PipeWire runs), the session
+// records every monitor (org.gnome.Mutter.ScreenCast) and places the pointer
+// by absolute moves on the stream of the target's monitor. Elsewhere mutter
+// refuses streams, and the pointer reaches a point by relative steps from a
+// known corner (corner_route.h), which some layouts do not allow.
 
 #include <QVariantList>
 #include <memory>
@@ -18,14 +24,19 @@ namespace platform::gnome {
 // The service names on the session bus.
 inline constexpr const char* remote_desktop_service = "org.gnome.Mutter.RemoteDesktop";
 inline constexpr const char* display_config_service = "org.gnome.Mutter.DisplayConfig";
+inline constexpr const char* screen_cast_service = "org.gnome.Mutter.ScreenCast";
 
 // The monitors as mutter lays them out, and whether relative steps are scaled
 // (its physical layout mode). Empty with `why_not` when it cannot be read.
 struct MutterLayout {
   std::vector<Monitor> monitors;
+  std::vector<std::string> connectors;  // each monitor's (the first of a mirrored set)
   bool scaled_motion = false;
 };
 std::optional<MutterLayout> read_mutter_layout(std::string& why_not);
+
+// How a session brings the pointer to a point.
+enum class Positioning { none, absolute, corner };
 
 class MutterInjector final : public Injector {
 public:
@@ -43,15 +54,23 @@ public:
   std::vector<ScreenRect> screen_layout() override;
   // mutter does not tell a client where the pointer is.
   std::optional<ScreenPoint> pointer_position() override { return std::nullopt; }
+  // What the current session uses; none before the first click or key.
+  Positioning positioning();
 
 private:
   MutterInjector() = default;
   void ensure_session();  // throws InputError
+  // A started session with a stream of each monitor; empty when mutter makes
+  // no streams here, with nothing of the attempt left behind.
+  std::string start_screen_cast_session();
+  void end_session() noexcept;
+  void move_absolute(const MutterLayout& layout, std::size_t monitor, ScreenPoint target);
   void session_call(const char* method, const QVariantList& arguments, const char* what);
   void send_key(ModifierKey key, bool pressed, const char* what);
 
   std::mutex mutex_;  // one operation at a time on the session
   std::string session_path_;
+  std::vector<std::pair<std::string, std::string>> streams_;  // connector, stream object
   std::vector<ModifierKey> held_;
 };
 
