@@ -232,6 +232,8 @@ struct TwoMonitorCase {
   const char* positioning;
 };
 
+void PrintTo(const TwoMonitorCase& c, std::ostream* out) { *out << c.name; }
+
 class OnTwoMonitors : public ::testing::TestWithParam<TwoMonitorCase> {};
 
 TEST_P(OnTwoMonitors, PlayClicksEachMonitorPixelExact) {
