@@ -108,8 +108,13 @@ private:
 };
 
 // With TUMBLEWICK_REPORT_SHOWN set, prints "shown <monotonic seconds>" on
-// standard output when the widget is first painted (for the benchmarks).
+// standard output when the widget is first painted (for the benchmarks); with
+// TUMBLEWICK_REPORT_WINDOW set, the places of its buttons and entries, and
+// from then on the pointer over the program's windows (for the tests on
+// Wayland).
 void report_first_paint_if_asked(QWidget& widget);
+// With TUMBLEWICK_REPORT_WINDOW set, prints "status TEXT" for each status.
+void report_status_if_asked(const QString& text);
 
 // Registers the hotkeys, builds the window, runs the event loop, and ends the
 // process when the window closes.

@@ -43,7 +43,10 @@ QtWindow::~QtWindow() {
 }
 
 void QtWindow::set_status(const std::string& text) {
-  ui_.call([this, t = q(text)] { window_.widgets_.status_label->setText(t); });
+  ui_.call([this, t = q(text)] {
+    window_.widgets_.status_label->setText(t);
+    report_status_if_asked(t);
+  });
 }
 
 std::string QtWindow::status_text() {

@@ -1,8 +1,12 @@
 // From the hotkeys to the end of the process.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -35,16 +39,57 @@ void warn_input_unavailable(QWidget* window, const std::string& reason) {
   QMessageBox::warning(window, "Global input unavailable", message, QMessageBox::Ok);
 }
 
-// With TUMBLEWICK_REPORT_SHOWN set, prints the monotonic clock when the
-// window has first been painted, for the start-up benchmark.
+// Reports on standard output, each line flushed at once. With
+// TUMBLEWICK_REPORT_SHOWN set: the monotonic clock when the window has first
+// been painted, for the start-up benchmark, as the first line. With
+// TUMBLEWICK_REPORT_WINDOW set, for the tests on Wayland, where a client never
+// learns where its windows are: where each named button and entry lies in the
+// window, once painted ("place NAME X Y WIDTH HEIGHT"), the pointer over any
+// window of the program in that window's own pixels ("pointer NAME X Y"), and
+// each status ("status TEXT").
+bool shown_report_asked() { return qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN"); }
+bool window_report_asked() { return qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_WINDOW"); }
+
 class FirstPaintReport final : public QObject {
 public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      watched->removeEventFilter(this);
+    if (event->type() != QEvent::Paint) return false;
+    watched->removeEventFilter(this);
+    if (shown_report_asked()) {
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
       std::printf("shown %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    }
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (window && window_report_asked()) {
+      for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->objectName().isEmpty() || !widget->isVisible() ||
+            (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QLineEdit*>(widget)))
+          continue;
+        const QPoint at = widget->mapTo(window, QPoint(0, 0));
+        std::printf("place %s %d %d %d %d\n", widget->objectName().toUtf8().constData(), at.x(),
+                    at.y(), widget->width(), widget->height());
+      }
+    }
+    std::fflush(stdout);
+    return false;
+  }
+};
+
+// With the pointer at a known point of the desktop, its place in a window
+// tells a test where the window is.
+class PointerReport final : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWindowType() ||
+        (event->type() != QEvent::MouseMove && event->type() != QEvent::Enter))
+      return false;
+    const auto* pointer = dynamic_cast<QSinglePointEvent*>(event);
+    if (!pointer) return false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->windowHandle() != static_cast<QWindow*>(watched)) continue;
+      const QPoint at = pointer->position().toPoint();
+      std::printf("pointer %s %d %d\n", window->objectName().toUtf8().constData(), at.x(), at.y());
       std::fflush(stdout);
     }
     return false;
@@ -54,10 +99,22 @@ public:
 }  // namespace
 
 void report_first_paint_if_asked(QWidget& widget) {
-  if (!qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN")) return;
+  if (!shown_report_asked() && !window_report_asked()) return;
   auto* report = new FirstPaintReport;
   report->setParent(&widget);
   widget.installEventFilter(report);
+  static PointerReport* pointer_report = nullptr;
+  if (window_report_asked() && !pointer_report) {
+    pointer_report = new PointerReport;
+    pointer_report->setParent(qApp);
+    qApp->installEventFilter(pointer_report);
+  }
+}
+
+void report_status_if_asked(const QString& text) {
+  if (!window_report_asked()) return;
+  std::printf("status %s\n", text.toUtf8().constData());
+  std::fflush(stdout);
 }
 
 int run_main_window(QApplication& application, platform::QtUi& ui) {
