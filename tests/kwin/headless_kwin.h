@@ -51,8 +51,8 @@ public:
     }
     fs::create_directories(home() / ".local/share/applications");
     fs::create_directories(runtime());
-    // The key presser is a keyboard of the tests' own, always offered.
-    std::vector<std::string> with_fake_input = {"tests/kwin_press_key"};
+    // The user's keyboard and pointer of the tests, always offered.
+    std::vector<std::string> with_fake_input = {"tests/kwin_input"};
     if (entry == DesktopEntry::fake_input) with_fake_input.push_back("tumblewick");
     for (const std::string& program : with_fake_input) {
       const fs::path exec = fs::canonical(fs::path(TUMBLEWICK_BINARY_DIR) / program);
@@ -133,6 +133,17 @@ public:
   int run(std::vector<std::string> argv, const fs::path& log) const {
     auto child = start(std::move(argv), {}, log);
     return child->wait_exit(30s);
+  }
+
+  // Keys and pointer actions of the user, through fake input (see
+  // tests/kwin_input); whether KWin took them all.
+  bool user_input(const std::vector<std::string>& actions) const {
+    std::vector<std::string> argv = {TUMBLEWICK_BINARY_DIR "/tests/kwin_input"};
+    argv.insert(argv.end(), actions.begin(), actions.end());
+    const int status = run(argv, dir_ / "user-input.txt");
+    if (status != 0)
+      std::fprintf(stderr, "kwin_input: %s\n", slurp(dir_ / "user-input.txt").c_str());
+    return status == 0;
   }
 
   // What dbus-send --print-reply prints for a call on the session bus.

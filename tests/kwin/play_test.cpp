@@ -77,10 +77,7 @@ TEST_F(OnKwinWithFakeInput, F9StopsAPlaybackThatRunsUntilStoppedAndIsUnregistere
   // Playing: the hotkey was registered before the first click.
   ASSERT_TRUE(window.wait_for_presses(2, 30s)) << window.output() << program_output();
   EXPECT_NE(f9_owners(*kwin_).find(component), std::string::npos) << f9_owners(*kwin_);
-  ASSERT_EQ(kwin_->run({TUMBLEWICK_BINARY_DIR "/tests/kwin_press_key", std::to_string(KEY_F9)},
-                       folder_ / "press_key.txt"),
-            0)
-      << slurp(folder_ / "press_key.txt");
+  ASSERT_TRUE(kwin_->user_input({"key", std::to_string(KEY_F9)}));
   EXPECT_EQ(run->wait_exit(20s), 0) << program_output();
   EXPECT_EQ(f9_owners(*kwin_).find(component), std::string::npos) << f9_owners(*kwin_);
 }
