@@ -1,0 +1,110 @@
+// The window on a headless KWin: both pick buttons add steps where the user
+// clicked or dragged on the program's own overlay, and F9 pressed while a
+// native window has the focus starts the window's playback and stops it.
+
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+
+#include "kwin/headless_kwin.h"
+#include "support/overlay_picks.h"
+
+namespace {
+
+using namespace kwin_test;
+
+class KwinPointer final : public test::UserPointer {
+public:
+  explicit KwinPointer(const HeadlessKwin& kwin) : kwin_(kwin) {}
+  void move(test::Point to) override {
+    kwin_.user_input({"move", std::to_string(to.x), std::to_string(to.y)});
+  }
+  void press() override { kwin_.user_input({"press", std::to_string(BTN_LEFT)}); }
+  void release() override { kwin_.user_input({"release", std::to_string(BTN_LEFT)}); }
+
+private:
+  const HeadlessKwin& kwin_;
+};
+
+class WindowOnKwin : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { kwin_ = new HeadlessKwin(DesktopEntry::fake_input); }
+  static void TearDownTestSuite() {
+    delete kwin_;
+    kwin_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(kwin_->error().empty()) << kwin_->error();
+    folder_ = kwin_->make_folder("test");
+    program_ = kwin_->start({TUMBLEWICK_BINARY_DIR "/tumblewick"}, {"TUMBLEWICK_REPORT_WINDOW=1"},
+                            folder_ / "program.txt", folder_);
+    pointer_ = std::make_unique<KwinPointer>(*kwin_);
+    user_ = std::make_unique<test::PickingUser>(
+        *pointer_, [folder = folder_] { return slurp(folder / "program.txt"); },
+        folder_ / "my_first_script.json");
+    ASSERT_TRUE(user_->find_window()) << output() << kwin_->log();
+  }
+  std::string output() const { return slurp(folder_ / "program.txt"); }
+  std::vector<std::string> statuses() const { return user_->report().statuses; }
+  bool status_seen(const std::string& start, std::size_t after = 0) const {
+    const auto seen = statuses();
+    for (std::size_t i = after; i < seen.size(); ++i)
+      if (seen[i].rfind(start, 0) == 0) return true;
+    return false;
+  }
+
+  static inline HeadlessKwin* kwin_ = nullptr;
+  fs::path folder_;
+  std::unique_ptr<Child> program_;
+  std::unique_ptr<KwinPointer> pointer_;
+  std::unique_ptr<test::PickingUser> user_;
+};
+
+TEST_F(WindowOnKwin, EachPickAddsAStepWherePickedOnTheOverlay) {
+  std::vector<std::vector<std::int64_t>> expected;
+  for (const test::PickCase& pick : test::pick_cases) {
+    SCOPED_TRACE(pick.what);
+    ASSERT_TRUE(user_->pick(pick)) << output();
+    expected.push_back(pick.saved);
+    EXPECT_EQ(user_->saved_steps(), expected) << output();
+  }
+}
+
+TEST_F(WindowOnKwin, F9StartsAndStopsTheWindowsPlaybackWhileANativeWindowHasTheFocus) {
+  const test::Point picked{900, 700};
+  ASSERT_TRUE(user_->pick({"a point", "pick_button", picked, picked, {900, 700}})) << output();
+  // The playback repeats until stopped: the repeat entry gets a 0 typed over
+  // its 1.
+  pointer_->click(user_->centre_of("repeat_entry"));
+  ASSERT_TRUE(kwin_->user_input({"key", std::to_string(KEY_END), "key",
+                                 std::to_string(KEY_BACKSPACE), "key", std::to_string(KEY_0)}));
+  KwinWindow window(*kwin_, folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
+
+  ASSERT_TRUE(kwin_->user_input({"key", std::to_string(KEY_F9)}));
+  ASSERT_TRUE(window.wait_for_presses(2, 30s)) << window.output() << output();
+  EXPECT_TRUE(status_seen("Playing run 1 (infinite")) << output();
+  const std::size_t playing = statuses().size();
+  ASSERT_TRUE(kwin_->user_input({"key", std::to_string(KEY_F9)}));
+  ASSERT_TRUE(eventually([&] { return status_seen("Playback finished!", playing); }, 20s))
+      << output();
+
+  // A click of the user's own after the stop comes after every click of the
+  // playback.
+  const test::Point mark{40, 50};
+  pointer_->click(mark);
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto presses = window.presses();
+        return !presses.empty() && presses.back() == Press{mark.x, mark.y, "left", "none"};
+      },
+      20s))
+      << window.output();
+  std::vector<Press> presses = window.presses();
+  presses.pop_back();
+  EXPECT_GE(presses.size(), 2u);
+  EXPECT_EQ(presses, std::vector<Press>(presses.size(), Press{picked.x, picked.y, "left", "none"}))
+      << window.output();
+  EXPECT_EQ(window.output().find("key F9"), std::string::npos) << window.output();
+}
+
+}  // namespace
