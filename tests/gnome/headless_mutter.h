@@ -8,9 +8,11 @@
 // same runtime folder lets mutter make screen cast streams, as on a desktop;
 // without it mutter refuses them.
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 
 #include "wayland/headless_sway.h"
@@ -18,6 +20,55 @@
 namespace gnome_test {
 
 using namespace wayland_test;
+
+// One monitor of a logical monitor in DisplayConfig's ApplyMonitorsConfig:
+// (s connector, s mode, a{sv} properties).
+struct MonitorMode {
+  QString connector;
+  QString mode;
+  QVariantMap properties;
+};
+// A logical monitor there: (i x, i y, d scale, u transform, b primary, a(ssa{sv})).
+struct LogicalMonitor {
+  int x = 0;
+  int y = 0;
+  double scale = 1;
+  uint transform = 0;
+  bool primary = false;
+  QList<MonitorMode> monitors;
+};
+
+inline QDBusArgument& operator<<(QDBusArgument& out, const MonitorMode& m) {
+  out.beginStructure();
+  out << m.connector << m.mode << m.properties;
+  out.endStructure();
+  return out;
+}
+inline const QDBusArgument& operator>>(const QDBusArgument& in, MonitorMode& m) {
+  in.beginStructure();
+  in >> m.connector >> m.mode >> m.properties;
+  in.endStructure();
+  return in;
+}
+inline QDBusArgument& operator<<(QDBusArgument& out, const LogicalMonitor& m) {
+  out.beginStructure();
+  out << m.x << m.y << m.scale << m.transform << m.primary << m.monitors;
+  out.endStructure();
+  return out;
+}
+inline const QDBusArgument& operator>>(const QDBusArgument& in, LogicalMonitor& m) {
+  in.beginStructure();
+  in >> m.x >> m.y >> m.scale >> m.transform >> m.primary >> m.monitors;
+  in.endStructure();
+  return in;
+}
+
+}  // namespace gnome_test
+
+Q_DECLARE_METATYPE(gnome_test::MonitorMode)
+Q_DECLARE_METATYPE(gnome_test::LogicalMonitor)
+
+namespace gnome_test {
 
 inline constexpr const char* mutter_user = "tumblewick-gnome";
 
@@ -95,8 +146,11 @@ public:
     plug_in_mouse_and_keyboard();
   }
   ~HeadlessMutter() {
-    mutter_.reset();
+    // PipeWire keeps nothing worth a clean end, and mutter takes seconds to
+    // end while its streams wait for it.
+    if (pipewire_ && pipewire_->pid() > 0) ::kill(-pipewire_->pid(), SIGKILL);
     pipewire_.reset();
+    mutter_.reset();
     QDBusConnection::disconnectFromBus(bus_name());
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -108,6 +162,68 @@ public:
   std::string wayland_display() const { return (dir_ / "tumblewick-gnome").string(); }
   std::string bus_address() const { return "unix:path=" + (dir_ / "bus").string(); }
   std::string log() const { return slurp(log_); }
+  // Places the monitors, in the order they were made, with their top-left
+  // corners at `corners`; empty, or what mutter said when it refused.
+  std::string arrange(const std::vector<std::pair<int, int>>& corners) {
+    qDBusRegisterMetaType<MonitorMode>();
+    qDBusRegisterMetaType<QList<MonitorMode>>();
+    qDBusRegisterMetaType<LogicalMonitor>();
+    qDBusRegisterMetaType<QList<LogicalMonitor>>();
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(bus_address()),
+                                                        bus_name());
+    auto call = [&](const char* method, const QVariantList& arguments) {
+      QDBusMessage message = QDBusMessage::createMethodCall(
+          "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+          "org.gnome.Mutter.DisplayConfig", method);
+      message.setArguments(arguments);
+      return bus.call(message, QDBus::Block, 10000);
+    };
+    const QDBusMessage state = call("GetCurrentState", {});
+    if (state.type() != QDBusMessage::ReplyMessage || state.arguments().size() != 4)
+      return "no monitor state: " + state.errorMessage().toStdString();
+    // Each monitor's connector and current mode: ((ssss) a(siiddada{sv}) a{sv}).
+    QList<LogicalMonitor> layout;
+    const QDBusArgument monitors = state.arguments()[1].value<QDBusArgument>();
+    monitors.beginArray();
+    while (!monitors.atEnd()) {
+      QString connector, vendor, product, serial, mode_id;
+      monitors.beginStructure();
+      monitors.beginStructure();
+      monitors >> connector >> vendor >> product >> serial;
+      monitors.endStructure();
+      monitors.beginArray();
+      while (!monitors.atEnd()) {
+        QString id;
+        int width = 0, height = 0;
+        double refresh = 0, preferred_scale = 0;
+        QList<double> scales;
+        QVariantMap properties;
+        monitors.beginStructure();
+        monitors >> id >> width >> height >> refresh >> preferred_scale >> scales >> properties;
+        monitors.endStructure();
+        if (properties.value("is-current").toBool()) mode_id = id;
+      }
+      monitors.endArray();
+      QVariantMap properties;
+      monitors >> properties;
+      monitors.endStructure();
+      const std::size_t index = static_cast<std::size_t>(layout.size());
+      if (index >= corners.size()) return "more monitors than corners";
+      layout.push_back({corners[index].first,
+                        corners[index].second,
+                        1.0,
+                        0,
+                        index == 0,
+                        {{connector, mode_id, {}}}});
+    }
+    monitors.endArray();
+    // Method 1 applies the layout for this run of mutter only.
+    const QDBusMessage applied = call(
+        "ApplyMonitorsConfig",
+        {state.arguments()[0], 1u, QVariant::fromValue(layout), QVariantMap{}});
+    if (applied.type() != QDBusMessage::ReplyMessage) return applied.errorMessage().toStdString();
+    return {};
+  }
   // Presses and releases the left button of the harness's own mouse.
   bool press_left() {
     bool pressed = true;
