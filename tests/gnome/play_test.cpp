@@ -303,6 +303,52 @@ INSTANTIATE_TEST_SUITE_P(
                       TwoMonitorCase{"CornerFromTheSecond", false, true, "corner"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Monitors not lined up at either edge: the first, 1280x1024, at (0, 100),
+// the second, 800x600, at (1280, 0). Neither top-left corner has a monitor
+// on its left or above, so no walk from a corner reaches a known point: the
+// clicks are exact through streams and refused without them.
+class OnOffsetMonitors : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OnOffsetMonitors, PlayIsExactThroughStreamsAndRefusedWithout) {
+  const bool with_pipewire = GetParam();
+  HeadlessMutter mutter({"1280x1024", "800x600"}, with_pipewire);
+  ASSERT_TRUE(mutter.error().empty()) << mutter.error();
+  const std::string refused = mutter.arrange({{0, 100}, {1280, 0}});
+  ASSERT_EQ(refused, "");
+  char pattern[] = "/tmp/tumblewick-gnome-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  NativeWindow window(mutter.client_env({"QT_QPA_PLATFORM=wayland"}), folder, true);
+  ASSERT_TRUE(window.ready()) << window.output() << mutter.log();
+  const std::vector<std::tuple<const char*, int, int>> steps = {
+      {"Left Click", 1280, 0}, {"Left Click", 0, 100},     {"Right Click", 2079, 599},
+      {"Left Click", 0, 1123}, {"Shift Click", 1279, 100}, {"Left Click", 1500, 300}};
+  std::vector<Press> expected;
+  for (const auto& [action, x, y] : steps)
+    expected.push_back({x, y, std::string(action) == "Right Click" ? "right" : "left",
+                        std::string(action) == "Shift Click" ? "shift" : "none"});
+  std::ofstream(folder / "script.json") << script_of(steps);
+  Child run({TUMBLEWICK_BINARY_DIR "/tumblewick", "play", "script.json"}, mutter.client_env(),
+            folder / "tumblewick.txt", folder);
+  const int status = run.wait_exit(60s);
+  const std::string output = slurp(folder / "tumblewick.txt");
+  if (with_pipewire) {
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_TRUE(window.wait_for_presses(expected.size())) << window.output();
+    EXPECT_EQ(window.presses(), expected) << output;
+  } else {
+    EXPECT_NE(status, 0) << output;
+    EXPECT_NE(output.find("one known corner"), std::string::npos) << output;
+    EXPECT_EQ(window.presses(), std::vector<Press>{}) << output;
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positioning, OnOffsetMonitors, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "Streams" : "NoPipeWire");
+});
+
 TEST(GnomeBackend, ForcedWhereNoSessionBusAnswersSaysSo) {
   setenv("TUMBLEWICK_INPUT_BACKEND", "gnome", 1);
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
