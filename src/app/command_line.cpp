@@ -58,9 +58,9 @@ struct PlayOptions {
 
 // The settings file, read once for the run; what it held that cannot be used
 // is said on standard error, and the defaults stand in for it.
-SettingsStore read_settings() {
-  SettingsStore store;
-  if (!store.problem().empty()) say("tumblewick: " + store.problem());
+std::unique_ptr<SettingsStore> read_settings() {
+  auto store = std::make_unique<SettingsStore>();
+  if (!store->problem().empty()) say("tumblewick: " + store->problem());
   return store;
 }
 
@@ -100,12 +100,19 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
     return EXIT_FAILED;
   }
   Services services(input, options.settings);
-  const SettingsStore settings = read_settings();
+  const auto settings = read_settings();
   playback::set_stop_on_mouse_move(options.stop_on_mouse_move ||
-                                   settings.values().stop_on_mouse_move);
+                                   settings->values().stop_on_mouse_move);
+  // The desktop's grant of remote control lasts to the next run. The
+  // playback's own thread keeps the new token, and a write that fails says so.
+  input.keep_grant(
+      {settings->values().remote_desktop_token, [store = settings.get()](const std::string& token) {
+         if (auto failure = store->set(&Settings::remote_desktop_token, token); !failure.empty())
+           say("tumblewick: " + failure);
+       }});
   // The play hotkey (or the key given for this run) and the signals are stop
   // requests, as Stop is in the window.
-  const auto stop_key = options.stop_key.value_or(settings.values().play_hotkey);
+  const auto stop_key = options.stop_key.value_or(settings->values().play_hotkey);
   // Where the pointer cannot be read the option cannot work: say so rather
   // than leave the user relying on it.
   if (playback::stop_on_mouse_move() && !input.injector().pointer_position())
@@ -138,7 +145,7 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
   // The recording's stop writes the working script; here that is FILE, so a
   // stop by its hotkey, Ctrl+C or SIGTERM writes it the same crash-safe way.
   steps::set_working_script_path(file);
-  const auto stop_key = given_stop_key.value_or(read_settings().values().record_hotkey);
+  const auto stop_key = given_stop_key.value_or(read_settings()->values().record_hotkey);
   auto hotkeys = listen_for(input, stop_key, [] { stop_requested = true; });
 
   capture::start_recording();

@@ -22,6 +22,8 @@ std::string setting_text(const platform::KeyCombination& value) {
 
 std::string setting_text(bool value) { return value ? "true" : "false"; }
 
+std::string setting_text(const std::string& value) { return value; }
+
 std::string read_setting(const std::string& text, platform::KeyCombination& value) {
   const auto parsed = platform::parse_combination(text);
   if (!parsed.combination) return parsed.error;
@@ -40,6 +42,11 @@ std::string read_setting(const std::string& text, bool& value) {
   } else {
     return "it is neither true nor false";
   }
+  return {};
+}
+
+std::string read_setting(const std::string& text, std::string& value) {
+  value = text;
   return {};
 }
 

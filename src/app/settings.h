@@ -9,6 +9,7 @@
 // not know stay in the file. Nothing is written until a setting changes, not
 // even over a file that could not be read.
 
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -21,24 +22,30 @@ struct Settings {
   platform::KeyCombination play_hotkey{"F9"};
   // A playback stops when the user moves the mouse by hand.
   bool stop_on_mouse_move = false;
+  // The desktop portal's token for its grant of remote control, so that the
+  // desktop does not ask again at the next run; empty until it gave one.
+  std::string remote_desktop_token;
 };
 
 // Every setting: its group and key in the file, and its member. A new setting
 // is a member above and a line here; its type needs a setting_text and a
-// read_setting (bool and KeyCombination have them).
+// read_setting (bool, KeyCombination and std::string have them).
 template <class Fields, class Visit>
 void for_each_setting(Fields& settings, Visit&& visit) {
   visit("hotkeys", "record", settings.record_hotkey);
   visit("hotkeys", "play", settings.play_hotkey);
   visit("playback", "stop_on_mouse_move", settings.stop_on_mouse_move);
+  visit("portal", "remote_desktop_token", settings.remote_desktop_token);
 }
 
 // The text of a value in the file, and the value of a text; an empty result
 // says why the text is not a value.
 std::string setting_text(const platform::KeyCombination& value);
 std::string setting_text(bool value);
+std::string setting_text(const std::string& value);
 std::string read_setting(const std::string& text, platform::KeyCombination& value);
 std::string read_setting(const std::string& text, bool& value);
+std::string read_setting(const std::string& text, std::string& value);
 
 std::string default_settings_path();
 
@@ -56,9 +63,10 @@ public:
 
   // Changes one setting and writes it to the file. Returns the notice of a
   // failed write ("Could not save PATH: why"), empty when it was written. The
-  // new value is kept either way.
+  // new value is kept either way. Safe from any thread: one change at a time.
   template <class T>
   std::string set(T Settings::*member, const T& value) {
+    std::lock_guard lock(mutex_);
     values_.*member = value;
     std::string failure;
     for_each_setting(values_, [&](const char* group, const char* key, auto& field) {
@@ -72,6 +80,7 @@ public:
 private:
   std::string write(const char* group, const char* key, const std::string& text);
 
+  std::mutex mutex_;
   std::string path_;
   Settings values_;
   std::string problem_;

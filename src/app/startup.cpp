@@ -125,6 +125,15 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
   auto* settings = new SettingsStore;  // ends with the process, never deleted
   set_hotkeys({settings->values().record_hotkey, settings->values().play_hotkey});
   playback::set_stop_on_mouse_move(settings->values().stop_on_mouse_move);
+  // The desktop's grant of remote control lasts to the next run. The token
+  // comes on the playback's thread, which may hold the injector: it is
+  // written from there, and a failed write is told without waiting for the
+  // UI thread.
+  services.input->keep_grant(
+      {settings->values().remote_desktop_token, [settings](const std::string& token) {
+         if (auto failure = settings->set(&Settings::remote_desktop_token, token); !failure.empty())
+           platform::ui().post([failure] { platform::window().show_notice(failure); });
+       }});
 
   // 5. The hotkeys, before the window exists; presses before ui.ready() are
   // dropped. A listener that cannot start is reported once the window is up.

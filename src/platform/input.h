@@ -137,6 +137,16 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// A grant of remote control that the desktop hands out to last between runs
+// (the desktop portal's restore token): the one kept from an earlier run, and
+// what keeps the one to use next time. `keep` is called on the thread that
+// starts the session, which may hold the injector: it must not wait for the
+// UI thread.
+struct KeptGrant {
+  std::string token;
+  std::function<void(const std::string& token)> keep;
+};
+
 class InputBackend {
 public:
   virtual ~InputBackend() = default;
@@ -160,6 +170,9 @@ public:
   // then runs as a Wayland client too, and picks go through its own overlay,
   // since no listener can see the clicks.
   virtual bool wayland_native() const { return false; }
+  // Backends that ask the desktop for remote control take the grant kept from
+  // an earlier run, before the first injection; others ignore it.
+  virtual void keep_grant(KeptGrant) {}
 };
 
 // The backend for this session: X11 in an X11 session; in a Wayland session

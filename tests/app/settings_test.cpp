@@ -200,6 +200,22 @@ TEST_F(SettingsFile, APlaybackSwitchIsReadAndWrittenLikeTheHotkeys) {
   EXPECT_TRUE(SettingsStore(file.string()).values().stop_on_mouse_move);
 }
 
+// The portal's token is whatever text it hands out: it comes back as it was
+// written, and the hotkeys beside it stay.
+TEST_F(SettingsFile, TheRemoteDesktopTokenComesBackAsItWasWritten) {
+  const char* tokens[] = {"5f0e7c2a-91d4-4a52-b1c3-0d8f6e2b7a14", "a,b", " padded ", "x=y;z#", ""};
+  for (const char* token : tokens) {
+    SCOPED_TRACE(token);
+    const fs::path file = write("[hotkeys]\nplay=F8\n");
+    EXPECT_EQ(SettingsStore(file.string()).set(&Settings::remote_desktop_token, std::string(token)),
+              "");
+    const SettingsStore again(file.string());
+    EXPECT_EQ(again.values().remote_desktop_token, token);
+    EXPECT_EQ(again.values().play_hotkey, KeyCombination("F8"));
+    EXPECT_EQ(again.problem(), "");
+  }
+}
+
 TEST(SettingText, BooleansAreTrueOrFalse) {
   const std::pair<const char*, int> cases[] = {
       {"true", 1}, {"false", 0}, {" TRUE ", 1}, {"False", 0}, {"yes", -1}, {"1", -1}, {"", -1}};

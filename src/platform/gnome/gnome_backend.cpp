@@ -1,9 +1,12 @@
-// The native backend of GNOME: mutter's remote desktop service plays the
-// clicks and holds the modifiers. GNOME lets no program see other programs'
-// clicks, and this GNOME offers other programs no global hotkeys.
+// The native backend of GNOME: the desktop portal's remote desktop plays the
+// clicks and holds the modifiers, with the user's consent given once; where
+// no portal offers it, mutter's own remote desktop service. GNOME lets no
+// program see other programs' clicks, and this GNOME offers other programs no
+// global hotkeys.
 
 #include "platform/backends.h"
 #include "platform/gnome/mutter_injector.h"
+#include "platform/gnome/portal_route.h"
 #include "platform/wayland/session_backend.h"
 
 namespace platform {
@@ -21,15 +24,29 @@ class GnomeBackend final : public wayland::SessionBackend {
 public:
   explicit GnomeBackend(std::unique_ptr<gnome::MutterInjector> injector)
       : SessionBackend(std::move(injector), no_listener_reason) {}
+  explicit GnomeBackend(std::unique_ptr<gnome::PortalRouteInjector> injector)
+      : SessionBackend(std::move(injector), no_listener_reason), through_portal_(true) {}
 
   std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey>) override {
     throw InputError(no_hotkeys_reason);
   }
   std::string session_notice() const override {
-    return "GNOME session: Tumblewick clicks native Wayland windows through GNOME's remote "
-           "control. Recording other applications needs an X11 session; add steps with Pick "
-           "Location or Pick Area.";
+    return std::string(
+               "GNOME session: Tumblewick clicks native Wayland windows through GNOME's remote "
+               "control.") +
+           (through_portal_ ? " At the first playback GNOME asks once whether it may control "
+                              "the pointer and keyboard."
+                            : "") +
+           " Recording other applications needs an X11 session; add steps with Pick Location "
+           "or Pick Area.";
   }
+  void keep_grant(KeptGrant grant) override {
+    if (through_portal_)
+      static_cast<gnome::PortalRouteInjector&>(injector()).keep_grant(std::move(grant));
+  }
+
+private:
+  bool through_portal_ = false;
 };
 
 }  // namespace
@@ -39,7 +56,12 @@ std::unique_ptr<InputBackend> make_gnome_backend(std::string& why_not) {
   if (!injector) return nullptr;
   // No signal handler is needed for held keys: mutter lets go of them itself
   // when the process ends in any way, since its remote control session ends
-  // with the process's connection to the session bus.
+  // with the process's connection to the session bus (through the portal,
+  // which closes the sessions of a client that has gone, as well).
+  // The portal is GNOME's own way to ask the user; mutter's service, which
+  // asks no one, serves where no portal runs.
+  if (gnome::portal_offers_remote_desktop())
+    return std::make_unique<GnomeBackend>(std::make_unique<gnome::PortalRouteInjector>());
   return std::make_unique<GnomeBackend>(std::move(injector));
 }
 

@@ -1,0 +1,123 @@
+#include "platform/gnome/portal_route.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <algorithm>
+
+#include "platform/gnome/mutter_injector.h"
+#include "platform/wayland/evdev_codes.h"
+
+namespace platform::gnome {
+namespace {
+
+// Asked for until the user takes the grant back in GNOME's settings.
+constexpr std::uint32_t persist_until_revoked = 2;
+// A portal that the bus has to start first may take a few seconds.
+constexpr int probe_timeout_ms = 10000;
+
+}  // namespace
+
+bool portal_offers_remote_desktop() {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.portal.Desktop"),
+      QStringLiteral("/org/freedesktop/portal/desktop"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  call.setArguments(
+      {QStringLiteral("org.freedesktop.portal.RemoteDesktop"), QStringLiteral("version")});
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block,
+                                                                probe_timeout_ms);
+  return reply.type() == QDBusMessage::ReplyMessage &&
+         reply.arguments().value(0).value<QDBusVariant>().variant().toUInt() >= 1;
+}
+
+PortalRouteInjector::~PortalRouteInjector() { release_held_keys(); }
+
+void PortalRouteInjector::keep_grant(KeptGrant grant) {
+  std::lock_guard lock(mutex_);
+  grant_ = std::move(grant);
+}
+
+void PortalRouteInjector::start_session() {
+  portal::SessionOptions options;
+  options.persist_mode = persist_until_revoked;
+  // A token that the portal no longer honours makes it ask the user again,
+  // and it hands out a new one either way.
+  options.restore_token = grant_.token;
+  std::string why_not;
+  session_ = portal::RemoteDesktopSession::start(options, why_not);
+  if (!session_) throw InputError("Cannot inject input: " + why_not);
+  // Each token is good for one session: the new one replaces it.
+  const std::string& token = session_->restore_token();
+  if (token != grant_.token) {
+    grant_.token = token;
+    if (grant_.keep) grant_.keep(token);
+  }
+}
+
+template <class Send>
+void PortalRouteInjector::send(Send&& what) {
+  if (!session_) start_session();
+  try {
+    what();
+  } catch (const InputError&) {
+    // A session that GNOME or the user ended is asked for anew next time.
+    session_.reset();
+    throw;
+  }
+}
+
+void PortalRouteInjector::click(int x, int y, MouseButton button) {
+  std::lock_guard lock(mutex_);
+  std::string why_not;
+  const auto layout = read_mutter_layout(why_not);
+  if (!layout) throw InputError("Cannot click: " + why_not);
+  const auto moves = corner_route(layout->monitors, layout->scaled_motion, {x, y}, why_not);
+  if (moves.empty())
+    throw InputError("Cannot click at (" + std::to_string(x) + ", " + std::to_string(y) +
+                     ") exactly on this GNOME desktop: " + why_not);
+  const int code = wayland::evdev_button(button);
+  send([&] {
+    for (const PointerMove& move : moves) session_->pointer_motion(move.dx, move.dy);
+    session_->pointer_button(code, true);
+    session_->pointer_button(code, false);
+  });
+}
+
+void PortalRouteInjector::key_down(ModifierKey key) {
+  std::lock_guard lock(mutex_);
+  // Marked before it goes down, so that no way out can miss it.
+  if (std::find(held_.begin(), held_.end(), key) == held_.end()) held_.push_back(key);
+  send([&] { session_->keyboard_keycode(wayland::evdev_key(key), true); });
+}
+
+void PortalRouteInjector::key_up(ModifierKey key) {
+  std::lock_guard lock(mutex_);
+  send([&] { session_->keyboard_keycode(wayland::evdev_key(key), false); });
+  held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
+}
+
+void PortalRouteInjector::release_held_keys() noexcept {
+  std::lock_guard lock(mutex_);
+  // Without a session nothing is down: none is started for this.
+  for (ModifierKey key : held_) {
+    if (!session_) break;
+    try {
+      session_->keyboard_keycode(wayland::evdev_key(key), false);
+    } catch (const InputError&) {
+      session_.reset();  // it has ended, and let go of its keys with it
+    }
+  }
+  held_.clear();
+}
+
+std::vector<ScreenRect> PortalRouteInjector::screen_layout() {
+  std::string why_not;
+  const auto layout = read_mutter_layout(why_not);
+  std::vector<ScreenRect> rects;
+  if (layout)
+    for (const Monitor& m : layout->monitors) rects.push_back(m.rect);
+  return rects;
+}
+
+}  // namespace platform::gnome

@@ -1,0 +1,114 @@
+// The program on headless mutter with a desktop portal of the test's own:
+// playback goes through the portal's RemoteDesktop, asked to keep its grant,
+// and the restore token it hands out is kept in the settings file and given
+// back at the next run.
+
+#include <gtest/gtest.h>
+
+#include "gnome/fake_portal.h"
+
+namespace {
+
+using namespace gnome_test;
+
+class WithPortal : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { mutter_ = new HeadlessMutter(); }
+  static void TearDownTestSuite() {
+    delete mutter_;
+    mutter_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(mutter_->error().empty()) << mutter_->error();
+    char pattern[] = "/tmp/tumblewick-portal-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  fs::path settings_file() const { return folder_ / "tumblewick" / "tumblewick.conf"; }
+  // The token line of the settings file; empty when there is none.
+  std::string kept_token() const {
+    const std::string text = slurp(settings_file());
+    const std::string key = "remote_desktop_token=";
+    const auto at = text.find(key);
+    if (at == std::string::npos) return {};
+    return text.substr(at + key.size(), text.find('\n', at) - at - key.size());
+  }
+  // Runs `tumblewick play` on a one-click script; its exit status.
+  int play() {
+    std::ofstream(folder_ / "script.json")
+        << R"([{"x": 50, "y": 50, "action_type": "Left Click", "delay_before_this_click": 0.01}])";
+    Child run({TUMBLEWICK_BINARY_DIR "/tumblewick", "play", "script.json"},
+              mutter_->client_env({"XDG_CONFIG_HOME=" + folder_.string()}),
+              folder_ / "tumblewick.txt", folder_);
+    return run.wait_exit(60s);
+  }
+  std::string output() const { return slurp(folder_ / "tumblewick.txt"); }
+
+  static inline HeadlessMutter* mutter_ = nullptr;
+  fs::path folder_;
+};
+
+// Each case: the token the settings file holds before the first run, whether
+// the portal still honours it, and whether the user is asked at that run.
+// The next run always gives back the token the first one kept, unasked.
+struct GrantCase {
+  const char* name;
+  const char* kept;
+  bool honoured;
+};
+void PrintTo(const GrantCase& c, std::ostream* out) { *out << c.name; }
+
+class KeptGrant : public WithPortal, public ::testing::WithParamInterface<GrantCase> {};
+
+TEST_P(KeptGrant, TheTokenIsKeptAndGivenBackAndAnUnknownOneIsAskedForAgain) {
+  const GrantCase& c = GetParam();
+  if (*c.kept) {
+    fs::create_directories(settings_file().parent_path());
+    std::ofstream(settings_file()) << "[portal]\nremote_desktop_token=" << c.kept << "\n";
+  }
+  FakePortal portal(mutter_->bus_address(), false,
+                    c.honoured ? std::set<std::string>{c.kept} : std::set<std::string>{});
+  ASSERT_TRUE(portal.ok());
+
+  ASSERT_EQ(play(), 0) << output();
+  const std::string first = kept_token();
+  EXPECT_EQ(first, portal.last_token()) << slurp(settings_file());
+  ASSERT_EQ(play(), 0) << output();
+
+  const FakePortal::Seen seen = portal.seen();
+  EXPECT_EQ(seen.persist_modes, (std::vector<uint>{2, 2}));
+  EXPECT_EQ(seen.restore_tokens, (std::vector<std::string>{c.kept, first}));
+  EXPECT_EQ(seen.asked, c.honoured ? 0 : 1);
+  EXPECT_EQ(seen.buttons, 4);
+  EXPECT_EQ(kept_token(), portal.last_token());
+  EXPECT_NE(kept_token(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KeptGrant,
+                         ::testing::Values(GrantCase{"NoneYet", "", false},
+                                           GrantCase{"Honoured", "grant-earlier", true},
+                                           GrantCase{"Rejected", "grant-revoked", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WithPortal, PlayThroughThePortalClicksTheNativeWindowWithItsButtonAndModifier) {
+  FakePortal portal(mutter_->bus_address(), false);
+  ASSERT_TRUE(portal.ok());
+  NativeWindow window(mutter_->client_env({"QT_QPA_PLATFORM=wayland"}), folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << mutter_->log();
+  const ActionsPlayed played = every_action_played();
+  std::ofstream(folder_ / "script.json") << played.script;
+  Child run({TUMBLEWICK_BINARY_DIR "/tumblewick", "play", "script.json"},
+            mutter_->client_env({"XDG_CONFIG_HOME=" + folder_.string()}),
+            folder_ / "tumblewick.txt", folder_);
+  EXPECT_EQ(run.wait_exit(60s), 0) << output();
+  EXPECT_NE(output().find("GNOME asks once"), std::string::npos) << output();
+  ASSERT_TRUE(window.wait_for_presses(played.expected.size())) << window.output() << output();
+  EXPECT_EQ(window.presses(), played.expected) << output();
+  EXPECT_EQ(portal.seen().asked, 1);
+}
+
+}  // namespace
