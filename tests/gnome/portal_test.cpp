@@ -1,7 +1,8 @@
 // The program on headless mutter with a desktop portal of the test's own:
 // playback goes through the portal's RemoteDesktop, asked to keep its grant,
 // and the restore token it hands out is kept in the settings file and given
-// back at the next run.
+// back at the next run; the hotkeys go through its GlobalShortcuts where it
+// offers them.
 
 #include <gtest/gtest.h>
 
@@ -37,15 +38,27 @@ protected:
     if (at == std::string::npos) return {};
     return text.substr(at + key.size(), text.find('\n', at) - at - key.size());
   }
-  // Runs `tumblewick play` on a one-click script; its exit status.
-  int play() {
-    std::ofstream(folder_ / "script.json")
-        << R"([{"x": 50, "y": 50, "action_type": "Left Click", "delay_before_this_click": 0.01}])";
-    Child run({TUMBLEWICK_BINARY_DIR "/tumblewick", "play", "script.json"},
-              mutter_->client_env({"XDG_CONFIG_HOME=" + folder_.string()}),
-              folder_ / "tumblewick.txt", folder_);
-    return run.wait_exit(60s);
+  // `tumblewick play` on a script of clicks at (50, 50) after these delays.
+  std::unique_ptr<Child> start_play(std::vector<const char*> delays,
+                                    std::vector<std::string> options = {}) {
+    std::string script = "[";
+    for (const char* delay : delays)
+      script += std::string(script.size() > 1 ? "," : "") +
+                R"({"x": 50, "y": 50, "action_type": "Left Click", "delay_before_this_click": )" +
+                delay + "}";
+    std::ofstream(folder_ / "script.json") << script << "]";
+    std::vector<std::string> argv = {TUMBLEWICK_BINARY_DIR "/tumblewick", "play", "script.json"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return std::make_unique<Child>(argv,
+                                   mutter_->client_env({"XDG_CONFIG_HOME=" + folder_.string()}),
+                                   folder_ / "tumblewick.txt", folder_);
   }
+  void write_settings(const std::string& text) {
+    fs::create_directories(settings_file().parent_path());
+    std::ofstream(settings_file()) << text;
+  }
+  // Runs `tumblewick play` on a one-click script; its exit status.
+  int play() { return start_play({"0.01"})->wait_exit(60s); }
   std::string output() const { return slurp(folder_ / "tumblewick.txt"); }
 
   static inline HeadlessMutter* mutter_ = nullptr;
@@ -66,10 +79,7 @@ class KeptGrant : public WithPortal, public ::testing::WithParamInterface<GrantC
 
 TEST_P(KeptGrant, TheTokenIsKeptAndGivenBackAndAnUnknownOneIsAskedForAgain) {
   const GrantCase& c = GetParam();
-  if (*c.kept) {
-    fs::create_directories(settings_file().parent_path());
-    std::ofstream(settings_file()) << "[portal]\nremote_desktop_token=" << c.kept << "\n";
-  }
+  if (*c.kept) write_settings(std::string("[portal]\nremote_desktop_token=") + c.kept + "\n");
   FakePortal portal(mutter_->bus_address(), false,
                     c.honoured ? std::set<std::string>{c.kept} : std::set<std::string>{});
   ASSERT_TRUE(portal.ok());
@@ -109,6 +119,63 @@ TEST_F(WithPortal, PlayThroughThePortalClicksTheNativeWindowWithItsButtonAndModi
   ASSERT_TRUE(window.wait_for_presses(played.expected.size())) << window.output() << output();
   EXPECT_EQ(window.presses(), played.expected) << output();
   EXPECT_EQ(portal.seen().asked, 1);
+}
+
+// Each case: the settings file, the options of the run, and the shortcut
+// that the play hotkey becomes (its id and the trigger the portal is asked
+// for). Activating it stops a playback that would otherwise wait a minute.
+struct ShortcutCase {
+  const char* name;
+  const char* settings;
+  std::vector<std::string> options;
+  std::string id;
+  std::string trigger;
+};
+void PrintTo(const ShortcutCase& c, std::ostream* out) { *out << c.name; }
+
+class PlayHotkey : public WithPortal, public ::testing::WithParamInterface<ShortcutCase> {};
+
+TEST_P(PlayHotkey, IsBoundThroughThePortalAndItsActivationStopsThePlayback) {
+  const ShortcutCase& c = GetParam();
+  write_settings(c.settings);
+  FakePortal portal(mutter_->bus_address(), true);
+  ASSERT_TRUE(portal.ok());
+  auto run = start_play({"0.01", "60"}, c.options);
+  // The first click comes once the hotkey is bound; then the playback waits.
+  ASSERT_TRUE(eventually([&] { return portal.seen().buttons >= 2; }, 30s)) << output();
+  EXPECT_EQ(portal.seen().shortcuts,
+            (std::vector<std::pair<std::string, std::string>>{{c.id, c.trigger}}));
+  portal.activate(c.id);
+  EXPECT_EQ(run->wait_exit(20s), 0) << output();
+  EXPECT_EQ(portal.seen().buttons, 2) << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PlayHotkey,
+                         ::testing::Values(ShortcutCase{"Default", "", {}, "F9", "F9"},
+                                           ShortcutCase{"FromTheSettings",
+                                                        "[hotkeys]\nplay=Ctrl+Alt+P\n",
+                                                        {},
+                                                        "Ctrl+Alt+P",
+                                                        "CTRL+ALT+p"},
+                                           ShortcutCase{"GivenForTheRun",
+                                                        "",
+                                                        {"--stop-key", "Super+Page Up"},
+                                                        "Super+Page Up",
+                                                        "LOGO+Page_Up"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A portal without GlobalShortcuts (GNOME 43's): the hotkey is said to be
+// missing in the words the hotkey box uses, and the playback still runs.
+TEST_F(WithPortal, WithoutGlobalShortcutsTheHotkeyIsSaidToBeMissingAndPlaybackRuns) {
+  FakePortal portal(mutter_->bus_address(), false);
+  ASSERT_TRUE(portal.ok());
+  EXPECT_EQ(start_play({"0.01"})->wait_exit(60s), 0) << output();
+  EXPECT_NE(output().find("the hotkey will not work: Hotkeys are not available on this desktop: "
+                          "GNOME offers no global hotkeys to other programs."),
+            std::string::npos)
+      << output();
+  EXPECT_EQ(portal.seen().buttons, 2);
+  EXPECT_TRUE(portal.seen().shortcuts.empty());
 }
 
 }  // namespace

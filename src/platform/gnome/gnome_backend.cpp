@@ -1,12 +1,13 @@
 // The native backend of GNOME: the desktop portal's remote desktop plays the
 // clicks and holds the modifiers, with the user's consent given once; where
 // no portal offers it, mutter's own remote desktop service. GNOME lets no
-// program see other programs' clicks, and this GNOME offers other programs no
-// global hotkeys.
+// program see other programs' clicks; the hotkeys go through the portal's
+// global shortcuts where this GNOME offers them (GNOME 43 does not).
 
 #include "platform/backends.h"
 #include "platform/gnome/mutter_injector.h"
 #include "platform/gnome/portal_route.h"
+#include "platform/portal/global_shortcuts.h"
 #include "platform/wayland/session_backend.h"
 
 namespace platform {
@@ -27,8 +28,9 @@ public:
   explicit GnomeBackend(std::unique_ptr<gnome::PortalRouteInjector> injector)
       : SessionBackend(std::move(injector), no_listener_reason), through_portal_(true) {}
 
-  std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey>) override {
-    throw InputError(no_hotkeys_reason);
+  std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey> table) override {
+    if (!portal::offers_global_shortcuts()) throw InputError(no_hotkeys_reason);
+    return portal::listen_global_shortcuts(std::move(table));
   }
   std::string session_notice() const override {
     return std::string(

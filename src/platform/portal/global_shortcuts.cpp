@@ -1,0 +1,377 @@
+#include "platform/portal/global_shortcuts.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QHash>
+#include <QObject>
+#include <QVariantMap>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+namespace platform::portal {
+namespace {
+
+const QString portal_service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portal_path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString shortcuts_interface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString request_interface = QStringLiteral("org.freedesktop.portal.Request");
+const char* const response_slot = SLOT(response(uint, QVariantMap, QDBusMessage));
+const char* const activated_slot = SLOT(
+    activated(QDBusObjectPath, QString, qulonglong, QVariantMap));
+const char* const deactivated_slot = SLOT(
+    deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap));
+constexpr int call_timeout_ms = 25000;
+// The desktop may ask the user to confirm the keys.
+constexpr std::chrono::seconds answer_timeout{120};
+
+std::atomic<unsigned> serial{0};
+
+QString new_token(const char* what) {
+  return QStringLiteral("tumblewick_%1_%2_%3")
+      .arg(QString::fromLatin1(what))
+      .arg(static_cast<qulonglong>(getpid()))
+      .arg(serial.fetch_add(1));
+}
+
+// The shortcut's id: the hotkey's text form ("F9", "Ctrl+Alt+R"), the same
+// at every run, so that the desktop finds the user's choice again.
+QString shortcut_id(const KeyCombination& key) {
+  return QString::fromStdString(combination_text(key));
+}
+
+QDBusMessage get_version(QDBusConnection bus) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      portal_service, portal_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("Get"));
+  call.setArguments({shortcuts_interface, QStringLiteral("version")});
+  return bus.call(call, QDBus::Block, call_timeout_ms);
+}
+
+// (s id, a{sv} options): a shortcut as BindShortcuts takes it.
+struct Shortcut {
+  QString id;
+  QVariantMap options;
+};
+
+}  // namespace
+}  // namespace platform::portal
+
+Q_DECLARE_METATYPE(platform::portal::Shortcut)
+
+namespace platform::portal {
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& out, const Shortcut& shortcut) {
+  out.beginStructure();
+  out << shortcut.id << shortcut.options;
+  out.endStructure();
+  return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, Shortcut& shortcut) {
+  in.beginStructure();
+  in >> shortcut.id >> shortcut.options;
+  in.endStructure();
+  return in;
+}
+
+}  // namespace
+
+// Takes the portal's signals on the bus's own thread: the answers to
+// requests by their path, and the session's presses, queued for the
+// listener's thread.
+class ShortcutHub : public QObject {
+  Q_OBJECT
+public:
+  struct Answer {
+    std::uint32_t code = 2;
+    QVariantMap results;
+  };
+  std::optional<Answer> wait(const QString& path, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, timeout, [&] { return answers_.contains(path); }))
+      return std::nullopt;
+    return answers_.take(path);
+  }
+  void listen_to(const QString& session) {
+    std::lock_guard lock(mutex_);
+    session_ = session;
+  }
+  // The next press's shortcut id; empty once stopped.
+  QString next_press() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || !pressed_.empty(); });
+    if (stopped_) return {};
+    QString id = pressed_.front();
+    pressed_.pop_front();
+    return id;
+  }
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+public slots:
+  void response(uint code, const QVariantMap& results, const QDBusMessage& message) {
+    std::lock_guard lock(mutex_);
+    answers_.insert(message.path(), Answer{code, results});
+    changed_.notify_all();
+  }
+  void activated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                 const QVariantMap&) {
+    std::lock_guard lock(mutex_);
+    // A key held down fires once: only its first activation counts.
+    if (session.path() != session_ || !down_.insert(id).second) return;
+    pressed_.push_back(id);
+    changed_.notify_all();
+  }
+  void deactivated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                   const QVariantMap&) {
+    std::lock_guard lock(mutex_);
+    if (session.path() == session_) down_.erase(id);
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  QHash<QString, Answer> answers_;
+  QString session_;
+  std::set<QString> down_;
+  std::deque<QString> pressed_;
+  bool stopped_ = false;
+};
+
+namespace {
+
+class GlobalShortcuts final : public Listener {
+public:
+  explicit GlobalShortcuts(std::vector<Hotkey> table) : table_(std::move(table)) {
+    try {
+      open();
+    } catch (...) {
+      close();
+      throw;
+    }
+    thread_ = std::thread([this] { listen_worker(); });
+  }
+  ~GlobalShortcuts() override {
+    stop();
+    join();
+    close();
+  }
+  void stop() override { hub_->stop(); }
+  void join() override {
+    if (thread_.joinable()) thread_.join();
+  }
+
+private:
+  void open() {
+    connection_name_ = new_token("shortcuts_bus");
+    bus_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection_name_);
+    if (!bus_.isConnected())
+      throw InputError("Hotkeys cannot work: Tumblewick cannot reach the session bus.");
+    hub_ = new ShortcutHub;
+    hub_->moveToThread(bus_.interface()->thread());
+    if (!bus_.connect(portal_service, QString(), request_interface, QStringLiteral("Response"),
+                      hub_, response_slot) ||
+        !bus_.connect(portal_service, portal_path, shortcuts_interface, QStringLiteral("Activated"),
+                      hub_, activated_slot) ||
+        !bus_.connect(portal_service, portal_path, shortcuts_interface,
+                      QStringLiteral("Deactivated"), hub_, deactivated_slot))
+      throw InputError("Hotkeys cannot work: Tumblewick cannot listen to the desktop portal.");
+    const QDBusMessage version = get_version(bus_);
+    if (version.type() != QDBusMessage::ReplyMessage)
+      throw InputError("Hotkeys cannot work: the desktop portal offers no global shortcuts (" +
+                       version.errorMessage().toStdString() + ").");
+
+    const auto created = request(QStringLiteral("CreateSession"), {},
+                                 {{QStringLiteral("session_handle_token"), new_token("shortcuts")}},
+                                 "making a session");
+    session_ = created.value(QStringLiteral("session_handle")).toString();
+    if (session_.isEmpty())
+      throw InputError("Hotkeys cannot work: the desktop portal made a session without a handle.");
+    hub_->listen_to(session_);
+
+    qDBusRegisterMetaType<Shortcut>();
+    qDBusRegisterMetaType<QList<Shortcut>>();
+    QList<Shortcut> shortcuts;
+    for (const Hotkey& hotkey : table_) {
+      const std::string trigger = shortcut_trigger(hotkey.key);
+      if (trigger.empty())
+        throw InputError("Hotkeys cannot work: the desktop's global shortcuts cannot take " +
+                         combination_text(hotkey.key) + ".");
+      shortcuts.push_back(
+          {shortcut_id(hotkey.key),
+           {{QStringLiteral("description"),
+             QStringLiteral("Tumblewick hotkey ") + shortcut_id(hotkey.key)},
+            {QStringLiteral("preferred_trigger"), QString::fromStdString(trigger)}}});
+    }
+    request(
+        QStringLiteral("BindShortcuts"),
+        {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString()},
+        {}, "binding the keys");
+  }
+
+  // Calls a method that answers through a Request object and waits for the
+  // answer; throws InputError when it failed or was refused.
+  QVariantMap request(const QString& method, QList<QVariant> args, QVariantMap options,
+                      const char* what) {
+    const QString token = new_token("request");
+    options.insert(QStringLiteral("handle_token"), token);
+    args.append(options);
+    QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path,
+                                                       shortcuts_interface, method);
+    call.setArguments(args);
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, call_timeout_ms);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+      throw InputError(std::string("Hotkeys cannot work: the desktop portal refused ") + what +
+                       " (" + reply.errorMessage().toStdString() + ").");
+    // A portal older than the predictable paths names its own.
+    QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
+    if (path.isEmpty()) {
+      QString sender = bus_.baseService().mid(1);  // ":1.42" -> "1_42"
+      sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+      path = portal_path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+    }
+    const auto answer = hub_->wait(path, answer_timeout);
+    if (!answer)
+      throw InputError(std::string("Hotkeys cannot work: the desktop portal did not answer (") +
+                       what + ").");
+    if (answer->code == 1)
+      throw InputError(std::string("Hotkeys cannot work: the keys were not allowed (") + what +
+                       ").");
+    if (answer->code != 0)
+      throw InputError(std::string("Hotkeys cannot work: the desktop portal failed (") + what +
+                       ").");
+    return answer->results;
+  }
+
+  void listen_worker() {
+    for (;;) {
+      const QString id = hub_->next_press();
+      if (id.isEmpty()) return;
+      for (const Hotkey& hotkey : table_)
+        if (shortcut_id(hotkey.key) == id && hotkey.action) hotkey.action();
+    }
+  }
+
+  void close() {
+    if (bus_.isConnected()) {
+      if (!session_.isEmpty())
+        bus_.call(QDBusMessage::createMethodCall(portal_service, session_,
+                                                 QStringLiteral("org.freedesktop.portal.Session"),
+                                                 QStringLiteral("Close")),
+                  QDBus::Block, call_timeout_ms);
+      if (hub_) {
+        bus_.disconnect(portal_service, QString(), request_interface, QStringLiteral("Response"),
+                        hub_, response_slot);
+        bus_.disconnect(portal_service, portal_path, shortcuts_interface,
+                        QStringLiteral("Activated"), hub_, activated_slot);
+        bus_.disconnect(portal_service, portal_path, shortcuts_interface,
+                        QStringLiteral("Deactivated"), hub_, deactivated_slot);
+      }
+    }
+    session_.clear();
+    bus_ = QDBusConnection(QString());
+    if (!connection_name_.isEmpty()) QDBusConnection::disconnectFromBus(connection_name_);
+    connection_name_.clear();
+    delete hub_;
+    hub_ = nullptr;
+  }
+
+  std::vector<Hotkey> table_;
+  QString connection_name_;
+  QDBusConnection bus_{QString()};
+  ShortcutHub* hub_ = nullptr;
+  QString session_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+bool offers_global_shortcuts() {
+  const QDBusMessage reply = get_version(QDBusConnection::sessionBus());
+  return reply.type() == QDBusMessage::ReplyMessage &&
+         reply.arguments().value(0).value<QDBusVariant>().variant().toUInt() >= 1;
+}
+
+std::string shortcut_trigger(const KeyCombination& key) {
+  // The keysym names of xkbcommon, by which the desktop reads the trigger.
+  static const std::pair<const char*, const char*> named[] = {{"Pause", "Pause"},
+                                                              {"Scroll Lock", "Scroll_Lock"},
+                                                              {"Insert", "Insert"},
+                                                              {"Home", "Home"},
+                                                              {"End", "End"},
+                                                              {"Page Up", "Page_Up"},
+                                                              {"Page Down", "Page_Down"},
+                                                              {"Keypad .", "KP_Decimal"},
+                                                              {"Keypad /", "KP_Divide"},
+                                                              {"Keypad *", "KP_Multiply"},
+                                                              {"Keypad -", "KP_Subtract"},
+                                                              {"Keypad +", "KP_Add"},
+                                                              {"Keypad Enter", "KP_Enter"},
+                                                              {"Space", "space"},
+                                                              {"Enter", "Return"},
+                                                              {"Tab", "Tab"},
+                                                              {"Backspace", "BackSpace"},
+                                                              {"Delete", "Delete"},
+                                                              {"Up", "Up"},
+                                                              {"Down", "Down"},
+                                                              {"Left", "Left"},
+                                                              {"Right", "Right"},
+                                                              {"-", "minus"},
+                                                              {"=", "equal"},
+                                                              {"[", "bracketleft"},
+                                                              {"]", "bracketright"},
+                                                              {";", "semicolon"},
+                                                              {"'", "apostrophe"},
+                                                              {"`", "grave"},
+                                                              {"\\", "backslash"},
+                                                              {",", "comma"},
+                                                              {".", "period"},
+                                                              {"/", "slash"}};
+  const std::string& name = key.key;
+  if (name.empty() || (key.modifiers & modifier::alt_gr)) return {};
+  std::string sym;
+  if (name.size() >= 2 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
+    sym = name;
+  } else if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
+    sym = std::string(1, static_cast<char>(name[0] - 'A' + 'a'));
+  } else if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+    sym = name;
+  } else if (name.size() == 8 && name.rfind("Keypad ", 0) == 0 && name[7] >= '0' &&
+             name[7] <= '9') {
+    sym = std::string("KP_") + name[7];
+  } else {
+    for (const auto& [text, keysym] : named)
+      if (name == text) sym = keysym;
+  }
+  if (sym.empty()) return {};
+  std::string trigger;
+  if (key.modifiers & modifier::ctrl) trigger += "CTRL+";
+  if (key.modifiers & modifier::alt) trigger += "ALT+";
+  if (key.modifiers & modifier::shift) trigger += "SHIFT+";
+  if (key.modifiers & modifier::super) trigger += "LOGO+";
+  return trigger + sym;
+}
+
+std::unique_ptr<Listener> listen_global_shortcuts(std::vector<Hotkey> table) {
+  return std::make_unique<GlobalShortcuts>(std::move(table));
+}
+
+}  // namespace platform::portal
+
+#include "global_shortcuts.moc"
