@@ -107,6 +107,8 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   // playback's own thread keeps the new token, and a write that fails says so.
   input.keep_grant(
       {settings->values().remote_desktop_token, [store = settings.get()](const std::string& token) {
+         // A file that held what could not be used stays as it is.
+         if (!store->problem().empty()) return;
          if (auto failure = store->set(&Settings::remote_desktop_token, token); !failure.empty())
            say("tumblewick: " + failure);
        }});

@@ -131,6 +131,9 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
   // UI thread.
   services.input->keep_grant(
       {settings->values().remote_desktop_token, [settings](const std::string& token) {
+         // A file that held what could not be used stays as it is until the
+         // user changes a setting; the desktop then asks again next time.
+         if (!settings->problem().empty()) return;
          if (auto failure = settings->set(&Settings::remote_desktop_token, token); !failure.empty())
            platform::ui().post([failure] { platform::window().show_notice(failure); });
        }});

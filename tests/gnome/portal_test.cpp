@@ -104,6 +104,18 @@ INSTANTIATE_TEST_SUITE_P(Runs, KeptGrant,
                                            GrantCase{"Rejected", "grant-revoked", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A settings file that held what could not be used is not rewritten for the
+// token: it stays as it is until the user changes a setting.
+TEST_F(WithPortal, AFileWithAValueThatCannotBeUsedIsLeftAsItIs) {
+  const std::string text = "[hotkeys]\nplay=banana\n[portal]\nremote_desktop_token=grant-old\n";
+  write_settings(text);
+  FakePortal portal(mutter_->bus_address(), false, {"grant-old"});
+  ASSERT_TRUE(portal.ok());
+  ASSERT_EQ(play(), 0) << output();
+  EXPECT_EQ(portal.seen().restore_tokens, std::vector<std::string>{"grant-old"});
+  EXPECT_EQ(slurp(settings_file()), text);
+}
+
 TEST_F(WithPortal, PlayThroughThePortalClicksTheNativeWindowWithItsButtonAndModifier) {
   FakePortal portal(mutter_->bus_address(), false);
   ASSERT_TRUE(portal.ok());
