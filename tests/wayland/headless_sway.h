@@ -111,30 +111,40 @@ private:
 
 inline constexpr const char* sway_user = "tumblewick-sway";
 
-// A headless sway with one 1280x1024 output at (0, 0). `error()` says why it
-// could not start; the tests fail with that text.
+// A headless sway with one output of each size ("1280x1024"), side by side
+// from (0, 0) to the right, and `extra_config` in its configuration.
+// `error()` says why it could not start; the tests fail with that text.
 class HeadlessSway {
 public:
-  explicit HeadlessSway(const std::string& extra_config = {}) {
+  explicit HeadlessSway(const std::string& extra_config = {},
+                        const std::vector<std::string>& outputs = {"1280x1024"}) {
     char pattern[] = "/tmp/tumblewick-sway-XXXXXX";
     if (!mkdtemp(pattern)) {
       error_ = "cannot make a runtime folder in /tmp";
       return;
     }
     dir_ = pattern;
-    std::ofstream(dir_ / "config") << "output HEADLESS-1 resolution 1280x1024 position 0 0\n"
-                                   << "default_border none\n"
-                                   << "xwayland disable\n"
-                                   << extra_config;
+    std::ofstream config(dir_ / "config");
+    int left = 0;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      config << "output HEADLESS-" << i + 1 << " resolution " << outputs[i] << " position " << left
+             << " 0\n";
+      left += std::stoi(outputs[i]);  // the width, before the 'x'
+    }
+    config << "default_border none\n"
+           << "xwayland disable\n"
+           << extra_config;
+    config.close();
     fs::permissions(dir_ / "config", fs::perms::owner_read | fs::perms::owner_write |
                                          fs::perms::group_read | fs::perms::others_read);
     // sway will not run as root.
     std::vector<std::string> argv = test::compositor_command(sway_user, " for sway", dir_.string(),
                                                              error_);
     if (argv.empty()) return;
+    argv.push_back("WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs.size()));
     for (const char* word :
          {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
-          "WLR_HEADLESS_OUTPUTS=1", "/usr/bin/dbus-run-session", "--", "/usr/bin/sway", "-c"})
+          "/usr/bin/dbus-run-session", "--", "/usr/bin/sway", "-c"})
       argv.push_back(word);
     argv.push_back((dir_ / "config").string());
     for (const char* tool : {"/usr/bin/sway", "/usr/bin/dbus-run-session"}) {
