@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "headless_sway.h"
+#include "platform/input.h"
 #include "support/work_folder.h"
 #include "test_keyboard.h"
+#include "test_pointer.h"
 
 namespace {
 
@@ -78,6 +80,69 @@ TEST_F(OnSway, WithoutSwaysIpcThePlaybackSaysHotkeysAreNotAvailableAndStillPlays
       << program_output();
   ASSERT_TRUE(window.wait_for_presses(1)) << window.output();
   EXPECT_EQ(window.presses().back(), (Press{10, 20, "right", "none"}));
+}
+
+// Two outputs side by side, of different sizes, with a native window full
+// screen on each: no pixel of either lies beyond the other's reach.
+class OnTwoSwayOutputs : public OnSway {
+protected:
+  static void SetUpTestSuite() { sway_ = new HeadlessSway({}, {"1280x1024", "800x600"}); }
+};
+
+TEST_F(OnTwoSwayOutputs, PlayClicksEachOutputPixelExactFromItsFirstPixelToItsLast) {
+  NativeWindow window(sway_->client_env({"QT_QPA_PLATFORM=wayland"}), folder_, true);
+  ASSERT_TRUE(window.ready()) << window.output() << sway_->log();
+  struct Step {
+    const char* action;
+    Press press;
+  };
+  const Step steps[] = {
+      {"Left Click", {0, 0, "left", "none"}},      {"Right Click", {1279, 1023, "right", "none"}},
+      {"Left Click", {1280, 0, "left", "none"}},   {"Shift Click", {2079, 599, "left", "shift"}},
+      {"Left Click", {1279, 0, "left", "none"}},   {"Ctrl Click", {1280, 599, "left", "ctrl"}},
+      {"Left Click", {1700, 300, "left", "none"}}, {"Alt Click", {0, 1023, "left", "alt"}},
+      {"Right Click", {2079, 0, "right", "none"}},
+  };
+  std::string script = "[";
+  std::vector<Press> expected;
+  for (const Step& s : steps) {
+    if (script.size() > 1) script += ",\n";
+    script += R"({"x": )" + std::to_string(s.press.x) + R"(, "y": )" + std::to_string(s.press.y) +
+              R"(, "action_type": ")" + s.action + R"(", "delay_before_this_click": 0.05})";
+    expected.push_back(s.press);
+  }
+  write("script.json", script + "]");
+  auto run = tumblewick({"play", "script.json"});
+  EXPECT_EQ(run->wait_exit(60s), 0) << program_output();
+  ASSERT_TRUE(window.wait_for_presses(expected.size())) << window.output() << program_output();
+  EXPECT_EQ(window.presses(), expected) << program_output();
+}
+
+// Below the smaller output lies a part of the outputs' joint extent that is
+// on neither: sway would move the pointer to the nearest edge and click there.
+TEST_F(OnTwoSwayOutputs, APointOffBothOutputsIsNeverClicked) {
+  TestPointer pointer(sway_->wayland_display(), 2080, 1024);
+  NativeWindow window(sway_->client_env({"QT_QPA_PLATFORM=wayland"}), folder_, true);
+  ASSERT_TRUE(window.ready()) << window.output() << sway_->log();
+  write("script.json",
+        R"([{"x": 1300, "y": 10, "action_type": "Left Click", "delay_before_this_click": 0},
+            {"x": 1500, "y": 600, "action_type": "Left Click", "delay_before_this_click": 0}])");
+  auto run = tumblewick({"play", "script.json"});
+  EXPECT_NE(run->wait_exit(60s), 0) << program_output();
+  EXPECT_NE(program_output().find("(1500, 600)"), std::string::npos) << program_output();
+  // The injector itself refuses it too, whoever asks.
+  setenv("WAYLAND_DISPLAY", sway_->wayland_display().c_str(), 1);
+  auto backend = platform::make_input_backend();
+  unsetenv("WAYLAND_DISPLAY");
+  ASSERT_TRUE(backend->wayland_native()) << backend->unavailable_reason();
+  EXPECT_THROW(backend->injector().click(1500, 600, platform::left_button), platform::InputError);
+  // A click of the test's own comes next, with nothing between.
+  pointer.move_to(2079, 599);
+  pointer.press(BTN_RIGHT);
+  pointer.release(BTN_RIGHT);
+  ASSERT_TRUE(window.wait_for_presses(2)) << window.output() << program_output();
+  EXPECT_EQ(window.presses(),
+            (std::vector<Press>{{1300, 10, "left", "none"}, {2079, 599, "right", "none"}}));
 }
 
 }  // namespace

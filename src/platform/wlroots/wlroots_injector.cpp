@@ -348,8 +348,9 @@ void WlrootsInjector::click(int x, int y, MouseButton button) {
   Connection& c = *connection_;
   wl_display_dispatch_pending(c.display);
   // The layout's extent: absolute motion is a fraction of it.
+  const std::vector<ScreenRect> layout = screen_layout_locked();
   int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-  for (const ScreenRect& r : screen_layout_locked()) {
+  for (const ScreenRect& r : layout) {
     left = std::min(left, r.x);
     top = std::min(top, r.y);
     right = std::max(right, r.x + r.width);
@@ -357,7 +358,12 @@ void WlrootsInjector::click(int x, int y, MouseButton button) {
   }
   if (left >= right || top >= bottom)
     throw InputError("Cannot click: the Wayland compositor reports no output.");
-  if (x < left || x >= right || y < top || y >= bottom)
+  // Outputs of different sizes leave parts of the extent on none of them: the
+  // compositor would move the pointer to the nearest edge and click there.
+  const bool on_output = std::any_of(layout.begin(), layout.end(), [&](const ScreenRect& r) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+  });
+  if (!on_output)
     throw InputError("Cannot click at (" + std::to_string(x) + ", " + std::to_string(y) +
                      "): the point lies outside every output.");
   const std::uint32_t time = now_ms();
