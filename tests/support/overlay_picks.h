@@ -188,7 +188,22 @@ public:
     using namespace std::chrono_literals;
     const std::size_t steps_before = saved_steps().size();
     const std::size_t overlay_before = report().pointer_over("pick_overlay");
-    pointer_.click(centre_of(pick.button));
+    // The button of the pick before comes back a moment after its step is
+    // saved: a press on it while still disabled does nothing, and a press
+    // that starts the pick says so in the status line ("Click anywhere ...",
+    // "Click and drag ...").
+    auto starts = [&] {
+      std::size_t count = 0;
+      for (const std::string& status : report().statuses) count += status.rfind("Click ", 0) == 0;
+      return count;
+    };
+    const std::size_t starts_before = starts();
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+      pointer_.click(centre_of(pick.button));
+      started = eventually([&] { return starts() > starts_before; }, 5s);
+    }
+    if (!started) return false;
     // The overlay comes up in the compositor's own time; the pointer is moved
     // on it until it reports the pointer.
     const Point aside{pick.from.x == 0 ? 1 : pick.from.x - 1, pick.from.y};
