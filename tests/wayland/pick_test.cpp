@@ -6,13 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <cstdio>
-
 #include "headless_sway.h"
 #include "platform/input.h"
+#include "support/overlay_picks.h"
 #include "support/work_folder.h"
 #include "test_keyboard.h"
 #include "test_pointer.h"
@@ -25,8 +21,6 @@ using namespace wayland_test;
 // once shown, so that its fixed layout puts Pick Location at a known point.
 constexpr const char* floating_window = "for_window [title=\"^Tumblewick$\"] floating enable\n";
 constexpr int pick_button_x = 150, pick_button_y = 109;
-constexpr int pick_area_button_x = 350, pick_area_button_y = 109;
-constexpr int repeat_entry_x = 255, repeat_entry_y = 397;
 
 class WindowOnSway : public ::testing::Test {
 protected:
@@ -34,7 +28,7 @@ protected:
     ASSERT_TRUE(sway_.error().empty()) << sway_.error();
     program_ = std::make_unique<Child>(
         std::vector<std::string>{TUMBLEWICK_BINARY_DIR "/tumblewick"},
-        sway_.client_env({"TUMBLEWICK_REPORT_SHOWN=1", "TUMBLEWICK_REPORT_STATUS=1",
+        sway_.client_env({"TUMBLEWICK_REPORT_SHOWN=1", "TUMBLEWICK_REPORT_WINDOW=1",
                           "SWAYSOCK=" + sway_.swaysock()}),
         folder_.path() / "program.txt", folder_.path());
     ASSERT_TRUE(eventually([&] { return output().find("shown") != std::string::npos; }, 20s))
@@ -48,37 +42,15 @@ protected:
     user_ = platform::make_input_backend();
     unsetenv("WAYLAND_DISPLAY");
     ASSERT_TRUE(user_->wayland_native()) << user_->unavailable_reason();
+    ASSERT_TRUE(picker_.find_window()) << output();
   }
 
   std::string output() const { return slurp(folder_.path() / "program.txt"); }
-  std::string saved() const { return slurp(folder_.path() / "my_first_script.json"); }
-  // How many times the window's status line has shown `text`.
-  std::size_t status_shown(const std::string& text) const {
-    const std::string line = "status " + text + "\n";
-    const std::string all = output();
+  std::vector<std::string> statuses() const { return picker_.report().statuses; }
+  std::size_t status_count(const std::string& start) const {
     std::size_t count = 0;
-    for (auto at = all.find(line); at != std::string::npos; at = all.find(line, at + 1)) ++count;
+    for (const std::string& status : statuses()) count += status.rfind(start, 0) == 0;
     return count;
-  }
-
-  // Whether sway shows a full-screen view with the focus and no other client's
-  // window is up: the pick overlay, ready for the drag.
-  bool overlay_up() const {
-    const std::string command = "swaymsg -r -s '" + sway_.swaysock() + "' -t get_tree";
-    std::string tree;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) tree.append(buffer, n);
-      pclose(pipe);
-    }
-    std::function<bool(const QJsonObject&)> found = [&](const QJsonObject& node) {
-      if (node.value("fullscreen_mode").toInt() == 1 && node.value("focused").toBool()) return true;
-      for (const char* children : {"nodes", "floating_nodes"})
-        for (const QJsonValue& child : node.value(children).toArray())
-          if (found(child.toObject())) return true;
-      return false;
-    };
-    return found(QJsonDocument::fromJson(QByteArray::fromStdString(tree)).object());
   }
 
   // Presses Pick Location, then clicks (x, y) until the overlay has taken the
@@ -94,22 +66,6 @@ protected:
         20s);
   }
 
-  // Presses Add Random Area, then drags on the overlay from `from` to `to`
-  // through a point between them; whether the status line reported the step.
-  bool pick_area(std::pair<int, int> from, std::pair<int, int> to) {
-    const std::size_t added = status_shown("Added random-area click.");
-    pointer_.move_to(pick_area_button_x, pick_area_button_y);
-    pointer_.press();
-    pointer_.release();
-    if (!eventually([&] { return overlay_up(); }, 20s)) return false;
-    pointer_.move_to(from.first, from.second);
-    pointer_.press();
-    pointer_.move_to((from.first + to.first) / 2, to.second);
-    pointer_.move_to(to.first, to.second);
-    pointer_.release();
-    return eventually([&] { return status_shown("Added random-area click.") > added; }, 20s);
-  }
-
   HeadlessSway sway_{floating_window};
   // The user's keyboard and mouse. The keyboard is there before the window
   // comes up: the headless seat has none of its own, and a window that gets
@@ -117,6 +73,8 @@ protected:
   TestKeyboard keyboard_{sway_.wayland_display()};
   TestPointer pointer_{sway_.wayland_display(), 1280, 1024};
   test::WorkFolder folder_{"tumblewick-wayland-window", test::WorkFolder::Enter::no};
+  test::PickingUser picker_{pointer_, [this] { return output(); },
+                            folder_.path() / "my_first_script.json"};
   std::unique_ptr<Child> program_;
   std::unique_ptr<platform::InputBackend> user_;
 };
@@ -140,54 +98,48 @@ TEST_F(WindowOnSway, ThePlayHotkeyPlaysIntoTheNativeWindowThatHasTheFocus) {
   EXPECT_EQ(window.output().find("key F9"), std::string::npos) << window.output();
 }
 
-// Each drag becomes a left-click step whose area has the drag's corners in
-// order, as whole logical pixels, and the playback clicks inside each area:
-// in the one-point area, at that very point.
-TEST_F(WindowOnSway, AddRandomAreaAddsTheAreaDraggedOnTheOverlayAndPlaybackClicksInIt) {
-  struct Drag {
-    std::pair<int, int> from, to;
-    int x0, y0, x1, y1;  // the area saved
-    int x, y;            // its centre, rounded down
-  };
-  const Drag drags[] = {
-      {{900, 700}, {1101, 801}, 900, 700, 1101, 801, 1000, 750},
-      // From the last pixel of the output, up and to the left.
-      {{1279, 1023}, {700, 300}, 700, 300, 1279, 1023, 989, 661},
-      {{640, 512}, {640, 512}, 640, 512, 640, 512, 640, 512},  // a click without a move
-  };
-  for (const Drag& d : drags) ASSERT_TRUE(pick_area(d.from, d.to)) << output() << saved();
-  const QJsonArray steps = QJsonDocument::fromJson(QByteArray::fromStdString(saved())).array();
-  ASSERT_EQ(steps.size(), qsizetype(std::size(drags))) << saved();
-  for (qsizetype i = 0; i < steps.size(); ++i) {
-    const Drag& d = drags[i];
-    const QJsonObject step = steps[i].toObject();
-    const QJsonObject area = step.value("area").toObject();
-    SCOPED_TRACE("drag " + std::to_string(i));
-    EXPECT_EQ(step.keys().size(), 6) << saved();
-    EXPECT_EQ(step.value("x").toInt(-1), d.x);
-    EXPECT_EQ(step.value("y").toInt(-1), d.y);
-    EXPECT_EQ(step.value("button").toString(), "Button.left");
-    EXPECT_EQ(step.value("action_type").toString(), "Left Click");
-    EXPECT_EQ(step.value("delay_before_this_click").toDouble(), 0.5);
-    EXPECT_EQ(area.value("x0").toInt(-1), d.x0);
-    EXPECT_EQ(area.value("y0").toInt(-1), d.y0);
-    EXPECT_EQ(area.value("x1").toInt(-1), d.x1);
-    EXPECT_EQ(area.value("y1").toInt(-1), d.y1);
+// Each pick, a click or a drag on the overlay, adds its step; the playback
+// then clicks each point where it was picked and each area inside it.
+TEST_F(WindowOnSway, EachPickAddsAStepWherePickedOnTheOverlayAndPlaybackClicksThere) {
+  std::vector<std::vector<std::int64_t>> expected;
+  for (const test::PickCase& pick : test::pick_cases) {
+    SCOPED_TRACE(pick.what);
+    ASSERT_TRUE(picker_.pick(pick)) << output();
+    expected.push_back(pick.saved);
+    EXPECT_EQ(picker_.saved_steps(), expected) << output();
+  }
+  // Whatever was picked, a left click half a second after the step before.
+  const auto read = steps::read_script_file((folder_.path() / "my_first_script.json").string());
+  ASSERT_TRUE(read.ok());
+  for (const auto& step : *read.steps) {
+    const auto* button = step->find("button");
+    const auto* action = step->find("action_type");
+    const auto* delay = step->find("delay_before_this_click");
+    ASSERT_TRUE(button && action && delay && button->is_string() && action->is_string() &&
+                delay->is_float());
+    EXPECT_EQ(button->as_string(), "Button.left");
+    EXPECT_EQ(action->as_string(), "Left Click");
+    EXPECT_EQ(delay->as_float(), 0.5);
   }
 
   NativeWindow window(sway_, folder_.path());
   ASSERT_TRUE(window.ready()) << window.output();
   keyboard_.tap(KEY_F9);
-  ASSERT_TRUE(window.wait_for_presses(std::size(drags))) << window.output() << output();
+  ASSERT_TRUE(window.wait_for_presses(expected.size(), 30s)) << window.output() << output();
   const std::vector<Press> presses = window.presses();
-  for (std::size_t i = 0; i < std::size(drags); ++i) {
-    const Drag& d = drags[i];
-    SCOPED_TRACE("drag " + std::to_string(i));
-    EXPECT_GE(presses[i].x, d.x0);
-    EXPECT_LE(presses[i].x, d.x1);
-    EXPECT_GE(presses[i].y, d.y0);
-    EXPECT_LE(presses[i].y, d.y1);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(test::pick_cases[i].what);
+    const std::vector<std::int64_t>& step = expected[i];
     EXPECT_EQ(presses[i].button, "left");
+    if (step.size() == 2) {
+      EXPECT_EQ(presses[i].x, step[0]);
+      EXPECT_EQ(presses[i].y, step[1]);
+      continue;
+    }
+    EXPECT_GE(presses[i].x, step[2]);
+    EXPECT_GE(presses[i].y, step[3]);
+    EXPECT_LE(presses[i].x, step[4]);
+    EXPECT_LE(presses[i].y, step[5]);
   }
 }
 
@@ -195,36 +147,37 @@ TEST_F(WindowOnSway, AddRandomAreaAddsTheAreaDraggedOnTheOverlayAndPlaybackClick
 // starts an endless playback, the second stops it, and no click comes after
 // the stop.
 TEST_F(WindowOnSway, ThePlayHotkeyStartsAndStopsAPlaybackInTheNativeWindowThatHasTheFocus) {
-  ASSERT_TRUE(pick(900, 700)) << output();
-  // Repeat: 0, plays until stopped.
-  pointer_.move_to(repeat_entry_x, repeat_entry_y);
-  pointer_.press();
-  pointer_.release();
+  const test::Point picked{900, 700};
+  ASSERT_TRUE(picker_.pick({"a point", "pick_button", picked, picked, {900, 700}})) << output();
+  // The playback repeats until stopped: the repeat entry gets a 0 typed over
+  // its 1.
+  pointer_.click(picker_.centre_of("repeat_entry"));
   for (uint32_t key : {KEY_END, KEY_BACKSPACE, KEY_0}) keyboard_.tap(key);
   NativeWindow window(sway_, folder_.path());
   ASSERT_TRUE(window.ready()) << window.output();
 
   keyboard_.tap(KEY_F9);
   ASSERT_TRUE(window.wait_for_presses(2, 30s)) << window.output() << output();
-  EXPECT_EQ(status_shown("Playing run 1 (infinite - press Stop to end)"), 1u) << output();
+  EXPECT_EQ(status_count("Playing run 1 (infinite"), 1u) << output();
   keyboard_.tap(KEY_F9);
-  ASSERT_TRUE(eventually([&] { return status_shown("Playback finished!") == 1; }, 20s)) << output();
-  // A click of the test's own after the reported stop is the last press the
-  // window gets: every one before it came from the playback.
-  pointer_.move_to(10, 20);
-  pointer_.press();
-  pointer_.release();
+  ASSERT_TRUE(eventually([&] { return status_count("Playback finished!") == 1; }, 20s)) << output();
+  // A click of the user's own after the reported stop comes after every
+  // click of the playback.
+  const test::Point mark{40, 50};
+  pointer_.click(mark);
   ASSERT_TRUE(eventually(
       [&] {
         const auto presses = window.presses();
-        return !presses.empty() && presses.back() == Press{10, 20, "left", "none"};
+        return !presses.empty() && presses.back() == Press{mark.x, mark.y, "left", "none"};
       },
       20s))
       << window.output();
-  const std::vector<Press> presses = window.presses();
-  for (std::size_t i = 0; i + 1 < presses.size(); ++i)
-    EXPECT_EQ(presses[i], (Press{900, 700, "left", "none"})) << i;
-  EXPECT_EQ(status_shown("Starting in 3 seconds..."), 1u) << output();
+  std::vector<Press> presses = window.presses();
+  presses.pop_back();
+  EXPECT_GE(presses.size(), 2u);
+  EXPECT_EQ(presses, std::vector<Press>(presses.size(), Press{picked.x, picked.y, "left", "none"}))
+      << window.output();
+  EXPECT_EQ(status_count("Starting in 3 seconds"), 1u) << output();
   EXPECT_EQ(window.output().find("key F9"), std::string::npos) << window.output();
 }
 

@@ -137,9 +137,9 @@ TEST_F(OnTwoSwayOutputs, APointOffBothOutputsIsNeverClicked) {
   ASSERT_TRUE(backend->wayland_native()) << backend->unavailable_reason();
   EXPECT_THROW(backend->injector().click(1500, 600, platform::left_button), platform::InputError);
   // A click of the test's own comes next, with nothing between.
-  pointer.move_to(2079, 599);
-  pointer.press(BTN_RIGHT);
-  pointer.release(BTN_RIGHT);
+  pointer.move({2079, 599});
+  pointer.button(BTN_RIGHT, true);
+  pointer.button(BTN_RIGHT, false);
   ASSERT_TRUE(window.wait_for_presses(2)) << window.output() << program_output();
   EXPECT_EQ(window.presses(),
             (std::vector<Press>{{1300, 10, "left", "none"}, {2079, 599, "right", "none"}}));

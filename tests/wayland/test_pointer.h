@@ -10,11 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "support/overlay_picks.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 namespace wayland_test {
 
-class TestPointer {
+class TestPointer final : public test::UserPointer {
 public:
   // `width` x `height`: the extent of the output layout, which absolute
   // motion is a fraction of (its top-left corner is at (0, 0) here).
@@ -40,7 +41,7 @@ public:
     pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);
     wl_display_roundtrip(display_);
   }
-  ~TestPointer() {
+  ~TestPointer() override {
     zwlr_virtual_pointer_v1_destroy(pointer_);
     zwlr_virtual_pointer_manager_v1_destroy(manager_);
     wl_seat_destroy(seat_);
@@ -50,22 +51,23 @@ public:
   TestPointer(const TestPointer&) = delete;
   TestPointer& operator=(const TestPointer&) = delete;
 
-  void move_to(int x, int y) {
-    zwlr_virtual_pointer_v1_motion_absolute(pointer_, ++time_, static_cast<uint32_t>(x),
-                                            static_cast<uint32_t>(y), static_cast<uint32_t>(width_),
-                                            static_cast<uint32_t>(height_));
+  void move(test::Point to) override {
+    zwlr_virtual_pointer_v1_motion_absolute(
+        pointer_, ++time_, static_cast<uint32_t>(to.x), static_cast<uint32_t>(to.y),
+        static_cast<uint32_t>(width_), static_cast<uint32_t>(height_));
     send();
   }
-  void press(uint32_t button = BTN_LEFT) { button_state(button, WL_POINTER_BUTTON_STATE_PRESSED); }
-  void release(uint32_t button = BTN_LEFT) {
-    button_state(button, WL_POINTER_BUTTON_STATE_RELEASED);
+  void press() override { button(BTN_LEFT, true); }
+  void release() override { button(BTN_LEFT, false); }
+  // Presses or releases the button with evdev code `code` (BTN_RIGHT and so on).
+  void button(uint32_t code, bool pressed) {
+    zwlr_virtual_pointer_v1_button(
+        pointer_, ++time_, code,
+        pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+    send();
   }
 
 private:
-  void button_state(uint32_t button, uint32_t state) {
-    zwlr_virtual_pointer_v1_button(pointer_, ++time_, button, state);
-    send();
-  }
   // Each event is a frame of its own, taken by the compositor before the next.
   void send() {
     zwlr_virtual_pointer_v1_frame(pointer_);
