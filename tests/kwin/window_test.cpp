@@ -60,13 +60,7 @@ protected:
 };
 
 TEST_F(WindowOnKwin, EachPickAddsAStepWherePickedOnTheOverlay) {
-  std::vector<std::vector<std::int64_t>> expected;
-  for (const test::PickCase& pick : test::pick_cases) {
-    SCOPED_TRACE(pick.what);
-    ASSERT_TRUE(user_->pick(pick)) << output();
-    expected.push_back(pick.saved);
-    EXPECT_EQ(user_->saved_steps(), expected) << output();
-  }
+  test::every_pick_adds_its_step(*user_, [&] { return output(); });
 }
 
 TEST_F(WindowOnKwin, F9StartsAndStopsTheWindowsPlaybackWhileANativeWindowHasTheFocus) {

@@ -6,6 +6,8 @@
 // pointer is over each of its windows ("pointer WINDOW X Y"): with the
 // pointer at a known point of the desktop, that places the window.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -187,7 +189,6 @@ public:
   bool pick(const PickCase& pick) {
     using namespace std::chrono_literals;
     const std::size_t steps_before = saved_steps().size();
-    const std::size_t overlay_before = report().pointer_over("pick_overlay");
     // The button of the pick before comes back a moment after its step is
     // saved: a press on it while still disabled does nothing, and a press
     // that starts the pick says so in the status line ("Click anywhere ...",
@@ -204,16 +205,16 @@ public:
       started = eventually([&] { return starts() > starts_before; }, 5s);
     }
     if (!started) return false;
-    // The overlay comes up in the compositor's own time; the pointer is moved
-    // on it until it reports the pointer.
+    // The overlay comes up in the compositor's own time, and may be on its
+    // way in for a while (an opening effect), taking the pointer off its
+    // place: the pointer goes to and fro until the overlay reports it at both
+    // points, in the output's pixels.
     const Point aside{pick.from.x == 0 ? 1 : pick.from.x - 1, pick.from.y};
-    if (!eventually(
-            [&] {
-              pointer_.move(aside);
-              pointer_.move(pick.from);
-              return report().pointer_over("pick_overlay") > overlay_before;
-            },
-            20s))
+    auto reported_at = [&](Point at) {
+      pointer_.move(at);
+      return eventually([&] { return report().last_pointer_over("pick_overlay") == at; }, 500ms);
+    };
+    if (!eventually([&] { return reported_at(aside) && reported_at(pick.from); }, 20s))
       return false;
     pointer_.press();
     if (!(pick.to == pick.from)) pointer_.move(pick.to);
@@ -227,5 +228,18 @@ private:
   std::filesystem::path script_;
   Point origin_;
 };
+
+// Makes every pick of the table in turn; each must add its step, and the
+// steps before it must stay as they were. `context` is printed on a failure.
+inline void every_pick_adds_its_step(PickingUser& user,
+                                     const std::function<std::string()>& context) {
+  std::vector<std::vector<std::int64_t>> expected;
+  for (const PickCase& pick : pick_cases) {
+    SCOPED_TRACE(pick.what);
+    ASSERT_TRUE(user.pick(pick)) << context();
+    expected.push_back(pick.saved);
+    EXPECT_EQ(user.saved_steps(), expected) << context();
+  }
+}
 
 }  // namespace test
