@@ -240,12 +240,13 @@ public:
                        "NotifyPointerMotionRelative", {dx, dy})
                .type() == QDBusMessage::ReplyMessage;
   }
-  // The environment of a client of this compositor with no X display.
+  // The environment of a client of this compositor with no X display, which
+  // chooses its Qt platform itself unless `added` names one.
   std::vector<std::string> client_env(std::vector<std::string> added = {}) const {
     added.push_back("WAYLAND_DISPLAY=" + wayland_display());
     added.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_address());
-    return test::environment_with(added,
-                                  {"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND"});
+    return test::environment_with(
+        added, {"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND", "QT_QPA_PLATFORM"});
   }
 
 private:
