@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
+#include "platform/stop_signals.h"
 #include "steps/activity.h"
 #include "steps/script_file.h"
 #include "steps/step_list.h"
@@ -44,7 +45,14 @@ int main(int argc, char** argv) {
     else if (qEnvironmentVariableIsSet("DISPLAY"))
       qputenv("QT_QPA_PLATFORM", "xcb");
   }
+  // SIGINT and SIGTERM end the window's process as closing the window does;
+  // both are blocked before the toolkit starts threads of its own.
+  platform::StopSignals stop_signals;
   QApplication application(argc, argv);
+  stop_signals.on_signal([] {
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+  });
   platform::QtUi ui;
   auto random = platform::make_random();
   auto& services = platform::services();
@@ -54,5 +62,5 @@ int main(int argc, char** argv) {
   services.random = random.get();
 
   // 5.-7. The hotkeys, then the window and its widgets.
-  return app::run_main_window(application, ui);
+  return app::run_main_window(application, ui, stop_signals);
 }

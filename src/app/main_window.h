@@ -15,7 +15,8 @@ class QLineEdit;
 class QPushButton;
 namespace platform {
 class QtUi;
-}
+class StopSignals;
+}  // namespace platform
 
 namespace app {
 
@@ -118,6 +119,9 @@ void report_status_if_asked(const QString& text);
 
 // Registers the hotkeys, builds the window, runs the event loop, and ends the
 // process when the window closes.
-int run_main_window(QApplication& application, platform::QtUi& ui);
+// SIGINT and SIGTERM, which `stop_signals` waits for, end it as closing the
+// window does.
+int run_main_window(QApplication& application, platform::QtUi& ui,
+                    const platform::StopSignals& stop_signals);
 
 }  // namespace app

@@ -1,6 +1,9 @@
 // From the hotkeys to the end of the process.
 
 #include <QAbstractButton>
+#include <pthread.h>
+#include <signal.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +22,7 @@
 #include "app/settings.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
+#include "platform/stop_signals.h"
 #include "playback/click_performer.h"
 
 namespace app {
@@ -96,6 +100,26 @@ public:
   }
 };
 
+// The end of the window's process, however it comes: workers are not waited
+// for, keys that a playback holds go up, and the hotkeys give back the keys
+// they took (sway keeps a bound key from every window until it is unbound).
+// After SIGINT or SIGTERM the process then ends by that signal, as it would
+// have without this.
+[[noreturn]] void end_process(platform::Listener* hotkeys, int code, int signal_number) {
+  if (auto* input = platform::services().input) input->injector().release_held_keys();
+  if (hotkeys) hotkeys->stop();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (signal_number != 0) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal_number);
+  }
+  std::_Exit(code);
+}
+
 }  // namespace
 
 void report_first_paint_if_asked(QWidget& widget) {
@@ -117,7 +141,8 @@ void report_status_if_asked(const QString& text) {
   std::fflush(stdout);
 }
 
-int run_main_window(QApplication& application, platform::QtUi& ui) {
+int run_main_window(QApplication& application, platform::QtUi& ui,
+                    const platform::StopSignals& stop_signals) {
   auto& services = platform::services();
 
   // The settings are read once, here; what the file held that could not be
@@ -172,13 +197,8 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
   services.window = window_ops;
   new HotkeyChooser(*window, *settings);  // lives as long as the window
 
-  // Closing the window ends the process at once: workers are not waited for,
-  // and keys that a playback holds down are let go first.
-  window->on_closed = [&services] {
-    if (services.input) services.input->injector().release_held_keys();
-    std::fflush(stdout);
-    std::_Exit(0);
-  };
+  // Closing the window ends the process at once.
+  window->on_closed = [listener = hotkey_listener.get()] { end_process(listener, 0, 0); };
 
   report_first_paint_if_asked(*window);
   if (!no_hotkeys.empty()) window->show_hotkeys_unavailable(no_hotkeys);
@@ -196,9 +216,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui) {
 
   // 8. The event loop; whatever ends it, the process ends the same way.
   const int code = application.exec();
-  if (services.input) services.input->injector().release_held_keys();
-  std::fflush(stdout);
-  std::_Exit(code);
+  end_process(hotkey_listener.get(), code, stop_signals.received());
 }
 
 }  // namespace app

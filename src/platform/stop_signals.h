@@ -1,5 +1,6 @@
 #pragma once
-// SIGINT and SIGTERM as stop requests, for the command line's play and record.
+// SIGINT and SIGTERM as stop requests, for the command line's play and record
+// and for the window.
 //
 // Every thread blocks both signals (the mask is set before any thread starts,
 // and threads inherit it) and one thread waits for them. A signal first asks

@@ -145,4 +145,56 @@ TEST_F(OnTwoSwayOutputs, APointOffBothOutputsIsNeverClicked) {
             (std::vector<Press>{{1300, 10, "left", "none"}, {2079, 599, "right", "none"}}));
 }
 
+// The window binds its hotkeys in sway; however the program ends, save a kill
+// that no process can see, the keys are free again for the focused window.
+TEST(SwayBindings, GoWithTheWindowWhenItClosesOrIsToldToEnd) {
+  HeadlessSway sway;
+  ASSERT_TRUE(sway.error().empty()) << sway.error();
+  test::WorkFolder work("tumblewick-wayland-bindings", test::WorkFolder::Enter::no);
+  const fs::path& folder = work.path();
+  TestKeyboard keyboard(sway.wayland_display());
+  struct Case {
+    const char* how;
+    int signal_sent;  // 0: the window is closed
+    int status;       // as Child::wait_exit gives it
+    bool f9_free;
+  };
+  const Case cases[] = {
+      {"closed", 0, 0, true},
+      {"SIGTERM", SIGTERM, 143, true},
+      {"SIGINT", SIGINT, 130, true},
+      // The check can fail: after a kill the binding stays, and sway keeps F9.
+      {"SIGKILL", SIGKILL, 128 + SIGKILL, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const fs::path run = folder / c.how;  // each run's reports of its own
+    fs::create_directory(run);
+    const fs::path log = run / "program.txt";
+    Child program({TUMBLEWICK_BINARY_DIR "/tumblewick"},
+                  sway.client_env({"TUMBLEWICK_REPORT_SHOWN=1", "SWAYSOCK=" + sway.swaysock()}),
+                  log, run);
+    // The hotkeys are bound before the window is first painted.
+    ASSERT_TRUE(eventually([&] { return slurp(log).find("shown") != std::string::npos; }, 20s))
+        << slurp(log);
+    if (c.signal_sent) {
+      program.signal(c.signal_sent);
+    } else {
+      const std::string close = "swaymsg -s '" + sway.swaysock() +
+                                "' '[title=\"^Tumblewick$\"] kill' >/dev/null";
+      ASSERT_EQ(std::system(close.c_str()), 0);
+    }
+    EXPECT_EQ(program.wait_exit(20s), c.status) << slurp(log);
+    NativeWindow window(sway, run);
+    ASSERT_TRUE(window.ready()) << window.output();
+    // F10 is bound by no one: once it has come, so has F9, if sway let it by.
+    keyboard.tap(KEY_F9);
+    keyboard.tap(KEY_F10);
+    ASSERT_TRUE(
+        eventually([&] { return window.output().find("key F10") != std::string::npos; }, 20s))
+        << window.output();
+    EXPECT_EQ(window.output().find("key F9") != std::string::npos, c.f9_free) << window.output();
+  }
+}
+
 }  // namespace

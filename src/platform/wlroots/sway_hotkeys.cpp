@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace platform::wlroots {
@@ -143,9 +144,14 @@ public:
     unbind();
     close_wake();
   }
+  // The bindings go at once, not with the listener's thread: the program
+  // stops its listener on its way out and ends without waiting for it, and a
+  // binding left behind would keep the key from every window for the rest of
+  // the session.
   void stop() override {
     if (stopping_.exchange(true)) return;
     [[maybe_unused]] ssize_t n = ::write(wake_[1], "x", 1);
+    unbind();
   }
   void join() override {
     if (thread_.joinable()) thread_.join();
@@ -171,7 +177,9 @@ private:
         if (command == tag && table_[index].action) table_[index].action();
     }
   }
+  // Only ever on the commands' socket, which the listener's thread never uses.
   void unbind() {
+    std::lock_guard lock(unbind_mutex_);
     for (const std::string& key : bound_)
       commands_.request(run_command, QByteArray::fromStdString("unbindsym --no-repeat " + key));
     bound_.clear();
@@ -184,7 +192,8 @@ private:
   Socket commands_;
   Socket events_;
   std::vector<Hotkey> table_;
-  std::vector<std::string> bound_;
+  std::mutex unbind_mutex_;
+  std::vector<std::string> bound_;  // under unbind_mutex_ once the thread runs
   std::vector<std::pair<std::string, std::size_t>> tags_;
   int wake_[2] = {-1, -1};
   std::atomic<bool> stopping_{false};

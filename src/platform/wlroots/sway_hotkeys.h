@@ -2,7 +2,8 @@
 // Global hotkeys through sway's IPC ($SWAYSOCK, the i3 IPC protocol): each
 // key of the table is bound with `bindsym --no-repeat KEY nop TAG`, and the
 // binding events of a subscription say when one was pressed. sway keeps a
-// bound key from the focused window. The bindings go away with the listener.
+// bound key from the focused window. The bindings go away when the listener
+// is stopped.
 
 #include <memory>
 #include <string>
