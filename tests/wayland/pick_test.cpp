@@ -36,7 +36,9 @@ protected:
     const std::string move =
         "swaymsg -s '" + sway_.swaysock() +
         "' '[title=\"^Tumblewick$\"] border none, move position 0 0' >/dev/null";
-    ASSERT_EQ(std::system(move.c_str()), 0) << "swaymsg could not move the window";
+    // The first paint can come before sway has mapped the window.
+    ASSERT_TRUE(eventually([&] { return std::system(move.c_str()) == 0; }, 20s))
+        << "swaymsg could not move the window";
     // The user's pointer: a virtual one of the test's own.
     setenv("WAYLAND_DISPLAY", sway_.wayland_display().c_str(), 1);
     user_ = platform::make_input_backend();

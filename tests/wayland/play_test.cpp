@@ -182,7 +182,8 @@ TEST(SwayBindings, GoWithTheWindowWhenItClosesOrIsToldToEnd) {
     } else {
       const std::string close = "swaymsg -s '" + sway.swaysock() +
                                 "' '[title=\"^Tumblewick$\"] kill' >/dev/null";
-      ASSERT_EQ(std::system(close.c_str()), 0);
+      // The first paint can come before sway has mapped the window.
+      ASSERT_TRUE(eventually([&] { return std::system(close.c_str()) == 0; }, 20s));
     }
     EXPECT_EQ(program.wait_exit(20s), c.status) << slurp(log);
     NativeWindow window(sway, run);
