@@ -98,8 +98,23 @@ protected:
   std::unique_ptr<test::PickingUser> user_;
 };
 
-TEST_F(WindowOnMutter, EachPickAddsAStepWherePickedOnTheOverlay) {
+// Each pick adds its step; the saved script then plays where it was picked.
+TEST_F(WindowOnMutter, EachPickAddsAStepWherePickedOnTheOverlayAndPlaysThere) {
   test::every_pick_adds_its_step(*user_, [&] { return output() + pointer_->error(); });
+  if (HasFatalFailure()) return;
+  program_.reset();
+  NativeWindow window(mutter_->client_env({"QT_QPA_PLATFORM=wayland"}), folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << mutter_->log();
+  Child run({TUMBLEWICK_BINARY_DIR "/tumblewick", "play", "my_first_script.json"},
+            mutter_->client_env(), folder_ / "play.txt", folder_);
+  EXPECT_EQ(run.wait_exit(60s), 0) << slurp(folder_ / "play.txt");
+  ASSERT_TRUE(window.wait_for_presses(std::size(test::pick_cases))) << window.output();
+  std::vector<test::Point> clicked;
+  for (const Press& press : window.presses()) {
+    EXPECT_EQ(press.button, "left");
+    clicked.push_back({press.x, press.y});
+  }
+  test::playback_clicks_where_picked(clicked);
 }
 
 }  // namespace

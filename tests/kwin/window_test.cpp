@@ -59,8 +59,23 @@ protected:
   std::unique_ptr<test::PickingUser> user_;
 };
 
-TEST_F(WindowOnKwin, EachPickAddsAStepWherePickedOnTheOverlay) {
+// Each pick adds its step; the saved script then plays where it was picked.
+TEST_F(WindowOnKwin, EachPickAddsAStepWherePickedOnTheOverlayAndPlaysThere) {
   test::every_pick_adds_its_step(*user_, [&] { return output(); });
+  if (HasFatalFailure()) return;
+  program_.reset();  // its hotkeys go with it
+  KwinWindow window(*kwin_, folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
+  auto run = kwin_->start({TUMBLEWICK_BINARY_DIR "/tumblewick", "play", "my_first_script.json"}, {},
+                          folder_ / "play.txt", folder_);
+  EXPECT_EQ(run->wait_exit(60s), 0) << slurp(folder_ / "play.txt");
+  ASSERT_TRUE(window.wait_for_presses(std::size(test::pick_cases))) << window.output();
+  std::vector<test::Point> clicked;
+  for (const Press& press : window.presses()) {
+    EXPECT_EQ(press.button, "left");
+    clicked.push_back({press.x, press.y});
+  }
+  test::playback_clicks_where_picked(clicked);
 }
 
 TEST_F(WindowOnKwin, F9StartsAndStopsTheWindowsPlaybackWhileANativeWindowHasTheFocus) {

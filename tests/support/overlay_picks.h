@@ -242,4 +242,23 @@ inline void every_pick_adds_its_step(PickingUser& user,
   }
 }
 
+// A playback of the picked steps clicks each point where it was picked and
+// each area inside it: `clicked` holds where the playback's clicks landed, in
+// order.
+inline void playback_clicks_where_picked(const std::vector<Point>& clicked) {
+  ASSERT_EQ(clicked.size(), std::size(pick_cases));
+  for (std::size_t i = 0; i < clicked.size(); ++i) {
+    SCOPED_TRACE(pick_cases[i].what);
+    const std::vector<std::int64_t>& saved = pick_cases[i].saved;
+    if (saved.size() == 2) {
+      EXPECT_EQ(clicked[i], (Point{int(saved[0]), int(saved[1])}));
+      continue;
+    }
+    EXPECT_GE(clicked[i].x, saved[2]);
+    EXPECT_GE(clicked[i].y, saved[3]);
+    EXPECT_LE(clicked[i].x, saved[4]);
+    EXPECT_LE(clicked[i].y, saved[5]);
+  }
+}
+
 }  // namespace test
