@@ -1,6 +1,7 @@
 #include "platform/key_combination.h"
 
 #include <array>
+#include <utility>
 
 #include "platform/input.h"
 
@@ -75,6 +76,52 @@ const KeyName* find_key_name(std::string_view name) {
   for (const KeyName& entry : key_names())
     if (same_text(entry.name, name)) return &entry;
   return nullptr;
+}
+
+std::string xkb_key_name(std::string_view name) {
+  static const std::pair<const char*, const char*> named[] = {{"Pause", "Pause"},
+                                                              {"Scroll Lock", "Scroll_Lock"},
+                                                              {"Insert", "Insert"},
+                                                              {"Home", "Home"},
+                                                              {"End", "End"},
+                                                              {"Page Up", "Page_Up"},
+                                                              {"Page Down", "Page_Down"},
+                                                              {"Keypad .", "KP_Decimal"},
+                                                              {"Keypad /", "KP_Divide"},
+                                                              {"Keypad *", "KP_Multiply"},
+                                                              {"Keypad -", "KP_Subtract"},
+                                                              {"Keypad +", "KP_Add"},
+                                                              {"Keypad Enter", "KP_Enter"},
+                                                              {"Space", "space"},
+                                                              {"Enter", "Return"},
+                                                              {"Tab", "Tab"},
+                                                              {"Backspace", "BackSpace"},
+                                                              {"Delete", "Delete"},
+                                                              {"Up", "Up"},
+                                                              {"Down", "Down"},
+                                                              {"Left", "Left"},
+                                                              {"Right", "Right"},
+                                                              {"-", "minus"},
+                                                              {"=", "equal"},
+                                                              {"[", "bracketleft"},
+                                                              {"]", "bracketright"},
+                                                              {";", "semicolon"},
+                                                              {"'", "apostrophe"},
+                                                              {"`", "grave"},
+                                                              {"\\", "backslash"},
+                                                              {",", "comma"},
+                                                              {".", "period"},
+                                                              {"/", "slash"}};
+  if (name.size() >= 2 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9')
+    return std::string(name);
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
+    return std::string(1, static_cast<char>(name[0] - 'A' + 'a'));
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return std::string(name);
+  if (name.size() == 8 && name.substr(0, 7) == "Keypad " && name[7] >= '0' && name[7] <= '9')
+    return std::string("KP_") + name[7];
+  for (const auto& [text, keysym] : named)
+    if (name == text) return keysym;
+  return {};
 }
 
 std::string combination_text(const KeyCombination& combination) {

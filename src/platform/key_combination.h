@@ -56,6 +56,11 @@ const std::vector<KeyName>& key_names();
 // The entry of a name, compared without regard to case; nullptr when unknown.
 const KeyName* find_key_name(std::string_view name);
 
+// The xkb keysym name of a key name, by which Wayland desktops read a binding:
+// "Page Up" is "Page_Up", the letter "R" the lower-case keysym "r". Empty for a
+// name that has none.
+std::string xkb_key_name(std::string_view name);
+
 // "Ctrl+Alt+Shift+Super+Key", the modifiers in that order.
 std::string combination_text(const KeyCombination& combination);
 

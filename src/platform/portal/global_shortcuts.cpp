@@ -309,56 +309,8 @@ bool offers_global_shortcuts() {
 }
 
 std::string shortcut_trigger(const KeyCombination& key) {
-  // The keysym names of xkbcommon, by which the desktop reads the trigger.
-  static const std::pair<const char*, const char*> named[] = {{"Pause", "Pause"},
-                                                              {"Scroll Lock", "Scroll_Lock"},
-                                                              {"Insert", "Insert"},
-                                                              {"Home", "Home"},
-                                                              {"End", "End"},
-                                                              {"Page Up", "Page_Up"},
-                                                              {"Page Down", "Page_Down"},
-                                                              {"Keypad .", "KP_Decimal"},
-                                                              {"Keypad /", "KP_Divide"},
-                                                              {"Keypad *", "KP_Multiply"},
-                                                              {"Keypad -", "KP_Subtract"},
-                                                              {"Keypad +", "KP_Add"},
-                                                              {"Keypad Enter", "KP_Enter"},
-                                                              {"Space", "space"},
-                                                              {"Enter", "Return"},
-                                                              {"Tab", "Tab"},
-                                                              {"Backspace", "BackSpace"},
-                                                              {"Delete", "Delete"},
-                                                              {"Up", "Up"},
-                                                              {"Down", "Down"},
-                                                              {"Left", "Left"},
-                                                              {"Right", "Right"},
-                                                              {"-", "minus"},
-                                                              {"=", "equal"},
-                                                              {"[", "bracketleft"},
-                                                              {"]", "bracketright"},
-                                                              {";", "semicolon"},
-                                                              {"'", "apostrophe"},
-                                                              {"`", "grave"},
-                                                              {"\\", "backslash"},
-                                                              {",", "comma"},
-                                                              {".", "period"},
-                                                              {"/", "slash"}};
-  const std::string& name = key.key;
-  if (name.empty() || (key.modifiers & modifier::alt_gr)) return {};
-  std::string sym;
-  if (name.size() >= 2 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
-    sym = name;
-  } else if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
-    sym = std::string(1, static_cast<char>(name[0] - 'A' + 'a'));
-  } else if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
-    sym = name;
-  } else if (name.size() == 8 && name.rfind("Keypad ", 0) == 0 && name[7] >= '0' &&
-             name[7] <= '9') {
-    sym = std::string("KP_") + name[7];
-  } else {
-    for (const auto& [text, keysym] : named)
-      if (name == text) sym = keysym;
-  }
+  if (key.modifiers & modifier::alt_gr) return {};
+  const std::string sym = xkb_key_name(key.key);
   if (sym.empty()) return {};
   std::string trigger;
   if (key.modifiers & modifier::ctrl) trigger += "CTRL+";

@@ -203,39 +203,9 @@ private:
 }  // namespace
 
 std::string sway_key_name(const KeyCombination& combination) {
-  // sway binds xkb keysym names; letters by their lower-case keysym.
-  static const std::pair<const char*, const char*> renamed[] = {{"Scroll Lock", "Scroll_Lock"},
-                                                                {"Page Up", "Prior"},
-                                                                {"Page Down", "Next"},
-                                                                {"Keypad .", "KP_Decimal"},
-                                                                {"Keypad /", "KP_Divide"},
-                                                                {"Keypad *", "KP_Multiply"},
-                                                                {"Keypad -", "KP_Subtract"},
-                                                                {"Keypad +", "KP_Add"},
-                                                                {"Keypad Enter", "KP_Enter"},
-                                                                {"Space", "space"},
-                                                                {"Enter", "Return"},
-                                                                {"Backspace", "BackSpace"},
-                                                                {"-", "minus"},
-                                                                {"=", "equal"},
-                                                                {"[", "bracketleft"},
-                                                                {"]", "bracketright"},
-                                                                {";", "semicolon"},
-                                                                {"'", "apostrophe"},
-                                                                {"`", "grave"},
-                                                                {"\\", "backslash"},
-                                                                {",", "comma"},
-                                                                {".", "period"},
-                                                                {"/", "slash"}};
-  const std::string& key = combination.key;
-  if (key.empty() || (combination.modifiers & modifier::alt_gr)) return {};
-  std::string name = key;
-  for (const auto& [ours, xkb] : renamed)
-    if (key == ours) name = xkb;
-  if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z')
-    name = std::string(1, char(key[0] - 'A' + 'a'));
-  if (key.rfind("Keypad ", 0) == 0 && key.size() == 8 && key[7] >= '0' && key[7] <= '9')
-    name = std::string("KP_") + key[7];
+  if (combination.modifiers & modifier::alt_gr) return {};
+  const std::string name = xkb_key_name(combination.key);
+  if (name.empty()) return {};
   std::string text;
   if (combination.modifiers & modifier::ctrl) text += "Ctrl+";
   if (combination.modifiers & modifier::alt) text += "Mod1+";
