@@ -1,5 +1,7 @@
 #include "platform/portal/global_shortcuts.h"
 
+#include "platform/portal/request.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -7,10 +9,8 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QHash>
 #include <QObject>
 #include <QVariantMap>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -18,32 +18,17 @@
 #include <optional>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 namespace platform::portal {
 namespace {
 
-const QString portal_service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portal_path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcuts_interface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString request_interface = QStringLiteral("org.freedesktop.portal.Request");
-const char* const response_slot = SLOT(response(uint, QVariantMap, QDBusMessage));
 const char* const activated_slot = SLOT(
     activated(QDBusObjectPath, QString, qulonglong, QVariantMap));
 const char* const deactivated_slot = SLOT(
     deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap));
-constexpr int call_timeout_ms = 25000;
 // The desktop may ask the user to confirm the keys.
 constexpr std::chrono::seconds answer_timeout{120};
-
-std::atomic<unsigned> serial{0};
-
-QString new_token(const char* what) {
-  return QStringLiteral("tumblewick_%1_%2_%3")
-      .arg(QString::fromLatin1(what))
-      .arg(static_cast<qulonglong>(getpid()))
-      .arg(serial.fetch_add(1));
-}
 
 // The shortcut's id: the hotkey's text form ("F9", "Ctrl+Alt+R"), the same
 // at every run, so that the desktop finds the user's choice again.
@@ -89,22 +74,11 @@ const QDBusArgument& operator>>(const QDBusArgument& in, Shortcut& shortcut) {
 
 }  // namespace
 
-// Takes the portal's signals on the bus's own thread: the answers to
-// requests by their path, and the session's presses, queued for the
+// Takes the session's presses on the bus's own thread, queued for the
 // listener's thread.
 class ShortcutHub : public QObject {
   Q_OBJECT
 public:
-  struct Answer {
-    std::uint32_t code = 2;
-    QVariantMap results;
-  };
-  std::optional<Answer> wait(const QString& path, std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, timeout, [&] { return answers_.contains(path); }))
-      return std::nullopt;
-    return answers_.take(path);
-  }
   void listen_to(const QString& session) {
     std::lock_guard lock(mutex_);
     session_ = session;
@@ -125,11 +99,6 @@ public:
   }
 
 public slots:
-  void response(uint code, const QVariantMap& results, const QDBusMessage& message) {
-    std::lock_guard lock(mutex_);
-    answers_.insert(message.path(), Answer{code, results});
-    changed_.notify_all();
-  }
   void activated(const QDBusObjectPath& session, const QString& id, qulonglong,
                  const QVariantMap&) {
     std::lock_guard lock(mutex_);
@@ -147,7 +116,6 @@ public slots:
 private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  QHash<QString, Answer> answers_;
   QString session_;
   std::set<QString> down_;
   std::deque<QString> pressed_;
@@ -183,10 +151,10 @@ private:
     bus_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection_name_);
     if (!bus_.isConnected())
       throw InputError("Hotkeys cannot work: Tumblewick cannot reach the session bus.");
+    answers_ = new ResponseHub;
     hub_ = new ShortcutHub;
     hub_->moveToThread(bus_.interface()->thread());
-    if (!bus_.connect(portal_service, QString(), request_interface, QStringLiteral("Response"),
-                      hub_, response_slot) ||
+    if (!answers_->listen(bus_) ||
         !bus_.connect(portal_service, portal_path, shortcuts_interface, QStringLiteral("Activated"),
                       hub_, activated_slot) ||
         !bus_.connect(portal_service, portal_path, shortcuts_interface,
@@ -229,24 +197,12 @@ private:
   // answer; throws InputError when it failed or was refused.
   QVariantMap request(const QString& method, QList<QVariant> args, QVariantMap options,
                       const char* what) {
-    const QString token = new_token("request");
-    options.insert(QStringLiteral("handle_token"), token);
-    args.append(options);
-    QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path,
-                                                       shortcuts_interface, method);
-    call.setArguments(args);
-    const QDBusMessage reply = bus_.call(call, QDBus::Block, call_timeout_ms);
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    const RequestAnswer called = call_request(bus_, *answers_, shortcuts_interface, method,
+                                              std::move(args), std::move(options), answer_timeout);
+    if (!called.called)
       throw InputError(std::string("Hotkeys cannot work: the desktop portal refused ") + what +
-                       " (" + reply.errorMessage().toStdString() + ").");
-    // A portal older than the predictable paths names its own.
-    QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
-    if (path.isEmpty()) {
-      QString sender = bus_.baseService().mid(1);  // ":1.42" -> "1_42"
-      sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-      path = portal_path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-    }
-    const auto answer = hub_->wait(path, answer_timeout);
+                       " (" + called.error.toStdString() + ").");
+    const auto& answer = called.response;
     if (!answer)
       throw InputError(std::string("Hotkeys cannot work: the desktop portal did not answer (") +
                        what + ").");
@@ -275,9 +231,8 @@ private:
                                                  QStringLiteral("org.freedesktop.portal.Session"),
                                                  QStringLiteral("Close")),
                   QDBus::Block, call_timeout_ms);
+      if (answers_) answers_->stop_listening(bus_);
       if (hub_) {
-        bus_.disconnect(portal_service, QString(), request_interface, QStringLiteral("Response"),
-                        hub_, response_slot);
         bus_.disconnect(portal_service, portal_path, shortcuts_interface,
                         QStringLiteral("Activated"), hub_, activated_slot);
         bus_.disconnect(portal_service, portal_path, shortcuts_interface,
@@ -290,11 +245,14 @@ private:
     connection_name_.clear();
     delete hub_;
     hub_ = nullptr;
+    delete answers_;
+    answers_ = nullptr;
   }
 
   std::vector<Hotkey> table_;
   QString connection_name_;
   QDBusConnection bus_{QString()};
+  ResponseHub* answers_ = nullptr;
   ShortcutHub* hub_ = nullptr;
   QString session_;
   std::thread thread_;

@@ -1,74 +1,23 @@
 #include "platform/portal/remote_desktop.h"
 
+#include "platform/portal/request.h"
+
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QHash>
-#include <QObject>
-#include <QThread>
 #include <QVariantMap>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <unistd.h>
 
 namespace platform::portal {
 namespace {
 
-const QString portal_service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portal_path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString remote_desktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
-const QString request_interface = QStringLiteral("org.freedesktop.portal.Request");
-const QString response_signal = QStringLiteral("Response");
-const char* const response_slot = SLOT(response(uint, QVariantMap, QDBusMessage));
-constexpr int call_timeout_ms = 25000;
 constexpr std::uint32_t keyboard_and_pointer = 1 | 2;
 
-std::atomic<unsigned> serial{0};
-
-// A handle token unique in this process; the portal builds its paths of it.
-QString new_token(const char* what) {
-  return QStringLiteral("tumblewick_%1_%2_%3")
-      .arg(QString::fromLatin1(what))
-      .arg(static_cast<qulonglong>(getpid()))
-      .arg(serial.fetch_add(1));
-}
-
 }  // namespace
-
-// Takes the Response signals of the session's requests. It lives on the
-// bus's own thread, so that answers arrive without an event loop of the
-// caller's, and it is deleted on the caller's side once the bus is gone.
-class ResponseHub : public QObject {
-  Q_OBJECT
-public:
-  struct Answer {
-    std::uint32_t code = 2;
-    QVariantMap results;
-  };
-  std::optional<Answer> wait(const QString& path, std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    if (!answered_.wait_for(lock, timeout, [&] { return answers_.contains(path); }))
-      return std::nullopt;
-    return answers_.take(path);
-  }
-
-public slots:
-  void response(uint code, const QVariantMap& results, const QDBusMessage& message) {
-    std::lock_guard lock(mutex_);
-    answers_.insert(message.path(), Answer{code, results});
-    answered_.notify_all();
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable answered_;
-  QHash<QString, Answer> answers_;
-};
 
 struct RemoteDesktopSession::State {
   QString connection_name;
@@ -87,9 +36,7 @@ struct RemoteDesktopSession::State {
                                               QStringLiteral("Close")),
                QDBus::Block, call_timeout_ms);
     }
-    if (hub)
-      bus.disconnect(portal_service, QString(), request_interface, response_signal, hub,
-                     response_slot);
+    if (hub) hub->stop_listening(bus);
     bus = QDBusConnection(QString());
     if (!connection_name.isEmpty()) QDBusConnection::disconnectFromBus(connection_name);
     delete hub;
@@ -97,16 +44,7 @@ struct RemoteDesktopSession::State {
 
   bool listen() {
     hub = new ResponseHub;
-    hub->moveToThread(bus.interface()->thread());
-    return bus.connect(portal_service, QString(), request_interface, response_signal, hub,
-                       response_slot);
-  }
-
-  QString request_path(const QString& token) const {
-    QString sender = bus.baseService();
-    sender.remove(0, 1);  // ":1.42" -> "1_42"
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return portal_path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+    return hub->listen(bus);
   }
 
   // Calls a method that answers through a Request object, and waits for the
@@ -114,37 +52,26 @@ struct RemoteDesktopSession::State {
   std::optional<QVariantMap> request(const QString& method, QList<QVariant> args,
                                      QVariantMap options, const char* what, std::string& why_not,
                                      int timeout_ms) {
-    const QString token = new_token("request");
-    options.insert(QStringLiteral("handle_token"), token);
-    args.append(options);
-    std::optional<QVariantMap> result;
-    QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, remote_desktop,
-                                                       method);
-    call.setArguments(args);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, call_timeout_ms);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
+    const RequestAnswer answer = call_request(bus, *hub, remote_desktop, method, std::move(args),
+                                              std::move(options),
+                                              std::chrono::milliseconds(timeout_ms));
+    if (!answer.called) {
       why_not = std::string("The desktop portal refused ") + what + ": " +
-                reply.errorMessage().toStdString();
-      return result;
-    }
-    // A portal older than the predictable paths names its own.
-    QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
-    if (path.isEmpty()) path = request_path(token);
-    const auto answer = hub->wait(path, std::chrono::milliseconds(timeout_ms));
-    if (!answer) {
+                answer.error.toStdString();
+    } else if (!answer.response) {
       why_not = std::string("The desktop portal did not answer in time (") + what + ").";
-    } else if (answer->code == 1) {
+    } else if (answer.response->code == 1) {
       why_not = std::string("Permission to control the pointer and keyboard was not given (") +
                 what + ").";
-    } else if (answer->code != 0) {
+    } else if (answer.response->code != 0) {
       why_not = std::string(
                     "The desktop portal could not grant control of the pointer and "
                     "keyboard (") +
                 what + ").";
     } else {
-      result = answer->results;
+      return answer.response->results;
     }
-    return result;
+    return std::nullopt;
   }
 
   void notify(const QString& method, QList<QVariant> values) {
@@ -246,5 +173,3 @@ const std::string& RemoteDesktopSession::restore_token() const { return state_->
 std::uint32_t RemoteDesktopSession::devices() const { return state_->devices; }
 
 }  // namespace platform::portal
-
-#include "remote_desktop.moc"

@@ -1,0 +1,79 @@
+#include "platform/portal/request.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QThread>
+#include <atomic>
+#include <unistd.h>
+
+namespace platform::portal {
+namespace {
+
+const QString request_interface = QStringLiteral("org.freedesktop.portal.Request");
+const QString response_signal = QStringLiteral("Response");
+const char* const response_slot = SLOT(response(uint, QVariantMap, QDBusMessage));
+
+std::atomic<unsigned> serial{0};
+
+}  // namespace
+
+QString new_token(const char* what) {
+  return QStringLiteral("tumblewick_%1_%2_%3")
+      .arg(QString::fromLatin1(what))
+      .arg(static_cast<qulonglong>(getpid()))
+      .arg(serial.fetch_add(1));
+}
+
+bool ResponseHub::listen(QDBusConnection& bus) {
+  moveToThread(bus.interface()->thread());
+  return bus.connect(portal_service, QString(), request_interface, response_signal, this,
+                     response_slot);
+}
+
+void ResponseHub::stop_listening(QDBusConnection& bus) {
+  bus.disconnect(portal_service, QString(), request_interface, response_signal, this,
+                 response_slot);
+}
+
+std::optional<Response> ResponseHub::wait(const QString& path, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  if (!answered_.wait_for(lock, timeout, [&] { return answers_.contains(path); }))
+    return std::nullopt;
+  return answers_.take(path);
+}
+
+void ResponseHub::response(uint code, const QVariantMap& results, const QDBusMessage& message) {
+  std::lock_guard lock(mutex_);
+  answers_.insert(message.path(), Response{code, results});
+  answered_.notify_all();
+}
+
+RequestAnswer call_request(QDBusConnection& bus, ResponseHub& hub, const QString& interface,
+                           const QString& method, QList<QVariant> args, QVariantMap options,
+                           std::chrono::milliseconds timeout) {
+  const QString token = new_token("request");
+  options.insert(QStringLiteral("handle_token"), token);
+  args.append(options);
+  QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, interface,
+                                                     method);
+  call.setArguments(args);
+  const QDBusMessage reply = bus.call(call, QDBus::Block, call_timeout_ms);
+  RequestAnswer answer;
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    answer.error = reply.errorMessage();
+    return answer;
+  }
+  answer.called = true;
+  // A portal older than the predictable paths names its own.
+  QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
+  if (path.isEmpty()) {
+    QString sender = bus.baseService().mid(1);  // ":1.42" -> "1_42"
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    path = portal_path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+  }
+  answer.response = hub.wait(path, timeout);
+  return answer;
+}
+
+}  // namespace platform::portal
