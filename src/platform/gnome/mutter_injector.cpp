@@ -86,6 +86,15 @@ std::vector<std::pair<QString, Mode>> current_modes(const QDBusArgument& monitor
 
 }  // namespace
 
+std::vector<ScreenRect> mutter_screen_rects() {
+  std::string why_not;
+  const auto layout = read_mutter_layout(why_not);
+  std::vector<ScreenRect> rects;
+  if (layout)
+    for (const Monitor& m : layout->monitors) rects.push_back(m.rect);
+  return rects;
+}
+
 std::optional<MutterLayout> read_mutter_layout(std::string& why_not) {
   const QDBusMessage reply = call_bus(display_config_service, "/org/gnome/Mutter/DisplayConfig",
                                       "org.gnome.Mutter.DisplayConfig", "GetCurrentState");
@@ -365,13 +374,6 @@ void MutterInjector::release_held_keys() noexcept {
   held_.clear();
 }
 
-std::vector<ScreenRect> MutterInjector::screen_layout() {
-  std::string why_not;
-  const auto layout = read_mutter_layout(why_not);
-  std::vector<ScreenRect> rects;
-  if (layout)
-    for (const Monitor& m : layout->monitors) rects.push_back(m.rect);
-  return rects;
-}
+std::vector<ScreenRect> MutterInjector::screen_layout() { return mutter_screen_rects(); }
 
 }  // namespace platform::gnome

@@ -34,6 +34,8 @@ struct MutterLayout {
   bool scaled_motion = false;
 };
 std::optional<MutterLayout> read_mutter_layout(std::string& why_not);
+// The monitors' rectangles; none when mutter's layout cannot be read.
+std::vector<ScreenRect> mutter_screen_rects();
 
 // How a session brings the pointer to a point.
 enum class Positioning { none, absolute, corner };

@@ -111,13 +111,6 @@ void PortalRouteInjector::release_held_keys() noexcept {
   held_.clear();
 }
 
-std::vector<ScreenRect> PortalRouteInjector::screen_layout() {
-  std::string why_not;
-  const auto layout = read_mutter_layout(why_not);
-  std::vector<ScreenRect> rects;
-  if (layout)
-    for (const Monitor& m : layout->monitors) rects.push_back(m.rect);
-  return rects;
-}
+std::vector<ScreenRect> PortalRouteInjector::screen_layout() { return mutter_screen_rects(); }
 
 }  // namespace platform::gnome
