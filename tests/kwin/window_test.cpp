@@ -7,6 +7,7 @@
 
 #include "kwin/headless_kwin.h"
 #include "support/overlay_picks.h"
+#include "wayland/playback_then_user_click.h"
 
 namespace {
 
@@ -97,22 +98,7 @@ TEST_F(WindowOnKwin, F9StartsAndStopsTheWindowsPlaybackWhileANativeWindowHasTheF
   ASSERT_TRUE(eventually([&] { return status_seen("Playback finished!", playing); }, 20s))
       << output();
 
-  // A click of the user's own after the stop comes after every click of the
-  // playback.
-  const test::Point mark{40, 50};
-  pointer_->click(mark);
-  ASSERT_TRUE(eventually(
-      [&] {
-        const auto presses = window.presses();
-        return !presses.empty() && presses.back() == Press{mark.x, mark.y, "left", "none"};
-      },
-      20s))
-      << window.output();
-  std::vector<Press> presses = window.presses();
-  presses.pop_back();
-  EXPECT_GE(presses.size(), 2u);
-  EXPECT_EQ(presses, std::vector<Press>(presses.size(), Press{picked.x, picked.y, "left", "none"}))
-      << window.output();
+  expect_the_users_click_after_the_playback(window, *pointer_, picked);
   EXPECT_EQ(window.output().find("key F9"), std::string::npos) << window.output();
 }
 

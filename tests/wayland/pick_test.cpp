@@ -12,6 +12,7 @@
 #include "support/work_folder.h"
 #include "test_keyboard.h"
 #include "test_pointer.h"
+#include "wayland/playback_then_user_click.h"
 
 namespace {
 
@@ -163,22 +164,7 @@ TEST_F(WindowOnSway, ThePlayHotkeyStartsAndStopsAPlaybackInTheNativeWindowThatHa
   EXPECT_EQ(status_count("Playing run 1 (infinite"), 1u) << output();
   keyboard_.tap(KEY_F9);
   ASSERT_TRUE(eventually([&] { return status_count("Playback finished!") == 1; }, 20s)) << output();
-  // A click of the user's own after the reported stop comes after every
-  // click of the playback.
-  const test::Point mark{40, 50};
-  pointer_.click(mark);
-  ASSERT_TRUE(eventually(
-      [&] {
-        const auto presses = window.presses();
-        return !presses.empty() && presses.back() == Press{mark.x, mark.y, "left", "none"};
-      },
-      20s))
-      << window.output();
-  std::vector<Press> presses = window.presses();
-  presses.pop_back();
-  EXPECT_GE(presses.size(), 2u);
-  EXPECT_EQ(presses, std::vector<Press>(presses.size(), Press{picked.x, picked.y, "left", "none"}))
-      << window.output();
+  expect_the_users_click_after_the_playback(window, pointer_, picked);
   EXPECT_EQ(status_count("Starting in 3 seconds"), 1u) << output();
   EXPECT_EQ(window.output().find("key F9"), std::string::npos) << window.output();
 }
