@@ -206,25 +206,13 @@ private:
   std::unique_ptr<Child> kwin_;
 };
 
-// The native test window, full screen on the compositor.
-class KwinWindow {
+// The native test window, full screen on the compositor, run as KWin's user.
+class KwinWindow : public NativeWindow {
 public:
-  KwinWindow(const HeadlessKwin& kwin, const fs::path& folder) : out_(folder / "window.txt") {
-    window_ = kwin.start({TUMBLEWICK_BINARY_DIR "/tests/native_press_window"},
-                         {"QT_QPA_PLATFORM=wayland"}, out_);
-    ready_ = eventually([&] { return slurp(out_).find("ready") != std::string::npos; }, 30s);
-  }
-  bool ready() const { return ready_; }
-  std::string output() const { return slurp(out_); }
-  std::vector<Press> presses() const { return parse_presses(output()); }
-  bool wait_for_presses(std::size_t count, std::chrono::milliseconds timeout = 20s) const {
-    return eventually([&] { return presses().size() >= count; }, timeout);
-  }
-
-private:
-  fs::path out_;
-  std::unique_ptr<Child> window_;
-  bool ready_ = false;
+  KwinWindow(const HeadlessKwin& kwin, const fs::path& folder)
+      : NativeWindow(folder, [&](const std::vector<std::string>& argv, const fs::path& out) {
+          return kwin.start(argv, {"QT_QPA_PLATFORM=wayland"}, out);
+        }) {}
 };
 
 }  // namespace kwin_test

@@ -274,11 +274,22 @@ public:
   // window on each output.
   NativeWindow(const std::vector<std::string>& env, const fs::path& folder,
                bool every_screen = false)
+      : NativeWindow(
+            folder,
+            [&](const std::vector<std::string>& argv, const fs::path& out) {
+              return std::make_unique<Child>(argv, env, out);
+            },
+            every_screen) {}
+  // Started by `start` (given the window's command line and the file its
+  // output goes to), for compositors whose clients run as another user.
+  using Starter =
+      std::function<std::unique_ptr<Child>(const std::vector<std::string>&, const fs::path&)>;
+  NativeWindow(const fs::path& folder, const Starter& start, bool every_screen = false)
       : out_(folder / "window.txt") {
     std::vector<std::string> argv{TUMBLEWICK_BINARY_DIR "/tests/native_press_window"};
     if (every_screen) argv.push_back("--every-screen");
-    window_ = std::make_unique<Child>(argv, env, out_);
-    ready_ = eventually([&] { return slurp(out_).find("ready") != std::string::npos; }, 20s);
+    window_ = start(argv, out_);
+    ready_ = eventually([&] { return slurp(out_).find("ready") != std::string::npos; }, 30s);
   }
   bool ready() const { return ready_; }
   std::string output() const { return slurp(out_); }
