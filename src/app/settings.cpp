@@ -1,18 +1,16 @@
 #include "app/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QSettings>
-#include <QStringList>
-#include <vector>
+
+#include "steps/file_io.h"
 
 namespace app {
 
@@ -60,57 +58,189 @@ std::string default_settings_path() {
 
 namespace {
 
-// The text of a value as QSettings read it; a value with a comma comes back
-// as a list, and is shown as it stood in the file.
-std::string value_text(const QVariant& value) {
-  if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(",").toStdString();
-  return value.toString().toStdString();
+// Far more than any settings file needs; a larger file is not one.
+constexpr std::size_t MAX_SETTINGS_BYTES = 1 << 20;
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
 }
 
-// The file's identity: a replacing write gives it a new inode.
-struct FileIdentity {
-  bool exists = false;
-  ino_t inode = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+// One line of the file as the reader sees it. The writer keeps every line but
+// the one it changes as it stood, so comments, unknown keys and their order
+// survive; only a line that is none of these is left out.
+struct IniLine {
+  enum Kind { blank, comment, group, key, junk } kind = blank;
+  std::string_view text;   // the whole line, without its end
+  std::string_view name;   // the group's or the key's
+  std::string_view value;  // a key's, as it stands in the file
 };
 
-FileIdentity identity_of(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {};
-  return {true, info.st_ino};
+IniLine read_line(std::string_view text) {
+  IniLine line{IniLine::blank, text, {}, {}};
+  const std::string_view body = trimmed(text);
+  if (body.empty()) return line;
+  if (body.front() == '#' || body.front() == ';') {
+    line.kind = IniLine::comment;
+  } else if (body.front() == '[' && body.back() == ']' && body.size() > 2) {
+    line.kind = IniLine::group;
+    line.name = trimmed(body.substr(1, body.size() - 2));
+  } else if (const auto equals = body.find('=');
+             equals != std::string_view::npos && !trimmed(body.substr(0, equals)).empty()) {
+    line.kind = IniLine::key;
+    line.name = trimmed(body.substr(0, equals));
+    line.value = trimmed(body.substr(equals + 1));
+  } else {
+    line.kind = IniLine::junk;
+  }
+  return line;
 }
 
-// Why the file cannot be written, as far as a trial says.
-std::string write_failure_reason(const std::string& path) {
-  const QString name = QString::fromStdString(path);
-  if (QFileInfo(name).isDir()) return "it is a folder";
-  QSaveFile trial(name);
-  if (!trial.open(QIODevice::WriteOnly)) return trial.errorString().toStdString();
-  trial.cancelWriting();
-  if (QFileInfo(name).exists() && !QFileInfo(name).isWritable()) return "the file is read-only";
-  return "the file could not be written";
+// The file's lines; a "\r" before a line's end is no part of it.
+std::vector<IniLine> read_lines(std::string_view bytes) {
+  std::vector<IniLine> lines;
+  while (!bytes.empty()) {
+    const auto end = bytes.find('\n');
+    std::string_view text = bytes.substr(0, end);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    lines.push_back(read_line(text));
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+  }
+  return lines;
+}
+
+// A value as QSettings writes it and as people do: double quotes keep spaces,
+// commas and semicolons; a backslash escapes the next character; outside
+// quotes a semicolon starts a comment. A list ("a, b") stays one text.
+std::string value_text(std::string_view raw) {
+  std::string text;
+  std::size_t kept = 0;  // up to the last character that is not outer space
+  bool quoted = false;
+  if (raw.substr(0, 2) == "@@") raw.remove_prefix(1);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (c == '"') {
+      quoted = !quoted;
+      kept = text.size();
+      continue;
+    }
+    if (c == ';' && !quoted) break;
+    if (c == '\\' && i + 1 < raw.size()) {
+      switch (raw[++i]) {
+        case 'n': c = '\n'; break;
+        case 'r': c = '\r'; break;
+        case 't': c = '\t'; break;
+        default: c = raw[i];
+      }
+      text += c;
+      kept = text.size();
+      continue;
+    }
+    text += c;
+    if (quoted || (c != ' ' && c != '\t')) kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
+
+// The value as the file holds it: quoted where the bare text would not read
+// back the same, by this reader or by QSettings.
+std::string file_value(const std::string& text) {
+  bool plain = text.empty() || (text.front() != ' ' && text.back() != ' ');
+  for (const char c : text)
+    plain = plain && static_cast<unsigned char>(c) >= 0x20 &&
+            std::string_view(";,=#\"\\").find(c) == std::string_view::npos;
+  if (plain) return text.empty() || text.front() != '@' ? text : "@" + text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': quoted += "\\\""; break;
+      case '\\': quoted += "\\\\"; break;
+      case '\n': quoted += "\\n"; break;
+      case '\r': quoted += "\\r"; break;
+      case '\t': quoted += "\\t"; break;
+      default: quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+// The file with `key` of `group` set to `text`: the key's last line in the
+// group is replaced (the last is the one read), or a new line ends the
+// group's first section, or a new section ends the file.
+std::string with_setting(std::string_view bytes, const std::string& group, const std::string& key,
+                         const std::string& text) {
+  const std::vector<IniLine> lines = read_lines(bytes);
+  const std::string line = key + "=" + file_value(text);
+  std::optional<std::size_t> replaced, section_end;
+  std::string_view current;
+  bool section_done = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const IniLine& l = lines[i];
+    if (l.kind == IniLine::group) {
+      if (current == group && section_end) section_done = true;
+      current = l.name;
+      if (current == group && !section_done) section_end = i;
+    } else if (current == group) {
+      if (l.kind == IniLine::key && l.name == key) replaced = i;
+      if (l.kind != IniLine::blank && !section_done) section_end = i;
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind == IniLine::junk) continue;
+    out += replaced == i ? std::string_view(line) : lines[i].text;
+    out += '\n';
+    if (!replaced && section_end == i) out += line + "\n";
+  }
+  if (!replaced && !section_end) {
+    if (!out.empty() && out.substr(out.size() - std::min<std::size_t>(out.size(), 2)) != "\n\n")
+      out += '\n';
+    out += "[" + group + "]\n" + line + "\n";
+  }
+  return out;
+}
+
+// Reads the file without ever blocking (a named pipe would wait for a writer
+// for ever) and refuses what is not a regular file of a sane size. An empty
+// result when it was read or when there is none (`missing` set then).
+std::string read_settings_file(const std::string& path, std::string& bytes, bool& missing) {
+  const steps::detail::IoResult read = steps::detail::read_file(path, bytes, MAX_SETTINGS_BYTES);
+  missing = !read.ok && read.error == ENOENT;
+  if (read.ok || missing) return {};
+  if (read.file_type != 0)
+    return "it is " + steps::detail::file_type_name(read.file_type) + ", not a settings file";
+  if (read.error == EFBIG)
+    return "it is larger than " + std::to_string(MAX_SETTINGS_BYTES >> 20) +
+           " MB, too large for a settings file";
+  return read.reason;
 }
 
 }  // namespace
 
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
-  const QString name = QString::fromStdString(path_);
   std::vector<std::string> problems;
-  const QFileInfo info(name);
-  if (info.exists()) {
-    QSettings file(name, QSettings::IniFormat);
-    file.allKeys();  // parses every section, so that the status covers them all
-    if (info.isDir()) {
-      problems.push_back(path_ + " is a folder, not a settings file.");
-    } else if (file.status() == QSettings::AccessError) {
-      problems.push_back(path_ + " cannot be read.");
-    } else if (file.status() == QSettings::FormatError) {
-      problems.push_back("Parts of " + path_ + " are not settings and were skipped.");
+  std::string bytes;
+  bool missing = false;
+  if (const std::string why = read_settings_file(path_, bytes, missing); !why.empty()) {
+    problems.push_back(path_ + " cannot be read: " + why + ".");
+  } else if (!missing) {
+    std::map<std::string, std::string_view, std::less<>> found;  // "group/key": its value
+    std::string_view group;
+    bool junk = false;
+    for (const IniLine& line : read_lines(bytes)) {
+      if (line.kind == IniLine::group) group = line.name;
+      if (line.kind == IniLine::key)
+        found[std::string(group) + "/" + std::string(line.name)] = line.value;
+      junk = junk || line.kind == IniLine::junk;
     }
+    if (junk) problems.push_back("Parts of " + path_ + " are not settings and were skipped.");
     for_each_setting(values_, [&](const char* group, const char* key, auto& field) {
-      const QString where = QString(group) + "/" + key;
-      if (!file.contains(where)) return;
-      const std::string text = value_text(file.value(where));
+      const auto where = found.find(std::string(group) + "/" + key);
+      if (where == found.end()) return;
+      const std::string text = value_text(where->second);
       if (auto why = read_setting(text, field); !why.empty())
         problems.push_back(std::string(key) + "=" + text + " in [" + group +
                            "] is not used: " + why);
@@ -131,32 +261,21 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
 }
 
 std::string SettingsStore::write(const char* group, const char* key, const std::string& text) {
-  const FileIdentity before = identity_of(path_);
-  QSettings::Status status;
-  {
-    // A fresh object for each write: a QSettings keeps its first error for
-    // good. Its sync() writes through QSaveFile, a new file renamed over the
-    // old one, and keeps the keys it does not know.
-    QSettings file(QString::fromStdString(path_), QSettings::IniFormat);
-    file.setValue(QString(group) + "/" + key, QString::fromStdString(text));
-    file.sync();
-    status = file.status();
+  // Read again: another window or run may have changed other settings since
+  // start-up, and only this one key is ours to change. What cannot be read is
+  // never replaced, since its content would be lost.
+  std::string bytes;
+  bool missing = false;
+  if (const std::string why = read_settings_file(path_, bytes, missing); !why.empty())
+    return "Could not save " + path_ + ": " + why;
+  if (missing) {
+    const QString folder = QFileInfo(QString::fromStdString(path_)).absolutePath();
+    if (!QDir().mkpath(folder))
+      return "Could not save " + path_ + ": cannot make the folder " + folder.toStdString();
   }
-  // A file that could not be parsed sets FormatError first, and that hides
-  // the write's own outcome; the rename that a write ends with does not lie.
-  const FileIdentity after = identity_of(path_);
-  const bool written = status != QSettings::AccessError && after.exists && !(after == before);
-  if (!written) return "Could not save " + path_ + ": " + write_failure_reason(path_);
-  // QSaveFile flushes the new file but not the rename, which lives in the
-  // folder: until the folder is on the disk too, a power cut could bring the
-  // old file back. Some file systems cannot flush a folder (EINVAL).
-  const std::string folder = QFileInfo(QString::fromStdString(path_)).absolutePath().toStdString();
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int synced = folder_fd < 0 ? -1 : ::fsync(folder_fd);
-  const int error = synced == 0 ? 0 : errno;
-  if (folder_fd >= 0) ::close(folder_fd);
-  if (synced != 0 && error != EINVAL)
-    return "Could not save " + path_ + ": cannot make the change lasting: " + std::strerror(error);
+  const steps::detail::IoResult written = steps::detail::replace_file(
+      path_, with_setting(bytes, group, key, text));
+  if (!written.ok) return "Could not save " + path_ + ": " + written.reason;
   return {};
 }
 

@@ -3,11 +3,13 @@
 // $XDG_CONFIG_HOME/tumblewick/tumblewick.conf (~/.config/... when it is unset
 // or not an absolute path).
 //
-// The file is read once at start-up and written when a setting changes, the
-// same crash-safe way as the script files: a new file beside it is renamed
-// over it, so a failed write leaves the old one. Keys that the program does
-// not know stay in the file. Nothing is written until a setting changes, not
-// even over a file that could not be read.
+// The file is read once at start-up, like a script file: only a regular file
+// of at most 1 MB, opened without blocking. It is written when a setting
+// changes, the same crash-safe way as the script files: a new file beside it
+// is renamed over it, so a failed write leaves the old one. A write changes
+// the one key's line and keeps the rest (comments, keys the program does not
+// know, their order). Nothing is written until a setting changes, and what
+// could not be read (a folder, a pipe, a device) is never replaced.
 
 #include <mutex>
 #include <string>

@@ -21,7 +21,7 @@ namespace {
 std::string error_text(int error) { return std::generic_category().message(error); }
 
 IoResult failure(std::string what, int error) {
-  return IoResult{false, std::move(what) + ": " + error_text(error)};
+  return IoResult{false, std::move(what) + ": " + error_text(error), error};
 }
 
 std::string megabytes(std::uintmax_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
@@ -54,6 +54,18 @@ std::string temporary_beside(const std::string& target) {
 }
 
 }  // namespace
+
+std::string file_type_name(unsigned file_type) {
+  switch (file_type) {
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a named pipe (FIFO)";
+    case S_IFCHR:
+    case S_IFBLK: return "a device";
+    case S_IFSOCK: return "a socket";
+    case S_IFREG: return "a file";
+    default: return "not a regular file";
+  }
+}
 
 IoResult replace_file(const std::string& path, std::string_view text) {
   const std::string target = resolved_target(path);
@@ -128,9 +140,10 @@ IoResult read_file(const std::string& path, std::string& bytes, std::size_t max_
   struct stat st {};
   if (::fstat(fd, &st) != 0) return failure("cannot read", errno);
   // A folder, a pipe or a device such as /dev/zero has no end to wait for.
-  if (!S_ISREG(st.st_mode)) return IoResult{false, "not a regular file"};
+  if (!S_ISREG(st.st_mode))
+    return IoResult{false, "not a regular file", 0, static_cast<unsigned>(st.st_mode & S_IFMT)};
   const auto size = static_cast<std::uintmax_t>(st.st_size);
-  if (size > max_bytes) return IoResult{false, too_large(max_bytes, size)};
+  if (size > max_bytes) return IoResult{false, too_large(max_bytes, size), EFBIG};
 
   // Room for one byte more than the file holds, so that one read sees the
   // end; a file that grows meanwhile is read up to the limit and no further.
@@ -140,7 +153,7 @@ IoResult read_file(const std::string& path, std::string& bytes, std::size_t max_
     if (used == bytes.size()) {
       if (bytes.size() > max_bytes) {
         bytes.clear();
-        return IoResult{false, too_large(max_bytes)};
+        return IoResult{false, too_large(max_bytes), EFBIG};
       }
       bytes.resize(std::min(bytes.size() * 2, max_bytes + 1));
     }

@@ -21,7 +21,16 @@ extern SyncFunction sync_function;
 struct IoResult {
   bool ok = false;
   std::string reason;  // why not, in plain words
+  // What a failed read met, for a caller that words it its own way: the
+  // error of the call that failed (ENOENT: there is no file; EFBIG: over the
+  // limit), and the type bits (S_IFMT) of a file that is not a regular one.
+  int error = 0;
+  unsigned file_type = 0;
 };
+
+// What a file of the type bits `file_type` (S_IFMT of st_mode) is, in words
+// that fit "PATH is ...": "a folder", "a named pipe (FIFO)", "a device".
+std::string file_type_name(unsigned file_type);
 
 // Writes `text` to a new file beside `path` and renames it over `path`, so
 // that a failed write leaves the old file as it was and no stray file. An

@@ -8,12 +8,20 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/settings.h"
+#include "support/poll.h"
 
 namespace {
 
@@ -94,6 +102,18 @@ TEST_F(SettingsFile, ReadsWhatItCanAndNamesTheRestInOneNotice) {
        "F9",
        {"not settings"}},
       {"empty", "", "F6", "F9", {}},
+      {"comments of both kinds",
+       "# mine\n; also mine\n[hotkeys]\n  # indented\nrecord=F7\n",
+       "F7",
+       "F9",
+       {}},
+      {"an inline comment", "[hotkeys]\nrecord=F7 ; was F6\n", "F7", "F9", {}},
+      {"quoted", "[hotkeys]\nrecord=\"Ctrl+Alt+R\"\n", "Ctrl+Alt+R", "F9", {}},
+      {"junk among comments",
+       "# fine\njunk line\n[hotkeys]\nrecord=F7\n",
+       "F7",
+       "F9",
+       {"not settings"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,6 +127,131 @@ TEST_F(SettingsFile, ReadsWhatItCanAndNamesTheRestInOneNotice) {
     // Reading never writes, whatever the file held.
     EXPECT_EQ(slurp(file), c.bytes);
   }
+}
+
+// What reading the file and one change to it gave, from a thread of its own
+// so that a read that blocks fails the test instead of hanging it.
+struct Outcome {
+  std::string problem;
+  std::string record;
+  std::string failure;
+};
+
+std::optional<Outcome> read_and_change(const fs::path& file) {
+  struct Shared {
+    std::mutex mutex;
+    std::optional<Outcome> outcome;
+  };
+  auto shared = std::make_shared<Shared>();
+  std::thread([shared, file] {
+    SettingsStore store(file.string());
+    Outcome outcome{store.problem(), platform::combination_text(store.values().record_hotkey),
+                    store.set(&Settings::play_hotkey, KeyCombination("F7"))};
+    std::lock_guard lock(shared->mutex);
+    shared->outcome = outcome;
+  }).detach();
+  test::eventually(
+      [&] {
+        std::lock_guard lock(shared->mutex);
+        return shared->outcome.has_value();
+      },
+      std::chrono::seconds(20));
+  std::lock_guard lock(shared->mutex);
+  return shared->outcome;
+}
+
+// Whatever stands where the file should be, start-up goes on with the
+// defaults and one notice naming it, and a change never replaces it.
+TEST_F(SettingsFile, WhatIsNoSettingsFileIsNamedNeverWaitedOnAndNeverReplaced) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* notice;   // what the notice says about it
+    fs::file_type stays;  // what the path still is after the change
+  };
+  const Case cases[] = {
+      {"named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "is a named pipe (FIFO), not a settings file", fs::file_type::fifo},
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       "is a device, not a settings file", fs::file_type::character},
+      {"link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+       "is a device, not a settings file", fs::file_type::character},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); },
+       "is a folder, not a settings file", fs::file_type::directory},
+      {"too large",
+       [](const fs::path& p) {
+         std::ofstream(p) << "[hotkeys]\nrecord=F2\n" << std::string(2 << 20, '#') << "\n";
+       },
+       "too large for a settings file", fs::file_type::regular},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = path();
+    fs::create_directories(file.parent_path());
+    c.make(file);
+    const auto size_before = fs::status(file).type() == fs::file_type::regular ? fs::file_size(file)
+                                                                               : 0;
+    const std::optional<Outcome> outcome = read_and_change(file);
+    ASSERT_TRUE(outcome) << "reading or changing the settings blocked";
+    EXPECT_EQ(outcome->record, "F6");
+    EXPECT_EQ(outcome->problem.rfind("Settings: " + file.string() + " cannot be read: ", 0), 0u)
+        << outcome->problem;
+    EXPECT_NE(outcome->problem.find(c.notice), std::string::npos) << outcome->problem;
+    EXPECT_NE(outcome->problem.find("defaults are used"), std::string::npos) << outcome->problem;
+    EXPECT_EQ(outcome->failure.rfind("Could not save " + file.string() + ": ", 0), 0u)
+        << outcome->failure;
+    EXPECT_EQ(fs::status(file).type(), c.stays);
+    if (c.stays == fs::file_type::regular) {
+      EXPECT_EQ(fs::file_size(file), size_before);
+    }
+  }
+}
+
+// A change rewrites its own line and nothing else: comments of either kind,
+// keys of later versions and the order of it all are the user's.
+TEST_F(SettingsFile, AChangeKeepsCommentsUnknownKeysAndOrder) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;  // once play is set to F7
+  };
+  const Case cases[] = {
+      {"the key in place",
+       "# my keys\n[hotkeys]\n; the old one was F8\nplay=F8\nrecord=F2\n\n[window]\nx=1\n",
+       "# my keys\n[hotkeys]\n; the old one was F8\nplay=F7\nrecord=F2\n\n[window]\nx=1\n"},
+      {"a new key ends its group", "[hotkeys]\nrecord=F2\n# end of keys\n\n[later]\nfuture=yes\n",
+       "[hotkeys]\nrecord=F2\n# end of keys\nplay=F7\n\n[later]\nfuture=yes\n"},
+      {"a new group ends the file", "; only a comment\n[window]\nx=1\n",
+       "; only a comment\n[window]\nx=1\n\n[hotkeys]\nplay=F7\n"},
+      {"the last of two lines is the one read and changed", "[hotkeys]\nplay=F3\nplay=F4\n",
+       "[hotkeys]\nplay=F3\nplay=F7\n"},
+      {"an inline comment and Windows line ends", "[hotkeys]\r\nplay=F8 ; mine\r\nrecord=F2\r\n",
+       "[hotkeys]\nplay=F7\nrecord=F2\n"},
+      {"no end of line at the end", "[hotkeys]\nplay=F8", "[hotkeys]\nplay=F7\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = write(c.before);
+    SettingsStore store(file.string());
+    EXPECT_EQ(store.problem(), "");
+    EXPECT_EQ(store.set(&Settings::play_hotkey, KeyCombination("F7")), "");
+    EXPECT_EQ(slurp(file), c.after);
+    const SettingsStore again(file.string());
+    EXPECT_EQ(again.problem(), "");
+    EXPECT_EQ(again.values().play_hotkey, KeyCombination("F7"));
+  }
+}
+
+// Each change reads the file again, so a key that another program changed
+// meanwhile keeps its new value.
+TEST_F(SettingsFile, AChangeKeepsWhatWasWrittenSinceStartUp) {
+  const fs::path file = write("[hotkeys]\nplay=F8\n");
+  SettingsStore store(file.string());
+  std::ofstream(file, std::ios::app) << "record=F2\n# added by hand\n";
+  EXPECT_EQ(store.set(&Settings::stop_on_mouse_move, true), "");
+  EXPECT_EQ(
+      slurp(file),
+      "[hotkeys]\nplay=F8\nrecord=F2\n# added by hand\n\n[playback]\nstop_on_mouse_move=true\n");
 }
 
 TEST_F(SettingsFile, AFolderInThePlaceOfTheFileIsToldAndNeverReplaced) {
