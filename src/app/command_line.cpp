@@ -2,6 +2,9 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -99,8 +102,13 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
     say("tumblewick: " + reason);
     return EXIT_FAILED;
   }
-  Services services(input, options.settings);
   const auto settings = read_settings();
+  // The play hotkey (or the key given for this run) and the signals are stop
+  // requests, as Stop is in the window.
+  const auto stop_key = options.stop_key.value_or(settings->values().play_hotkey);
+  ConsoleSettings console = options.settings;
+  console.stop_keys = platform::combination_text(stop_key) + " or Ctrl+C";
+  Services services(input, console);
   playback::set_stop_on_mouse_move(options.stop_on_mouse_move ||
                                    settings->values().stop_on_mouse_move);
   // The desktop's grant of remote control lasts to the next run. The
@@ -112,9 +120,6 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
          if (auto failure = store->set(&Settings::remote_desktop_token, token); !failure.empty())
            say("tumblewick: " + failure);
        }});
-  // The play hotkey (or the key given for this run) and the signals are stop
-  // requests, as Stop is in the window.
-  const auto stop_key = options.stop_key.value_or(settings->values().play_hotkey);
   // Where the pointer cannot be read the option cannot work: say so rather
   // than leave the user relying on it.
   if (playback::stop_on_mouse_move() && !input.injector().pointer_position())
@@ -132,6 +137,29 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   return playback::last_outcome().end == playback::PlaybackEnd::failed ? EXIT_FAILED : EXIT_DONE;
 }
 
+// Where the clicks of a recording go when its file could not be written at
+// the stop (the folder became read-only, the disk filled up):
+// $XDG_STATE_HOME/tumblewick/unsaved-YYYYMMDD-HHMMSS.json.
+std::string unsaved_recording_path() {
+  QString base = qEnvironmentVariable("XDG_STATE_HOME");
+  if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.local/state";
+  const QString start = base + "/tumblewick/unsaved-" +
+                        QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+  QString path = start + ".json";
+  for (int n = 2; QFileInfo::exists(path); ++n) path = start + "-" + QString::number(n) + ".json";
+  return path.toStdString();
+}
+
+void keep_unsaved_recording(std::size_t count) {
+  const std::string kept = unsaved_recording_path();
+  QDir().mkpath(QFileInfo(QString::fromStdString(kept)).absolutePath());
+  const std::string clicks = steps::whole_number_text(static_cast<std::int64_t>(count)) + " clicks";
+  if (const std::string why = steps::write_list_to(kept); !why.empty())
+    say("tumblewick: the " + clicks + " could not be kept in " + kept + " either: " + why);
+  else
+    say("tumblewick: the " + clicks + " are kept in " + kept);
+}
+
 int record(const std::string& file, const std::optional<platform::KeyCombination>& given_stop_key,
            platform::InputBackend& input) {
   // Set from the hotkey's and the signals' threads, which may still run it
@@ -139,15 +167,23 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
   static std::atomic<bool> stop_requested{false};
   platform::StopSignals stop_signals;
   stop_signals.on_signal([] { stop_requested = true; });
+  // Clicks recorded for a file that cannot be written would be lost at the
+  // stop: better to say so before the first one.
+  if (const std::string why = steps::why_not_writable(file); !why.empty()) {
+    say("tumblewick: cannot write " + file + ": " + why);
+    return EXIT_USAGE;
+  }
   if (const auto reason = input.unavailable_reason(); !reason.empty()) {
     say("tumblewick: " + reason);
     return EXIT_FAILED;
   }
-  Services services(input, ConsoleSettings{});
+  const auto stop_key = given_stop_key.value_or(read_settings()->values().record_hotkey);
+  ConsoleSettings console;
+  console.stop_keys = platform::combination_text(stop_key) + " or Ctrl+C";
+  Services services(input, console);
   // The recording's stop writes the working script; here that is FILE, so a
   // stop by its hotkey, Ctrl+C or SIGTERM writes it the same crash-safe way.
   steps::set_working_script_path(file);
-  const auto stop_key = given_stop_key.value_or(read_settings()->values().record_hotkey);
   auto hotkeys = listen_for(input, stop_key, [] { stop_requested = true; });
 
   capture::start_recording();
@@ -155,7 +191,11 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
       " or Ctrl+C to stop.");
   while (!stop_requested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const capture::RecordingOutcome outcome = capture::stop_recording(false);
-  if (!outcome.stopped || !outcome.saved) return EXIT_FAILED;
+  if (!outcome.stopped) return EXIT_FAILED;
+  if (!outcome.saved) {
+    keep_unsaved_recording(outcome.steps);
+    return EXIT_FAILED;
+  }
   std::printf("%zu\n", outcome.steps);
   std::fflush(stdout);
   if (stop_signals.received()) return platform::interrupted_status(stop_signals.received());

@@ -1,8 +1,25 @@
 #include "app/console_window.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace app {
+
+namespace {
+
+// The statuses that tell the window's user which button stops the work, and
+// what stands for the button's name on the command line.
+struct ButtonHint {
+  std::string_view in_window;
+  std::string_view before_keys;
+  std::string_view after_keys;
+};
+constexpr ButtonHint button_hints[] = {
+    {"press Stop Recording", "press ", " to stop"},
+    {"press Stop to end", "press ", " to end"},
+};
+
+}  // namespace
 
 void ConsoleWindow::print_line(const std::string& line) {
   // One write per line, so lines from two threads never interleave.
@@ -12,11 +29,18 @@ void ConsoleWindow::print_line(const std::string& line) {
 }
 
 void ConsoleWindow::set_status(const std::string& text) {
+  std::string line = text;
+  for (const ButtonHint& hint : button_hints) {
+    if (const auto at = line.find(hint.in_window); at != std::string::npos)
+      line.replace(
+          at, hint.in_window.size(),
+          std::string(hint.before_keys) + settings_.stop_keys + std::string(hint.after_keys));
+  }
   {
     std::lock_guard lock(mutex_);
     status_ = text;
   }
-  print_line(text);
+  print_line(line);
 }
 
 std::string ConsoleWindow::status_text() {

@@ -11,6 +11,9 @@
 namespace app {
 
 struct ConsoleSettings {
+  // How the command's run is stopped ("F9 or Ctrl+C"): the statuses name it
+  // where the window's name a button, which the command line does not have.
+  std::string stop_keys = "Ctrl+C";
   std::string repeat_text = "1";
   bool deviation = false;
   bool random_delay = false;

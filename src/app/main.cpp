@@ -1,6 +1,7 @@
 // Tumblewick: start-up in its fixed order, then the event loop.
 
 #include <QApplication>
+#include <csignal>
 #include <cstdlib>
 
 #include "app/command_line.h"
@@ -15,6 +16,10 @@
 #include "steps/step_list.h"
 
 int main(int argc, char** argv) {
+  // A write to a display server or compositor that has gone then fails with
+  // EPIPE, and the program says it lost the display, instead of ending
+  // silently with status 141.
+  std::signal(SIGPIPE, SIG_IGN);
   // Desktops match the window to its installed desktop entry by this name
   // (the Wayland app id; on X11 a window property), for its icon and title.
   QGuiApplication::setDesktopFileName(TUMBLEWICK_APP_ID);

@@ -126,6 +126,19 @@ IoResult replace_file(const std::string& path, std::string_view text) {
   return IoResult{true, {}};
 }
 
+IoResult check_replaceable(const std::string& path) {
+  const std::string target = resolved_target(path);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return IoResult{false, "it is a folder", EISDIR, S_IFDIR};
+  const std::string temporary = temporary_beside(target);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return failure("cannot create a file in its folder", errno);
+  ::close(fd);
+  ::unlink(temporary.c_str());
+  return IoResult{true, {}};
+}
+
 IoResult read_file(const std::string& path, std::string& bytes, std::size_t max_bytes) {
   bytes.clear();
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer

@@ -39,6 +39,10 @@ std::string file_type_name(unsigned file_type);
 // neither the old file nor an empty one.
 IoResult replace_file(const std::string& path, std::string_view text);
 
+// Whether replace_file could write `path` now: it is no folder, and a new
+// file can be made in its folder. Nothing is left behind.
+IoResult check_replaceable(const std::string& path);
+
 // Reads the whole of a regular file of at most `max_bytes` bytes. Opening
 // never blocks (a FIFO nobody writes to is refused like a folder or a device),
 // and a file that is too large is refused before anything is read.

@@ -92,6 +92,12 @@ bool write_working_script() {
 
 void save_working_script() { write_working_script(); }
 
+std::string why_not_writable(const std::string& path) {
+  return detail::check_replaceable(path).reason;
+}
+
+std::string write_list_to(const std::string& path) { return write_current_list(path).reason; }
+
 void save_script_as() {
   auto& window = platform::window();
   const std::optional<std::string> path = window.ask_save_path(script_type(true));

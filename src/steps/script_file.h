@@ -41,6 +41,14 @@ void save_working_script();
 // The same, telling whether the file was written.
 bool write_working_script();
 
+// Why the current list could not be written to `path` now; empty when it
+// could. Nothing is written.
+std::string why_not_writable(const std::string& path);
+
+// Writes the current list to `path`; empty when it was written, otherwise
+// why not. Nothing is shown.
+std::string write_list_to(const std::string& path);
+
 // Redirects the working script file: the command line's record mode makes the
 // recording's stop write the file it was given.
 void set_working_script_path(std::string path);

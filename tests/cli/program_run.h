@@ -43,10 +43,13 @@ inline std::string slurp(const fs::path& path) {
 class ProgramRun {
 public:
   // `extra_env` entries ("NAME=value") replace or join the test's environment.
+  // `launcher` runs the program (setpriv, to run it as another user), and
+  // must exec it in its own place so that pid() stays the program's.
   ProgramRun(const fs::path& folder, std::vector<std::string> args, bool with_display = true,
-             std::vector<std::string> extra_env = {})
+             std::vector<std::string> extra_env = {}, std::vector<std::string> launcher = {})
       : folder_(folder) {
     args.insert(args.begin(), program);
+    args.insert(args.begin(), launcher.begin(), launcher.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -73,7 +76,8 @@ public:
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data());
+    const int rc = posix_spawn(&pid_, args.front().c_str(), &actions, nullptr, argv.data(),
+                               env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + program);
   }

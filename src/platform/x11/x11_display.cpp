@@ -1,5 +1,7 @@
 #include "platform/x11/x11_display.h"
 
+#include <unistd.h>
+
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -37,6 +39,16 @@ int trap_error(Display* display, XErrorEvent* event) {
   return t.previous ? t.previous(display, event) : 0;
 }
 
+// Xlib ends the process once this returns, after a text of its own that
+// names neither the program nor what happened; a lost server is no request's
+// error, and nothing is left to release on it.
+int lost_display(Display* display) {
+  const std::string line = "tumblewick: lost the display " +
+                           std::string(display ? DisplayString(display) : "") + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+  ::_exit(1);
+}
+
 }  // namespace
 
 void init_xlib() {
@@ -44,6 +56,7 @@ void init_xlib() {
   std::call_once(once, [] {
     XInitThreads();
     trap().previous = XSetErrorHandler(trap_error);
+    XSetIOErrorHandler(lost_display);
   });
 }
 
