@@ -99,6 +99,18 @@ std::optional<MutterLayout> read_mutter_layout(std::string& why_not) {
   const QDBusMessage reply = call_bus(display_config_service, "/org/gnome/Mutter/DisplayConfig",
                                       "org.gnome.Mutter.DisplayConfig", "GetCurrentState");
   const QVariantList values = reply.arguments();
+  // QDBusArgument reads an answer of another shape as nonsense or stops the
+  // program, so the shape is checked before anything is read: (u serial,
+  // a((ssss)a(siiddada{sv})a{sv}) monitors, a(iiduba(ssss)a{sv}) logical
+  // monitors, a{sv} properties).
+  static const QString current_state_signature = QStringLiteral(
+      "ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv}");
+  if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() != current_state_signature) {
+    why_not =
+        "GNOME told the monitor layout in a form Tumblewick does not know (D-Bus signature '" +
+        reply.signature().toStdString() + "').";
+    return std::nullopt;
+  }
   if (reply.type() != QDBusMessage::ReplyMessage || values.size() != 4) {
     why_not = "GNOME did not tell the monitor layout (" +
               (reply.type() == QDBusMessage::ErrorMessage ? error_text(reply)

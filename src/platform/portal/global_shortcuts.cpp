@@ -79,9 +79,12 @@ const QDBusArgument& operator>>(const QDBusArgument& in, Shortcut& shortcut) {
 class ShortcutHub : public QObject {
   Q_OBJECT
 public:
-  void listen_to(const QString& session) {
+  // Only the presses of `ids` in `session` are taken: what else the portal
+  // sends is dropped, so that nothing it sends can pile up.
+  void listen_to(const QString& session, std::set<QString> ids) {
     std::lock_guard lock(mutex_);
     session_ = session;
+    ids_ = std::move(ids);
   }
   // The next press's shortcut id; empty once stopped.
   QString next_press() {
@@ -103,7 +106,7 @@ public slots:
                  const QVariantMap&) {
     std::lock_guard lock(mutex_);
     // A key held down fires once: only its first activation counts.
-    if (session.path() != session_ || !down_.insert(id).second) return;
+    if (session.path() != session_ || !ids_.contains(id) || !down_.insert(id).second) return;
     pressed_.push_back(id);
     changed_.notify_all();
   }
@@ -117,6 +120,7 @@ private:
   std::mutex mutex_;
   std::condition_variable changed_;
   QString session_;
+  std::set<QString> ids_;
   std::set<QString> down_;
   std::deque<QString> pressed_;
   bool stopped_ = false;
@@ -171,7 +175,9 @@ private:
     session_ = created.value(QStringLiteral("session_handle")).toString();
     if (session_.isEmpty())
       throw InputError("Hotkeys cannot work: the desktop portal made a session without a handle.");
-    hub_->listen_to(session_);
+    std::set<QString> ids;
+    for (const Hotkey& hotkey : table_) ids.insert(shortcut_id(hotkey.key));
+    hub_->listen_to(session_, std::move(ids));
 
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<QList<Shortcut>>();

@@ -36,16 +36,28 @@ void ResponseHub::stop_listening(QDBusConnection& bus) {
                  response_slot);
 }
 
+void ResponseHub::expect(const QString& path) {
+  std::lock_guard lock(mutex_);
+  if (!answers_.contains(path)) answers_.insert(path, std::nullopt);
+}
+
 std::optional<Response> ResponseHub::wait(const QString& path, std::chrono::milliseconds timeout) {
+  expect(path);
   std::unique_lock lock(mutex_);
-  if (!answered_.wait_for(lock, timeout, [&] { return answers_.contains(path); }))
-    return std::nullopt;
+  answered_.wait_for(lock, timeout, [&] { return answers_.value(path).has_value(); });
   return answers_.take(path);
+}
+
+std::size_t ResponseHub::held() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(answers_.size());
 }
 
 void ResponseHub::response(uint code, const QVariantMap& results, const QDBusMessage& message) {
   std::lock_guard lock(mutex_);
-  answers_.insert(message.path(), Response{code, results});
+  const auto expected = answers_.find(message.path());
+  if (expected == answers_.end()) return;
+  *expected = Response{code, results};
   answered_.notify_all();
 }
 
@@ -58,20 +70,25 @@ RequestAnswer call_request(QDBusConnection& bus, ResponseHub& hub, const QString
   QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, interface,
                                                      method);
   call.setArguments(args);
+  // The path the portal builds of the token is expected before the call: the
+  // answer may come before the call's reply is read.
+  QString sender = bus.baseService().mid(1);  // ":1.42" -> "1_42"
+  sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+  const QString predicted = portal_path + QStringLiteral("/request/") + sender + QLatin1Char('/') +
+                            token;
+  hub.expect(predicted);
   const QDBusMessage reply = bus.call(call, QDBus::Block, call_timeout_ms);
   RequestAnswer answer;
   if (reply.type() != QDBusMessage::ReplyMessage) {
+    hub.wait(predicted, std::chrono::milliseconds(0));  // expected no longer
     answer.error = reply.errorMessage();
     return answer;
   }
   answer.called = true;
   // A portal older than the predictable paths names its own.
   QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
-  if (path.isEmpty()) {
-    QString sender = bus.baseService().mid(1);  // ":1.42" -> "1_42"
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    path = portal_path + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-  }
+  if (path.isEmpty()) path = predicted;
+  if (path != predicted) hub.wait(predicted, std::chrono::milliseconds(0));
   answer.response = hub.wait(path, timeout);
   return answer;
 }

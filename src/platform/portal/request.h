@@ -42,15 +42,22 @@ public:
   // would not.
   bool listen(QDBusConnection& bus);
   void stop_listening(QDBusConnection& bus);
+  // Makes the hub keep the answer for `path` when it comes; the answers for
+  // paths nobody waits on are dropped, whoever sends them.
+  void expect(const QString& path);
+  // The answer for `path`, once it came or at the timeout; the path is no
+  // longer expected after.
   std::optional<Response> wait(const QString& path, std::chrono::milliseconds timeout);
+  // How many paths are expected or answered and not yet taken.
+  std::size_t held() const;
 
 public slots:
   void response(uint code, const QVariantMap& results, const QDBusMessage& message);
 
 private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable answered_;
-  QHash<QString, Response> answers_;
+  QHash<QString, std::optional<Response>> answers_;  // by expected path
 };
 
 struct RequestAnswer {
