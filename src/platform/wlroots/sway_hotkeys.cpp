@@ -191,27 +191,31 @@ public:
     if (::pipe2(wake_, O_CLOEXEC) != 0)
       throw InputError("Hotkeys cannot work: " + std::string(std::strerror(errno)));
     remove_stale_bindings();
+    // Recorded before they are made: a kill between the two leaves no
+    // binding that the next run cannot find.
     const std::string prefix = "tumblewick-" + std::to_string(::getpid()) + "-";
+    BindingRecord record{::getpid(), process_start_time(::getpid()), socket_path_, {}};
     for (std::size_t i = 0; i < table_.size(); ++i) {
       const std::string key = sway_key_name(table_[i].key);
       if (key.empty()) continue;
-      const std::string tag = prefix + std::to_string(i);
+      record.bindings.push_back({key, "nop " + prefix + std::to_string(i)});
+      tags_.push_back({record.bindings.back().command, i});
+    }
+    write_binding_record(records_folder_, record);
+    for (const SwayBinding& binding : record.bindings) {
       const std::string failure = command_failure(
-          commands_, commands_.request(
-                         run_command,
-                         QByteArray::fromStdString("bindsym --no-repeat " + key + " nop " + tag)));
+          commands_, commands_.request(run_command, QByteArray::fromStdString(
+                                                        "bindsym --no-repeat " + binding.key + " " +
+                                                        binding.command)));
       if (!failure.empty()) {
         unbind();
+        remove_binding_record(records_folder_, ::getpid());
         close_wake();
-        throw InputError("Hotkeys cannot work: sway would not bind " + key + " (" + failure + ").");
+        throw InputError("Hotkeys cannot work: sway would not bind " + binding.key + " (" +
+                         failure + ").");
       }
-      bound_.push_back(key);
-      tags_.push_back({"nop " + tag, i});
+      bound_.push_back(binding.key);
     }
-    BindingRecord record{::getpid(), process_start_time(::getpid()), socket_path_, {}};
-    for (std::size_t i = 0; i < bound_.size(); ++i)
-      record.bindings.push_back({bound_[i], tags_[i].first});
-    write_binding_record(records_folder_, record);
     thread_ = std::thread([this] { run(); });
   }
   ~SwayHotkeys() override {
