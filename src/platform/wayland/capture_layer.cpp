@@ -525,9 +525,12 @@ void Capture::run(int stop_fd) {
 }
 
 void Capture::read_modifiers(Surface* surface) {
-  if (!keyboard_) return;
-  // KWin hands the layer the keyboard with the click by itself: its focus
-  // and modifiers come in right behind the press.
+  // With the keyboard, the modifiers sent so far are the ones held at the
+  // press: KWin hands the layer the keyboard with each click, its focus and
+  // modifiers ahead of the button. A round trip here would only make the
+  // press's time late by as long as the compositor takes to answer.
+  if (!keyboard_ || keyboard_focus_) return;
+  // The first click's focus comes in right behind the press.
   roundtrip();
   if (keyboard_focus_ || !surface) return;
   // sway does not: the surface takes the keyboard for the one moment it
