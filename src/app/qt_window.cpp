@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <climits>
-#include <utility>
 
 #include "app/edit_dialog.h"
 #include "app/main_window.h"
@@ -38,8 +37,13 @@ constexpr int notice_milliseconds = 6000;
 }  // namespace
 
 QtWindow::QtWindow(MainWindow& window, platform::Ui& ui) : window_(window), ui_(ui) {
-  record_press_ = new PressWatch(window_.widgets_.record_button);
-  window_.widgets_.record_button->installEventFilter(record_press_);
+  QPushButton* record_button = window_.widgets_.record_button;
+  record_press_ = new PressWatch(record_button);
+  record_button->installEventFilter(record_press_);
+  // After the button's own handler, which reads it: a later click by a key
+  // or a screen reader must not find this click's mouse press.
+  QObject::connect(record_button, &QPushButton::clicked, record_press_,
+                   [watch = record_press_.data()] { watch->by_mouse = false; });
 }
 
 bool QtWindow::PressWatch::eventFilter(QObject*, QEvent* event) {
@@ -89,8 +93,7 @@ std::optional<platform::ScreenRect> QtWindow::record_button_rect() {
     // layer, which recorded it just before passing it on: a stop by a mouse
     // press on the button finds that press last, wherever it lay.
     if (platform::services().input && platform::services().input->wayland_native()) {
-      const bool by_mouse = record_press_ && std::exchange(record_press_->by_mouse, false);
-      if (!by_mouse) return std::nullopt;
+      if (!record_press_ || !record_press_->by_mouse) return std::nullopt;
       return platform::ScreenRect{INT_MIN / 2, INT_MIN / 2, INT_MAX, INT_MAX};
     }
     // The listener reports device pixels; Qt places widgets in scaled ones.
