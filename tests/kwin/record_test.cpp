@@ -22,13 +22,20 @@ public:
   void move(int x, int y) override {
     EXPECT_TRUE(kwin_.user_input({"move", std::to_string(x), std::to_string(y)}));
   }
-  double click(int x, int y, uint32_t code) override {
+  PressTime click(int x, int y, uint32_t code) override {
     const std::string button = std::to_string(code);
+    // Each action is a round trip: the second stamp comes once KWin has
+    // taken the press.
     EXPECT_TRUE(kwin_.user_input({"move", std::to_string(x), std::to_string(y), "stamp", "press",
-                                  button, "release", button}));
+                                  button, "stamp", "release", button}));
     const std::string out = kwin_.user_input_output();
-    const std::size_t at = out.find("stamp ");
-    return at == std::string::npos ? 0.0 : std::strtod(out.c_str() + at + 6, nullptr);
+    PressTime pressed;
+    const std::size_t first = out.find("stamp ");
+    const std::size_t second = out.find("stamp ", first + 1);
+    if (first == std::string::npos || second == std::string::npos) return pressed;
+    pressed.sent = std::strtod(out.c_str() + first + 6, nullptr);
+    pressed.taken = std::strtod(out.c_str() + second + 6, nullptr);
+    return pressed;
   }
   void hold(uint32_t key, bool down) override {
     EXPECT_TRUE(kwin_.user_input({down ? "down" : "up", std::to_string(key)}));
@@ -61,7 +68,7 @@ protected:
   void record_and_play(KwinHand& hand, NativeWindow& window, const fs::path& saved) {
     ASSERT_TRUE(wait_for_capture(hand, window)) << program_output() << window.output();
     const std::vector<UserClick> clicks = twenty_clicks();
-    const std::vector<double> times = click_each(hand, window, clicks);
+    const std::vector<PressTime> times = click_each(hand, window, clicks);
     ASSERT_EQ(times.size(), clicks.size()) << window.output() << program_output();
     EXPECT_EQ(window.presses(), expected_presses(clicks)) << program_output();
     for (const char* twice : {"double 600 350 left", "double 320 700 left"})

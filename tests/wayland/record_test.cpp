@@ -22,10 +22,12 @@ public:
   explicit SwayHand(const HeadlessSway& sway)
       : pointer_(sway.wayland_display(), 1280, 1024), keyboard_(sway.wayland_display()) {}
   void move(int x, int y) override { pointer_.move({x, y}); }
-  double click(int x, int y, uint32_t code) override {
+  PressTime click(int x, int y, uint32_t code) override {
     pointer_.move({x, y});
-    const double pressed = monotonic_seconds();
-    pointer_.button(code, true);
+    PressTime pressed;
+    pressed.sent = monotonic_seconds();
+    pointer_.button(code, true);  // a round trip: sway has taken it
+    pressed.taken = monotonic_seconds();
     pointer_.button(code, false);
     return pressed;
   }
@@ -60,7 +62,7 @@ protected:
   void record_and_play(SwayHand& hand, NativeWindow& window, const fs::path& saved) {
     ASSERT_TRUE(wait_for_capture(hand, window)) << program_output() << window.output();
     const std::vector<UserClick> clicks = twenty_clicks();
-    const std::vector<double> times = click_each(hand, window, clicks);
+    const std::vector<PressTime> times = click_each(hand, window, clicks);
     ASSERT_EQ(times.size(), clicks.size()) << window.output() << program_output();
     EXPECT_EQ(window.presses(), expected_presses(clicks)) << program_output();
     for (const char* twice : {"double 600 350 left", "double 320 700 left"})

@@ -21,14 +21,22 @@
 
 namespace wayland_test {
 
+// The moment of a press lies between these two readings: a busy compositor
+// takes the input late, and the recording can only see it from then on.
+struct PressTime {
+  double sent = 0;
+  double taken = 0;
+};
+
 // The user's hand on the compositor: its pointer and its modifier keys.
 class UserHand {
 public:
   virtual ~UserHand() = default;
   virtual void move(int x, int y) = 0;
-  // Moves to (x, y), presses and releases the button; the monotonic time
-  // (steady_clock, in seconds) just before the press went out.
-  virtual double click(int x, int y, uint32_t code) = 0;
+  // Moves to (x, y), presses and releases the button; when the press went
+  // out and when the compositor had taken it, on the monotonic clock
+  // (steady_clock, in seconds).
+  virtual PressTime click(int x, int y, uint32_t code) = 0;
   // KEY_LEFTSHIFT, KEY_LEFTCTRL or KEY_LEFTALT down or up.
   virtual void hold(uint32_t key, bool down) = 0;
 };
@@ -106,11 +114,11 @@ inline bool wait_for_capture(UserHand& hand, const NativeWindow& window) {
       20s);
 }
 
-// Clicks each in turn, each once the window has the one before; the
-// monotonic time of each press.
-inline std::vector<double> click_each(UserHand& hand, const NativeWindow& window,
-                                      const std::vector<UserClick>& clicks) {
-  std::vector<double> times;
+// Clicks each in turn, each once the window has the one before; the time of
+// each press.
+inline std::vector<PressTime> click_each(UserHand& hand, const NativeWindow& window,
+                                         const std::vector<UserClick>& clicks) {
+  std::vector<PressTime> times;
   const std::size_t before = window.presses().size();
   for (const UserClick& c : clicks) {
     if (c.modifier) hand.hold(c.modifier, true);
@@ -126,9 +134,10 @@ inline std::vector<double> click_each(UserHand& hand, const NativeWindow& window
 
 // The script saved by the recording: the clicks with their actions, and each
 // delay within 10 ms of the real gap before its press (the first counts from
-// the start of the recording).
+// the start of the recording). The real gap lies between the shortest and
+// the longest that the two presses' readings allow.
 inline void expect_recorded(const std::string& saved, const std::vector<UserClick>& clicks,
-                            const std::vector<double>& times) {
+                            const std::vector<PressTime>& times) {
   const QJsonArray steps = QJsonDocument::fromJson(QByteArray::fromStdString(saved)).array();
   ASSERT_EQ(steps.size(), static_cast<qsizetype>(clicks.size())) << saved;
   for (std::size_t i = 0; i < clicks.size(); ++i) {
@@ -139,8 +148,9 @@ inline void expect_recorded(const std::string& saved, const std::vector<UserClic
     EXPECT_EQ(step["button"].toString().toStdString(), clicks[i].button);
     EXPECT_EQ(step["action_type"].toString().toStdString(), clicks[i].action);
     if (i == 0) continue;
-    const double gap = times[i] - times[i - 1];
-    EXPECT_NEAR(step["delay_before_this_click"].toDouble(), gap, 0.01);
+    const double delay = step["delay_before_this_click"].toDouble();
+    EXPECT_GE(delay, times[i].sent - times[i - 1].taken - 0.01);
+    EXPECT_LE(delay, times[i].taken - times[i - 1].sent + 0.01);
   }
 }
 
