@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench/), runs every one of them
 # under an Xvfb started here, and prints one table: each figure, its value,
-# its target, and whether it meets it.
+# its target, and whether it meets it. pass_through_bench starts a headless
+# sway of its own, as the Wayland tests do, for what recording there adds to
+# each click.
 #
 # Benchmarks are measurements, not tests: a missed target shows as "NO" and
 # the exit status stays 0. Only a failed build exits non-zero.

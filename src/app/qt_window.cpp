@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <climits>
 
 #include "app/edit_dialog.h"
 #include "app/main_window.h"
@@ -35,7 +36,21 @@ constexpr int notice_milliseconds = 6000;
 
 }  // namespace
 
-QtWindow::QtWindow(MainWindow& window, platform::Ui& ui) : window_(window), ui_(ui) {}
+QtWindow::QtWindow(MainWindow& window, platform::Ui& ui) : window_(window), ui_(ui) {
+  QPushButton* record_button = window_.widgets_.record_button;
+  record_press_ = new PressWatch(record_button);
+  record_button->installEventFilter(record_press_);
+  // After the button's own handler, which reads it: a later click by a key
+  // or a screen reader must not find this click's mouse press.
+  QObject::connect(record_button, &QPushButton::clicked, record_press_,
+                   [watch = record_press_.data()] { watch->by_mouse = false; });
+}
+
+bool QtWindow::PressWatch::eventFilter(QObject*, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) by_mouse = true;
+  if (event->type() == QEvent::KeyPress) by_mouse = false;
+  return false;
+}
 
 QtWindow::~QtWindow() {
   delete overlay_.data();
@@ -73,6 +88,14 @@ std::optional<platform::ScreenRect> QtWindow::record_button_rect() {
   return ui_.read([this]() -> std::optional<platform::ScreenRect> {
     const QPushButton* button = window_.widgets_.record_button;
     if (!button->isVisible()) return std::nullopt;
+    // A Wayland window does not know where it lies on the screen. Every
+    // mouse press that reaches it while recording came through the capture
+    // layer, which recorded it just before passing it on: a stop by a mouse
+    // press on the button finds that press last, wherever it lay.
+    if (platform::services().input && platform::services().input->wayland_native()) {
+      if (!record_press_ || !record_press_->by_mouse) return std::nullopt;
+      return platform::ScreenRect{INT_MIN / 2, INT_MIN / 2, INT_MAX, INT_MAX};
+    }
     // The listener reports device pixels; Qt places widgets in scaled ones.
     const qreal ratio = button->devicePixelRatioF();
     const QPoint origin = button->mapToGlobal(QPoint(0, 0));

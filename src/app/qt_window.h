@@ -62,12 +62,21 @@ public:
 private:
   std::optional<std::string> ask_path(const platform::FileDialogOptions& options, bool save);
 
+  // Whether the record button's latest press came from the mouse.
+  class PressWatch final : public QObject {
+  public:
+    using QObject::QObject;
+    bool by_mouse = false;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+  };
+
   MainWindow& window_;
   platform::Ui& ui_;
   QPointer<Overlay> overlay_;
   std::vector<QPointer<Overlay>> output_overlays_;  // native Wayland: one per output
   QPointer<QLabel> notice_;
   QPointer<QTimer> notice_timer_;
+  QPointer<PressWatch> record_press_;
 };
 
 }  // namespace app

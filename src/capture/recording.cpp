@@ -210,9 +210,10 @@ void record_button_clicked(bool triggered_by_mouse_click) {
 }
 
 void start_recording() {
-  // A native Wayland session lets no program see other programs' clicks:
+  // A Wayland desktop that lets no program see other programs' clicks:
   // nothing starts, and the status line says where steps come from instead.
-  if (platform::input().wayland_native()) {
+  const platform::RecordingReach reach = platform::input().recording_reach();
+  if (reach == platform::RecordingReach::none) {
     platform::window().set_status(WAYLAND_RECORDING_STATUS);
     return;
   }
@@ -233,7 +234,13 @@ void start_recording() {
     platform::window().remove_all_rows();
   });
   auto& window = platform::window();
-  window.set_status("Recording... click around, then press Stop Recording");
+  if (reach == platform::RecordingReach::clicks) {
+    static std::atomic<bool> limits_told{false};
+    if (!limits_told.exchange(true)) window.show_notice(WAYLAND_CAPTURE_NOTE);
+    window.set_status(WAYLAND_CAPTURE_STATUS);
+  } else {
+    window.set_status("Recording... click around, then press Stop Recording");
+  }
   window.set_record_button_text("Stop Recording");
   ++workers_running;
   std::thread(recording_worker, std::move(recording)).detach();

@@ -157,6 +157,17 @@ struct KeptGrant {
   std::function<void(const std::string& token)> keep;
 };
 
+// How much of the user's input a recording sees on a desktop.
+enum class RecordingReach {
+  everything,  // every press and every modifier key as it happens (X11)
+  // Clicks only, through a layer over the screen that takes each press and
+  // passes the click on when the button comes up: a drag arrives as a click
+  // at its start, a long press as a short click, a click into an open menu
+  // only closes it, and the modifiers are read at each press.
+  clicks,
+  none,  // nothing: the desktop lets no program see other programs' input
+};
+
 class InputBackend {
 public:
   virtual ~InputBackend() = default;
@@ -180,6 +191,9 @@ public:
   // then runs as a Wayland client too, and picks go through its own overlay,
   // since no listener can see the clicks.
   virtual bool wayland_native() const { return false; }
+  virtual RecordingReach recording_reach() const {
+    return wayland_native() ? RecordingReach::none : RecordingReach::everything;
+  }
   // Backends that ask the desktop for remote control take the grant kept from
   // an earlier run, before the first injection; others ignore it.
   virtual void keep_grant(KeptGrant) {}

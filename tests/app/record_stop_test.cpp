@@ -6,6 +6,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -115,6 +116,48 @@ TEST_P(RecordStop, KeepsExactlyTheThreeClicksMadeElsewhere) {
   for (int i = 0; i < 3 && i < static_cast<int>(list->size()); ++i)
     EXPECT_EQ(*(*list)[i]->find("x"), steps::Value(x + i)) << i;
 }
+
+// A Wayland window does not know where it lies on the screen, and there the
+// recording gets each press from the capture layer, before the window does.
+// The mouse press that stops it is dropped wherever the capture saw it; a
+// stop by the keyboard or a screen reader drops nothing.
+void press_with_the_mouse(QPushButton* button) {
+  const QPointF at(button->width() / 2.0, button->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(button, &press);
+  QApplication::sendEvent(button, &release);
+}
+
+class RecordStopOnWayland : public RecordStop {};
+
+TEST_P(RecordStopOnWayland, KeepsExactlyTheThreeClicksMadeElsewhere) {
+  input.set_wayland_native(true);
+  input.set_recording_reach(platform::RecordingReach::clicks);
+  QPushButton* button = widgets(window).record_button;
+  press_with_the_mouse(button);
+  ASSERT_TRUE(input.wait_for_mouse_listeners(1));
+  off_the_ui_thread([&] {
+    for (int i = 0; i < 3; ++i) input.click(2000 + i, -300 + i);
+    // Where the capture saw the press on the button: nowhere near the
+    // window's idea of its own place.
+    if (GetParam().mouse_press_on_button) input.click(7000, 7000);
+  });
+  GetParam().activate(button);
+  EXPECT_TRUE(app_test::process_until([] { return !steps::is_recording; }));
+  EXPECT_EQ(steps::step_count(), 3u);
+  EXPECT_EQ(widgets(window).status_label->text().toStdString(), "Stopped. 3 clicks recorded.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RecordStopOnWayland,
+                         testing::Values(StopWay{"Mouse", true, press_with_the_mouse},
+                                         StopWay{"KeyboardFocusAndSpace", false, press_space},
+                                         StopWay{"ScreenReaderPressAction", false, press_action}),
+                         [](const testing::TestParamInfo<StopWay>& info) {
+                           return info.param.name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Ways, RecordStop,
                          testing::Values(StopWay{"Mouse", true, [](QPushButton* b) { b->click(); }},

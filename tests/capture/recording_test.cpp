@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -162,6 +164,38 @@ TEST_F(Recording, InANativeWaylandSessionRecordAndF6SayWhyAndChangeNothing) {
   }
   EXPECT_EQ(capture::recording_workers_running(), 0);
   EXPECT_FALSE(std::filesystem::exists(steps::SCRIPT_FILE));
+}
+
+// A desktop that records through a capture layer records as usual, with its
+// own status text, and tells its limits once per run: the first recording
+// of a fresh process shows the note, a second one does not.
+TEST_F(Recording, ThroughACaptureLayerItRecordsAndTellsItsLimitsOncePerRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child runs the test anew
+  input.set_wayland_native(true);
+  input.set_recording_reach(platform::RecordingReach::clicks);
+  auto notes = [&] {
+    const auto& shown = window.state().notices;
+    return std::count(shown.begin(), shown.end(), std::string(capture::WAYLAND_CAPTURE_NOTE));
+  };
+  EXPECT_EXIT(
+      {
+        int failures = 0;
+        for (int run = 1; run <= 2; ++run) {
+          press_record_button();
+          failures += window.state().status != capture::WAYLAND_CAPTURE_STATUS;
+          failures += window.state().record_text != "Stop Recording";
+          failures += notes() != 1;
+          input.key_press(Key::ctrl);
+          input.click(12, 34);
+          ui.call([] { capture::record_button_clicked(false); });
+          const auto recorded = current_steps();
+          failures += recorded.size() != 1u ||
+                      recorded[0].find("action_type")->as_string() != "Ctrl Click";
+          input.key_release(Key::ctrl);
+        }
+        std::exit(failures);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Recording, DelaysCountFromTheExactReadingOfThePreviousPress) {

@@ -146,6 +146,9 @@ public:
     return status == 0;
   }
 
+  // What kwin_input printed the last time (its stamps).
+  std::string user_input_output() const { return slurp(dir_ / "user-input.txt"); }
+
   // What dbus-send --print-reply prints for a call on the session bus.
   std::string bus_call(const std::vector<std::string>& call) const {
     const fs::path out = dir_ / "bus-call.txt";

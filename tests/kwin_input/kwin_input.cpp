@@ -1,6 +1,9 @@
 // A user's keyboard and pointer through KWin's fake input, for the tests on
 // KWin: kwin_input ACTION... with each ACTION one of
 //   key CODE        press and release the key of that evdev code
+//   down CODE       press the key of that evdev code and keep it down
+//   up CODE         release it
+//   stamp           print the monotonic clock (steady_clock, in seconds)
 //   move X Y        put the pointer at (X, Y) of the desktop
 //   press BUTTON    press the button of that evdev code (BTN_LEFT 272)
 //   release BUTTON  release it
@@ -9,6 +12,7 @@
 
 #include <wayland-client.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -29,7 +33,8 @@ const wl_registry_listener registry_listener = {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kwin_input {key CODE | move X Y | press BUTTON | release BUTTON}...\n");
+               "usage: kwin_input {key CODE | down CODE | up CODE | move X Y | press BUTTON |"
+               " release BUTTON | stamp}...\n");
   return 2;
 }
 
@@ -52,12 +57,22 @@ int main(int argc, char** argv) {
   org_kde_kwin_fake_input_authenticate(fake_input, "kwin_input", "tests");
   for (int i = 1; i < argc; ++i) {
     const std::string_view action = argv[i];
+    if (action == "stamp") {
+      std::printf("stamp %.6f\n",
+                  std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+      continue;
+    }
     const int needs = action == "move" ? 2 : 1;
     if (i + needs >= argc) return usage();
     const int a = std::atoi(argv[i + 1]);
     if (action == "key") {
       org_kde_kwin_fake_input_keyboard_key(fake_input, a, WL_KEYBOARD_KEY_STATE_PRESSED);
       org_kde_kwin_fake_input_keyboard_key(fake_input, a, WL_KEYBOARD_KEY_STATE_RELEASED);
+    } else if (action == "down" || action == "up") {
+      org_kde_kwin_fake_input_keyboard_key(
+          fake_input, a,
+          action == "down" ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
     } else if (action == "move") {
       org_kde_kwin_fake_input_pointer_motion_absolute(fake_input, wl_fixed_from_int(a),
                                                       wl_fixed_from_int(std::atoi(argv[i + 2])));

@@ -3,7 +3,9 @@
 // X and Y in the output's logical pixels, BUTTON left/right/middle and
 // MODIFIERS a '+'-joined list of shift, ctrl and alt (or "none"). It prints
 // "key NAME" for each key press that reaches it, and
-// "ready WIDTH HEIGHT" once it is shown full screen and has the focus. With
+// "ready WIDTH HEIGHT" once it is shown full screen and has the focus. A
+// second press that makes a double click is also "double X Y BUTTON"; the
+// pointer leaving the window is "leave". With
 // --every-screen it covers every output, one window on each.
 
 #include <QApplication>
@@ -48,6 +50,15 @@ protected:
     const QPoint at = event->position().toPoint() + screen()->geometry().topLeft();
     std::printf("press %d %d %s %s\n", at.x(), at.y(), button_name(event->button()),
                 modifier_names(event->modifiers()).c_str());
+    std::fflush(stdout);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    const QPoint at = event->position().toPoint() + screen()->geometry().topLeft();
+    std::printf("double %d %d %s\n", at.x(), at.y(), button_name(event->button()));
+    mousePressEvent(event);
+  }
+  void leaveEvent(QEvent*) override {
+    std::printf("leave\n");
     std::fflush(stdout);
   }
   void keyPressEvent(QKeyEvent* event) override {

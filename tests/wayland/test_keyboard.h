@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -41,6 +43,11 @@ public:
     keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager_, seat_);
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     xkb_keymap* keymap = xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    const std::pair<uint32_t, const char*> modifiers[] = {{KEY_LEFTSHIFT, XKB_MOD_NAME_SHIFT},
+                                                          {KEY_LEFTCTRL, XKB_MOD_NAME_CTRL},
+                                                          {KEY_LEFTALT, XKB_MOD_NAME_ALT}};
+    for (auto [code, name] : modifiers)
+      masks_.push_back({code, 1u << xkb_keymap_mod_get_index(keymap, name)});
     char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
     const std::string copy = text;
     std::free(text);
@@ -71,7 +78,21 @@ public:
     wl_display_roundtrip(display_);
   }
 
+  // Holds down or lets go of a modifier key (KEY_LEFTSHIFT, KEY_LEFTCTRL or
+  // KEY_LEFTALT): a virtual keyboard's modifiers are sent with its keys.
+  void hold(uint32_t code, bool down) {
+    for (auto& [key, mask] : masks_)
+      if (key == code) held_ = down ? held_ | mask : held_ & ~mask;
+    zwp_virtual_keyboard_v1_key(
+        keyboard_, ++time_, code,
+        down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+    zwp_virtual_keyboard_v1_modifiers(keyboard_, held_, 0, 0, 0);
+    wl_display_roundtrip(display_);
+  }
+
 private:
+  std::vector<std::pair<uint32_t, uint32_t>> masks_;  // modifier key, its mask
+  uint32_t held_ = 0;
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
   wl_seat* seat_ = nullptr;

@@ -113,6 +113,11 @@ public:
   // Poses as a native Wayland backend.
   void set_wayland_native(bool native) { wayland_native_ = native; }
   bool wayland_native() const override { return wayland_native_; }
+  // Poses as a desktop that records clicks only, through a capture layer.
+  void set_recording_reach(RecordingReach reach) { reach_ = reach; }
+  RecordingReach recording_reach() const override {
+    return reach_ ? *reach_ : InputBackend::recording_reach();
+  }
 
   struct Shared;  // listeners and the lock they share; defined in the .cpp
 
@@ -129,6 +134,7 @@ private:
   std::string unavailable_;
   std::string combinations_refused_;
   bool wayland_native_ = false;
+  std::optional<RecordingReach> reach_;
 };
 
 }  // namespace platform::fake

@@ -115,6 +115,12 @@ void Outputs::remove_global(std::uint32_t name) {
 
 std::vector<ScreenRect> Outputs::rects() const {
   std::vector<ScreenRect> rects;
+  for (const PlacedOutput& o : placed()) rects.push_back(o.rect);
+  return rects;
+}
+
+std::vector<PlacedOutput> Outputs::placed() const {
+  std::vector<PlacedOutput> placed;
   for (const auto& o : outputs_) {
     ScreenRect r = o->logical;
     if (!o->has_logical) {
@@ -122,9 +128,9 @@ std::vector<ScreenRect> Outputs::rects() const {
       r.width /= o->scale;
       r.height /= o->scale;
     }
-    if (r.width > 0 && r.height > 0) rects.push_back(r);
+    if (r.width > 0 && r.height > 0) placed.push_back({o->output, r});
   }
-  return rects;
+  return placed;
 }
 
 }  // namespace platform::wayland
