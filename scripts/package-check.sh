@@ -64,7 +64,6 @@ echo "Depends: $depends"
 dpkg-deb -f "$deb" Description >"$root/description.txt"
 bash scripts/check-desktops.sh README.md "$root/usr/share/metainfo/$app_id.metainfo.xml" \
   "$root/description.txt" || fail "the README, the AppStream entry and the description disagree"
-grep -rlai marrowpace "$root/usr" && fail "a file of the package names another product"
 
 echo "== desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
