@@ -137,10 +137,10 @@ TEST_F(Install, ManualPageHasEveryCommandAndOption) {
   EXPECT_FALSE(section(".SH EXAMPLES").empty());
 
   const auto commands = matches(output_of("'" + program + "' --help"),
-                                std::regex(R"(\n  or:  tumblewick ([a-z]+) FILE)"));
-  ASSERT_GE(commands.size(), 4u);
+                                std::regex(R"(\n  or:  tumblewick ([a-z]+))"));
+  ASSERT_GE(commands.size(), 5u);
   for (const std::string& command : commands) {
-    EXPECT_NE(synopsis.find("\\fB" + command + "\\fR \\fIFILE\\fR"), std::string::npos)
+    EXPECT_NE(synopsis.find("\\fBtumblewick\\fR \\fB" + command + "\\fR"), std::string::npos)
         << command << " in\n"
         << synopsis;
     const auto options = matches(output_of("'" + program + "' " + command + " --help"),
