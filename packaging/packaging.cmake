@@ -34,10 +34,28 @@ file(STRINGS ${packaging}/changelog changelog_lines)
 set(changelog_versions "")
 set(TUMBLEWICK_RELEASES "")
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+# Text for an XML element.
+function(xml_text out text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
 foreach(line IN LISTS changelog_lines)
   if(line MATCHES "^tumblewick \\(([^)]+)\\) ")
     set(entry_version ${CMAKE_MATCH_1})
     list(APPEND changelog_versions ${entry_version})
+    set(entry_notes "")
+    set(note "")
+  elseif(DEFINED entry_version AND line MATCHES "^  \\* (.*)$")
+    # A new item; the one before it is done.
+    if(note)
+      xml_text(note "${note}")
+      string(APPEND entry_notes "          <li>${note}</li>\n")
+    endif()
+    set(note "${CMAKE_MATCH_1}")
+  elseif(DEFINED entry_version AND note AND line MATCHES "^    +(.*)$")
+    string(APPEND note " ${CMAKE_MATCH_1}")
   elseif(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
     set(day ${CMAKE_MATCH_1})
     set(year ${CMAKE_MATCH_3})
@@ -53,9 +71,19 @@ foreach(line IN LISTS changelog_lines)
     if(month LESS 10)
       set(month 0${month})
     endif()
+    if(note)
+      xml_text(note "${note}")
+      string(APPEND entry_notes "          <li>${note}</li>\n")
+    endif()
     string(APPEND TUMBLEWICK_RELEASES
-      "    <release version=\"${entry_version}\" date=\"${year}-${month}-${day}\"/>\n")
+      "    <release version=\"${entry_version}\" date=\"${year}-${month}-${day}\">\n")
+    if(entry_notes)
+      string(APPEND TUMBLEWICK_RELEASES
+        "      <description>\n        <ul>\n${entry_notes}        </ul>\n      </description>\n")
+    endif()
+    string(APPEND TUMBLEWICK_RELEASES "    </release>\n")
     unset(entry_version)
+    set(note "")
   endif()
 endforeach()
 list(GET changelog_versions 0 newest_version)
@@ -65,6 +93,28 @@ if(NOT newest_version STREQUAL PROJECT_VERSION)
 endif()
 string(STRIP "${TUMBLEWICK_RELEASES}" TUMBLEWICK_RELEASES)
 string(PREPEND TUMBLEWICK_RELEASES "    ")
+
+# What works on which desktop, one paragraph each in packaging/desktops.txt:
+# the AppStream entry lists them, the package description too, so the two
+# cannot disagree (scripts/check-desktops.sh holds the README to them).
+file(READ ${packaging}/desktops.txt desktops_text)
+string(STRIP "${desktops_text}" desktops_text)
+string(REPLACE ";" "<semicolon>" desktops_text "${desktops_text}")
+string(REGEX REPLACE "\n\n+" "<paragraph>" desktops_text "${desktops_text}")
+string(REPLACE "<paragraph>" ";" desktop_paragraphs "${desktops_text}")
+set(TUMBLEWICK_DESKTOPS_XML "")
+set(TUMBLEWICK_DESKTOPS_DEB "")
+foreach(paragraph IN LISTS desktop_paragraphs)
+  string(REPLACE "<semicolon>" ";" paragraph "${paragraph}")
+  string(REPLACE "\n" " " one_line "${paragraph}")
+  xml_text(one_line "${one_line}")
+  string(APPEND TUMBLEWICK_DESKTOPS_XML "      <li>${one_line}</li>\n")
+  # Debian shows a line that starts with two spaces as it stands.
+  string(REPLACE "\n" "\n   " deb_item "${paragraph}")
+  string(APPEND TUMBLEWICK_DESKTOPS_DEB "\n - ${deb_item}")
+endforeach()
+string(STRIP "${TUMBLEWICK_DESKTOPS_XML}" TUMBLEWICK_DESKTOPS_XML)
+string(SUBSTRING "${TUMBLEWICK_DESKTOPS_DEB}" 1 -1 TUMBLEWICK_DESKTOPS_DEB)
 
 # Build-time tools: help2man for the manual page, rsvg-convert for the icons.
 find_program(HELP2MAN help2man)
@@ -76,31 +126,41 @@ if(NOT HELP2MAN OR NOT RSVG_CONVERT OR NOT GZIP)
 endif()
 
 # The manual page: help2man runs the program built here, so the page always
-# says what this build's --help says; the include file adds the window, the
-# hotkeys, the working script file and the exit statuses. The program needs no
-# display for --help and --version; the offscreen platform keeps it so.
+# says what this build's --help says: its usage lines make the SYNOPSIS (set
+# in roman and bold by man_include.cmake), its option lists the OPTIONS, both
+# drawn from the command line's one table. The include file adds the window,
+# the hotkeys, the script format, examples and the exit statuses. The program
+# needs no display for --help and --version; the offscreen platform keeps it so.
 set(man_page ${generated}/tumblewick.1)
+set(man_include ${generated}/tumblewick.h2m)
 add_custom_command(
   OUTPUT ${man_page}.gz
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:tumblewick> -DSECTIONS=${packaging}/tumblewick.h2m
+          -DOUTPUT=${man_include} -P ${packaging}/man_include.cmake
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
           ${HELP2MAN} --no-info --section=1
           "--name=record mouse clicks anywhere on the screen and play them back"
-          --include=${packaging}/tumblewick.h2m --output=${man_page} $<TARGET_FILE:tumblewick>
+          --include=${man_include} --output=${man_page} $<TARGET_FILE:tumblewick>
   COMMAND ${GZIP} -9nf ${man_page}
-  DEPENDS tumblewick ${packaging}/tumblewick.h2m
+  DEPENDS tumblewick ${packaging}/tumblewick.h2m ${packaging}/man_include.cmake
   COMMENT "Writing the manual page with help2man"
   VERBATIM)
 
-# The icons, every theme size drawn from the one SVG.
+# The icons in every theme size: the small ones from drawings of their own
+# on their pixel grid (tumblewick-16.svg), the others from the one SVG.
 set(icon_sizes 16 22 24 32 48 64 128 256)
 set(icon_files "")
 foreach(size IN LISTS icon_sizes)
   set(icon ${generated}/icons/${size}x${size}/${TUMBLEWICK_APP_ID}.png)
+  set(drawing ${packaging}/tumblewick.svg)
+  if(EXISTS ${packaging}/tumblewick-${size}.svg)
+    set(drawing ${packaging}/tumblewick-${size}.svg)
+  endif()
   add_custom_command(
     OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/icons/${size}x${size}
-    COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${icon} ${packaging}/tumblewick.svg
-    DEPENDS ${packaging}/tumblewick.svg
+    COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${icon} ${drawing}
+    DEPENDS ${drawing}
     VERBATIM)
   list(APPEND icon_files ${icon})
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
@@ -157,11 +217,11 @@ number of times or until stopped, optionally with a pixel offset, extra
 delay and random breaks. F6 and F9 start and stop recording and playback
 from any application, and a command line plays and records without a window.
 
-It does all of this in an X11 session, with the X RECORD and XTEST
-extensions. On Wayland, under sway and other wlroots compositors or KDE
-Plasma, it plays scripts into native windows, while recording, picking and
-the hotkeys need X11; under other Wayland desktops it reaches X11 windows
-only, through Xwayland.")
+What works on which desktop:
+${TUMBLEWICK_DESKTOPS_DEB}")
+# The program opens its window as a native Wayland client in a Wayland
+# session, which needs Qt's Wayland plugin; the libraries come from shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${TUMBLEWICK_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

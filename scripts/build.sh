@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (the program lands at build/tumblewick).
+# Installs everything (scripts/deps.sh), then configures and builds the
+# program, its tests and its benchmarks into build/ (the program lands at
+# build/tumblewick). Extra arguments go to the configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLEWICK_TESTS=ON -DTUMBLEWICK_BENCH=ON \
+  "$@" >/dev/null
 cmake --build build -j"$(nproc)"

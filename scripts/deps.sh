@@ -1,22 +1,59 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need.
-# Idempotent: installs only what is missing, and runs apt-get update once.
+# Installs the Debian 12 packages that a purpose needs:
+#   build  the compiler, CMake, the -dev packages, help2man and rsvg-convert
+#   run    the libraries the program loads, and Qt's Wayland plugin
+#   test   the compositors, PipeWire, the portals, GoogleTest, Google
+#          Benchmark, Xvfb, xdotool, ImageMagick, clang and its sanitizers
+# With no purpose named, all three. Idempotent: installs only what is
+# missing, and runs apt-get update only when something is.
+#
+#   bash scripts/deps.sh build run
+#   bash scripts/deps.sh --list test     # print the packages, install nothing
 set -euo pipefail
 
-packages=(
+build=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxtst-dev libxrandr-dev libxres-dev
-  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
-  sway qt6-wayland dbus xkb-data mutter pipewire
-  plasma-wayland-protocols kwin-wayland libcap2-bin
+  libx11-dev libxtst-dev libxrandr-dev
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev plasma-wayland-protocols
+  help2man librsvg2-bin
+)
+run=(
+  libqt6widgets6 libqt6dbus6 libx11-6 libxtst6 libxrandr2 libwayland-client0 libxkbcommon0
+  qt6-wayland
+)
+test=(
+  libxres-dev
+  sway dbus xkb-data mutter pipewire kwin-wayland
   xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool
-  fonts-liberation2 imagemagick desktop-file-utils
-  help2man librsvg2-bin bash-completion file
+  fonts-liberation2 imagemagick desktop-file-utils bash-completion file
   clang libclang-rt-14-dev
 )
+
+list_only=0
+if [[ ${1:-} == --list ]]; then
+  list_only=1
+  shift
+fi
+(($#)) || set -- build run test
+packages=()
+for purpose in "$@"; do
+  case $purpose in
+    build) packages+=("${build[@]}") ;;
+    run) packages+=("${run[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    *)
+      echo "deps.sh: no purpose '$purpose'; the purposes are build, run and test" >&2
+      exit 2
+      ;;
+  esac
+done
+if ((list_only)); then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

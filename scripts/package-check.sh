@@ -56,6 +56,15 @@ echo "program: $program_size bytes"
 ((program_size < 4 * 1024 * 1024)) || fail "the program is $program_size bytes, 4 MiB or more"
 readelf -S "$program" | grep -q '\.symtab' && fail "the program is not stripped"
 
+echo "== what the package says"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# The window opens as a native Wayland client in a Wayland session.
+[[ $depends =~ (^|[ ,])qt6-wayland([ ,(]|$) ]] || fail "Depends lacks qt6-wayland"
+dpkg-deb -f "$deb" Description >"$root/description.txt"
+bash scripts/check-desktops.sh README.md "$root/usr/share/metainfo/$app_id.metainfo.xml" \
+  "$root/description.txt" || fail "the README, the AppStream entry and the description disagree"
+
 echo "== desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
 echo "== appstreamcli validate"
@@ -64,6 +73,12 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" |
 echo "== manual page"
 man_warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/tumblewick.1.gz" 2>&1 >/dev/null)
 [[ -z $man_warnings ]] || fail "man warns: $man_warnings"
+man_text=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/tumblewick.1.gz" 2>/dev/null)
+for section in SYNOPSIS OPTIONS EXAMPLES ENVIRONMENT FILES "EXIT STATUS"; do
+  grep -q "^$section\$" <<<"$man_text" || fail "the manual page has no $section"
+done
+grep -q -- "--stop-key" <<<"$man_text" || fail "the manual page's OPTIONS lack --stop-key"
+grep -qw gnome <<<"$man_text" || fail "the manual page's ENVIRONMENT lacks gnome"
 
 echo "== the unpacked program"
 version=$(dpkg-deb -f "$deb" Version)

@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
-# Builds Tumblewick and starts it from the project folder, where its icon is
-# and where it writes my_first_script.json.
+# Installs what building and running need, builds the program alone (no
+# tests, no benchmarks) into build/ and starts it from the project folder,
+# where its icon is and where it writes my_first_script.json. Arguments go to
+# the program. Says how long each step took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+start=$SECONDS
+phase=$SECONDS
+took() {
+  echo "run.sh: $1 in $((SECONDS - phase)) s" >&2
+  phase=$SECONDS
+}
+bash scripts/deps.sh build run
+took "packages checked"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLEWICK_TESTS=OFF -DTUMBLEWICK_BENCH=OFF \
+  >/dev/null
+took "configured"
+cmake --build build -j"$(nproc)" --target tumblewick
+took "program built"
+echo "run.sh: starting build/tumblewick, $((SECONDS - start)) s after the start" >&2
 exec ./build/tumblewick "$@"

@@ -475,39 +475,91 @@ const std::vector<Command>& commands() {
 }
 
 QCommandLineOption help_option() { return {{"h", "help"}, "Shows this help."}; }
+QCommandLineOption version_option() { return {"version", "Shows the version."}; }
 
-std::string overview() {
-  constexpr std::size_t summary_column = 34;
-  constexpr std::size_t line_width = 92;
-  std::string text = "Usage:\n  tumblewick                      open the window\n";
-  for (const Command& command : commands()) {
-    const std::string start = "  tumblewick " + command.name.toStdString() + " ";
-    std::string line = command.takes_file ? start + "FILE" : start.substr(0, start.size() - 1);
-    std::size_t line_start = 0;
-    for (const QCommandLineOption& option : command.options) {
-      std::string word = "[--" + option.names().constLast().toStdString();
-      if (!option.valueName().isEmpty()) word += " " + option.valueName().toStdString();
-      word += "]";
-      if (line.size() - line_start + 1 + word.size() > line_width) {
-        line += "\n" + std::string(start.size() - 1, ' ');
-        line_start = line.size() - start.size() + 1;
-      }
-      line += " " + word;
-    }
-    if (line.size() < summary_column)
-      line.resize(summary_column, ' ');  // one short line
-    else
-      line += "\n" + std::string(summary_column, ' ');
-    text += line + command.summary.toStdString() + "\n";
+// `text` broken into lines of at most `width` characters, each after `indent`
+// spaces, the first one after `first` instead.
+std::string wrapped(const std::string& first, const std::string& text, std::size_t indent,
+                    std::size_t width) {
+  std::string out = first;
+  std::size_t line_length = first.size();
+  if (line_length >= indent) {
+    out += "\n" + std::string(indent, ' ');
+    line_length = indent;
+  } else {
+    out.resize(indent, ' ');
+    line_length = indent;
   }
+  bool line_start = true;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!line_start && line_length + 1 + word.size() > width) {
+      out += "\n" + std::string(indent, ' ');
+      line_length = indent;
+      line_start = true;
+    }
+    if (!line_start) {
+      out += ' ';
+      ++line_length;
+    }
+    out += word;
+    line_length += word.size();
+    line_start = false;
+    at = end + 1;
+  }
+  return out + "\n";
+}
+
+// One option as help lists it: "  -h, --help" or "      --repeat N", then
+// its description.
+std::string option_entry(const QCommandLineOption& option) {
+  std::string names;
+  for (const QString& name : option.names())
+    names += (names.empty() ? "" : ", ") + std::string(name.size() == 1 ? "-" : "--") +
+             name.toStdString();
+  if (!option.valueName().isEmpty()) names += " " + option.valueName().toStdString();
+  const std::string lead = option.names().constFirst().size() == 1 ? "  " : "      ";
+  return wrapped(lead + names, option.description().toStdString(), 24, 80);
+}
+
+// The overview that --help prints, and from which help2man writes the
+// manual page: the usage lines become its SYNOPSIS, "Options:" its OPTIONS,
+// each "Options of COMMAND:" a part of them. It is all drawn from
+// `commands()`, so a new command or option shows in both without more work.
+std::string overview() {
+  std::string text = "Usage: tumblewick\n";
+  for (const Command& command : commands())
+    text += "  or:  tumblewick " + command.name.toStdString() +
+            (command.takes_file ? " FILE" : "") + (command.options.empty() ? "" : " [OPTION]...") +
+            "\n";
   text +=
-      "  tumblewick --help | --version\n"
+      "  or:  tumblewick --help | --version\n"
+      "Records mouse clicks anywhere on the screen and plays them back; with no command, in\n"
+      "its window.\n"
       "\n"
-      "'tumblewick COMMAND --help' describes a command's options.\n"
+      "Commands:\n";
+  for (const Command& command : commands())
+    text += wrapped("  " + command.name.toStdString() + (command.takes_file ? " FILE" : ""),
+                    command.summary.toStdString(), 24, 80);
+  text +=
+      "\n"
+      "'tumblewick COMMAND --help' describes one command's options.\n"
       "The hotkeys are chosen in the window and kept in the settings file,\n"
       "$XDG_CONFIG_HOME/tumblewick/tumblewick.conf (~/.config/... when unset).\n"
-      "Exit status: 0 done, 1 the playback stopped on an error (check: it would), 2 usage or file error,\n"
-      "130 interrupted by Ctrl+C, 143 ended by SIGTERM.\n";
+      "Exit status: 0 done, 1 the playback stopped on an error (check: it would), 2 usage\n"
+      "or file error, 130 interrupted by Ctrl+C, 143 ended by SIGTERM.\n"
+      "\n"
+      "Options:\n";
+  text += option_entry(help_option());
+  text += option_entry(version_option());
+  for (const Command& command : commands()) {
+    if (command.options.empty()) continue;
+    text += "\nOptions of " + command.name.toStdString() + ":\n";
+    for (const QCommandLineOption& option : command.options) text += option_entry(option);
+  }
   return text;
 }
 

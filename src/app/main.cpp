@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/display_choice.h"
 #include "app/main_window.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -40,16 +42,16 @@ int main(int argc, char** argv) {
   if (argc > 1) return app::run_command_line(argc, argv, *input);
 
   // The window speaks to the display server that the input backend uses: a
-  // native Wayland backend wants a Wayland window (its overlay covers the
-  // outputs in their logical coordinates); the X11 backend, also through
-  // Xwayland, an X11 one. With neither the toolkit picks what there is, and
-  // the window says why recording, picking, playback and the hotkeys cannot work.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-    if (input->wayland_native())
-      qputenv("QT_QPA_PLATFORM", "wayland");
-    else if (qEnvironmentVariableIsSet("DISPLAY"))
-      qputenv("QT_QPA_PLATFORM", "xcb");
+  // native Wayland backend wants a Wayland window; the X11 backend, also
+  // through Xwayland, an X11 one. With no display at all the window cannot
+  // open, and saying so beats the toolkit's abort.
+  const app::DisplayChoice display = app::choose_display(
+      app::display_facts(input->wayland_native()));
+  if (!display.error.empty()) {
+    std::fprintf(stderr, "%s\n", display.error.c_str());
+    return 1;
   }
+  if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", display.platform.c_str());
   // SIGINT and SIGTERM end the window's process as closing the window does;
   // both are blocked before the toolkit starts threads of its own.
   platform::StopSignals stop_signals;
@@ -67,5 +69,5 @@ int main(int argc, char** argv) {
   services.random = random.get();
 
   // 5.-7. The hotkeys, then the window and its widgets.
-  return app::run_main_window(application, ui, stop_signals);
+  return app::run_main_window(application, ui, stop_signals, display.notice);
 }

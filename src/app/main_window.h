@@ -130,8 +130,10 @@ void report_status_if_asked(const QString& text);
 // Registers the hotkeys, builds the window, runs the event loop, and ends the
 // process when the window closes.
 // SIGINT and SIGTERM, which `stop_signals` waits for, end it as closing the
-// window does.
+// window does. `display_notice` says what the display the window opened on
+// leaves out; it joins the session's notice.
 int run_main_window(QApplication& application, platform::QtUi& ui,
-                    const platform::StopSignals& stop_signals);
+                    const platform::StopSignals& stop_signals,
+                    const std::string& display_notice = {});
 
 }  // namespace app

@@ -142,7 +142,7 @@ void report_status_if_asked(const QString& text) {
 }
 
 int run_main_window(QApplication& application, platform::QtUi& ui,
-                    const platform::StopSignals& stop_signals) {
+                    const platform::StopSignals& stop_signals, const std::string& display_notice) {
   auto& services = platform::services();
 
   // The settings are read once, here; what the file held that could not be
@@ -208,6 +208,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   // file held that could not be used are said once, in a notice that does
   // not get in the way.
   std::string notice = services.input->session_notice();
+  if (!display_notice.empty()) notice += (notice.empty() ? "" : "\n\n") + display_notice;
   if (!settings->problem().empty()) notice += (notice.empty() ? "" : "\n\n") + settings->problem();
   QTimer::singleShot(0, window, [window, window_ops, &ui, input_problem, notice] {
     ui.set_ready();

@@ -19,7 +19,7 @@ namespace platform {
 
 struct FileDialogOptions {
   std::string title;              // "Save script as", "Load script"
-  std::string type_label;         // "Marrowpace script"
+  std::string type_label;         // "Tumblewick script"
   std::string type_pattern;       // "*.json"
   std::string default_extension;  // ".json" for the save dialog; empty for open
 };

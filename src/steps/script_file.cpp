@@ -17,9 +17,9 @@ namespace steps {
 namespace {
 
 const platform::FileDialogOptions& script_type(bool save) {
-  static const platform::FileDialogOptions save_options{"Save script as", "Marrowpace script",
+  static const platform::FileDialogOptions save_options{"Save script as", "Tumblewick script",
                                                         "*.json", ".json"};
-  static const platform::FileDialogOptions open_options{"Load script", "Marrowpace script",
+  static const platform::FileDialogOptions open_options{"Load script", "Tumblewick script",
                                                         "*.json", ""};
   return save ? save_options : open_options;
 }

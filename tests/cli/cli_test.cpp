@@ -225,6 +225,22 @@ TEST_F(CommandLine, UsageErrorsExitTwoAndHelpExitsZero) {
   }
 }
 
+// The window with nothing to open on: one line and exit 1, never the
+// toolkit's abort and its core dump.
+TEST_F(CommandLine, WithoutADisplayTheWindowSaysWhyAndExitsOne) {
+  const std::vector<std::vector<std::string>> sessions = {
+      {"QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "XDG_SESSION_TYPE="},
+      {"QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "XDG_SESSION_TYPE=x11", "DISPLAY="},
+  };
+  for (const auto& env : sessions) {
+    ProgramRun run(folder_, {}, /*with_display=*/false, env);
+    EXPECT_EQ(run.wait(), 1) << run.err();
+    EXPECT_EQ(run.err(),
+              "tumblewick: no display to open the window on: set DISPLAY or WAYLAND_DISPLAY, or "
+              "use a command such as `tumblewick play`\n");
+  }
+}
+
 TEST_F(CommandLine, WithoutADisplayPlaySaysWhyAndExitsOne) {
   write("script.json", three_steps);
   ProgramRun run(folder_, {"play", "script.json"}, /*with_display=*/false);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,25 @@ constexpr const char* app_id = "io.github.tumblewick.Tumblewick";
 int run(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What `command` prints on standard output.
+std::string output_of(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+// The words of `text` that match `pattern`'s first group, in order.
+std::vector<std::string> matches(const std::string& text, const std::regex& pattern) {
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+    found.push_back((*it)[1]);
+  return found;
 }
 
 std::string read_text(const fs::path& file) {
@@ -96,6 +116,44 @@ TEST_F(Install, DesktopEntryIsValidAndStartsTheInstalledProgram) {
                                          (std::string(app_id) + ".metainfo.xml"));
   EXPECT_NE(metainfo.find(std::string("<id>") + app_id + "</id>"), std::string::npos);
   EXPECT_NE(metainfo.find(std::string(">") + app_id + ".desktop</launchable>"), std::string::npos);
+}
+
+// The manual page is written from the same table as --help: every command
+// has its SYNOPSIS line, and every option that the command's own help lists
+// is under that command in OPTIONS.
+TEST_F(Install, ManualPageHasEveryCommandAndOption) {
+  const std::string program = (prefix_ / "bin/tumblewick").string();
+  std::string page = output_of("gzip -dc '" +
+                               (prefix_ / "share/man/man1/tumblewick.1.gz").string() + "'");
+  page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+  const auto section = [&](const std::string& start) {
+    const auto from = page.find(start);
+    if (from == std::string::npos) return std::string();
+    const auto to = page.find("\n.S", from + start.size());
+    return page.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  };
+  const std::string synopsis = section(".SH SYNOPSIS");
+  ASSERT_FALSE(synopsis.empty()) << page;
+  EXPECT_FALSE(section(".SH EXAMPLES").empty());
+
+  const auto commands = matches(output_of("'" + program + "' --help"),
+                                std::regex(R"(\n  or:  tumblewick ([a-z]+))"));
+  ASSERT_GE(commands.size(), 5u);
+  for (const std::string& command : commands) {
+    EXPECT_NE(synopsis.find("\\fBtumblewick\\fR \\fB" + command + "\\fR"), std::string::npos)
+        << command << " in\n"
+        << synopsis;
+    const auto options = matches(output_of("'" + program + "' " + command + " --help"),
+                                 std::regex(R"(\n +(?:-[a-z], )?(--[a-z-]+))"));
+    const std::string listed = section(".SS \"Options of " + command + ":\"");
+    for (const std::string& option : options) {
+      if (option == "--help") continue;  // listed once, for every command
+      EXPECT_NE(listed.find("\\fB" + option + "\\fR"), std::string::npos)
+          << command << " " << option << " in\n"
+          << listed;
+    }
+  }
+  EXPECT_NE(section(".SH OPTIONS").find("\\fB--help\\fR"), std::string::npos);
 }
 
 }  // namespace

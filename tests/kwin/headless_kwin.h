@@ -5,11 +5,13 @@
 // KWin decides by a client's executable which privileged interfaces it gets,
 // reading /proc/PID/exe, so the compositor and every program under test run
 // as the same user: as root, an unprivileged user of its own (made here when
-// missing) through runuser. The binary's file capability (cap_sys_resource)
-// keeps it from starting in a container, so as root it is removed first.
+// missing) through runuser. Every program that user runs is a copy in the
+// compositor's scratch folder, which the user owns: a checkout may sit in a
+// folder that no other user can enter. KWin itself runs from a copy too, which
+// has none of the file capability (cap_sys_resource) that keeps the system's
+// binary from starting in a container.
 
 #include <grp.h>
-#include <sys/xattr.h>
 
 #include "wayland/headless_sway.h"
 
@@ -42,20 +44,14 @@ public:
       }
     }
     if (geteuid() == 0 && !become_unprivileged()) return;
-    if (getxattr(kwin_binary, "security.capability", nullptr, 0) > 0) {
-      error_ = std::string(kwin_binary) +
-               " carries a file capability, which keeps it from starting here; as root: "
-               "setcap -r " +
-               kwin_binary;
-      return;
-    }
+    if (!copy_programs()) return;
     fs::create_directories(home() / ".local/share/applications");
     fs::create_directories(runtime());
     // The user's keyboard and pointer of the tests, always offered.
-    std::vector<std::string> with_fake_input = {"tests/kwin_input"};
+    std::vector<std::string> with_fake_input = {"kwin_input"};
     if (entry == DesktopEntry::fake_input) with_fake_input.push_back("tumblewick");
-    for (const std::string& program : with_fake_input) {
-      const fs::path exec = fs::canonical(fs::path(TUMBLEWICK_BINARY_DIR) / program);
+    for (const std::string& name : with_fake_input) {
+      const fs::path exec = program(name);
       std::ofstream(home() / ".local/share/applications" /
                     ("tumblewick-test-" + exec.filename().string() + ".desktop"))
           << "[Desktop Entry]\nType=Application\nName=" << exec.filename().string()
@@ -71,7 +67,7 @@ public:
          "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0\" && dbus-update-activation-environment "
          "WAYLAND_DISPLAY=\"$2\" XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=wayland && exec \"$1\" "
          "--virtual --width 1280 --height 1024 --socket \"$2\"",
-         bus_file.string(), kwin_binary, socket_name},
+         bus_file.string(), (bin() / "kwin_wayland").string(), socket_name},
         {});
     log_ = dir_ / "kwin.log";
     kwin_ = std::make_unique<Child>(argv, std::vector<std::string>{}, log_);
@@ -101,6 +97,9 @@ public:
   std::string log() const { return slurp(log_); }
   fs::path home() const { return dir_ / "home"; }
   fs::path runtime() const { return dir_ / "run"; }
+  // The copy of a program of the build tree ("tumblewick", "kwin_input",
+  // "native_press_window") that the compositor's user runs.
+  fs::path program(const std::string& name) const { return bin() / name; }
 
   // A folder of the user of the compositor, for a test's files.
   fs::path make_folder(const std::string& name) const {
@@ -138,7 +137,7 @@ public:
   // Keys and pointer actions of the user, through fake input (see
   // tests/kwin_input); whether KWin took them all.
   bool user_input(const std::vector<std::string>& actions) const {
-    std::vector<std::string> argv = {TUMBLEWICK_BINARY_DIR "/tests/kwin_input"};
+    std::vector<std::string> argv = {program("kwin_input").string()};
     argv.insert(argv.end(), actions.begin(), actions.end());
     const int status = run(argv, dir_ / "user-input.txt");
     if (status != 0)
@@ -171,11 +170,25 @@ private:
     if (!user) return false;
     uid_ = user->pw_uid;
     gid_ = user->pw_gid;
-    if (getxattr(kwin_binary, "security.capability", nullptr, 0) > 0 &&
-        std::system((std::string("setcap -r ") + kwin_binary + " >/dev/null 2>&1").c_str()) != 0) {
-      error_ = std::string("cannot remove the file capability of ") + kwin_binary +
-               " (setcap -r, from libcap2-bin): run scripts/deps.sh";
-      return false;
+    return true;
+  }
+
+  fs::path bin() const { return dir_ / "bin"; }
+
+  // A plain copy carries no extended attribute, so no file capability.
+  bool copy_programs() {
+    const std::pair<fs::path, const char*> programs[] = {
+        {kwin_binary, "kwin_wayland"},
+        {TUMBLEWICK_BINARY_DIR "/tumblewick", "tumblewick"},
+        {TUMBLEWICK_BINARY_DIR "/tests/kwin_input", "kwin_input"},
+        {TUMBLEWICK_BINARY_DIR "/tests/native_press_window", "native_press_window"}};
+    std::error_code ec;
+    fs::create_directories(bin(), ec);
+    for (const auto& [from, name] : programs) {
+      if (!fs::copy_file(from, bin() / name, fs::copy_options::overwrite_existing, ec)) {
+        error_ = "cannot copy " + from.string() + " to " + bin().string() + ": " + ec.message();
+        return false;
+      }
     }
     return true;
   }
@@ -213,7 +226,8 @@ private:
 class KwinWindow : public NativeWindow {
 public:
   KwinWindow(const HeadlessKwin& kwin, const fs::path& folder)
-      : NativeWindow(folder, [&](const std::vector<std::string>& argv, const fs::path& out) {
+      : NativeWindow(folder, [&](std::vector<std::string> argv, const fs::path& out) {
+          argv.front() = kwin.program("native_press_window").string();
           return kwin.start(argv, {"QT_QPA_PLATFORM=wayland"}, out);
         }) {}
 };

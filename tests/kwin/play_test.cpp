@@ -28,7 +28,7 @@ protected:
   }
   std::unique_ptr<Child> tumblewick(std::vector<std::string> args,
                                     std::vector<std::string> env = {}) {
-    args.insert(args.begin(), TUMBLEWICK_BINARY_DIR "/tumblewick");
+    args.insert(args.begin(), kwin_->program("tumblewick").string());
     return kwin_->start(args, env, folder_ / "tumblewick.txt", folder_);
   }
   std::string program_output() const { return slurp(folder_ / "tumblewick.txt"); }

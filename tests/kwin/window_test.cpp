@@ -36,7 +36,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(kwin_->error().empty()) << kwin_->error();
     folder_ = kwin_->make_folder("test");
-    program_ = kwin_->start({TUMBLEWICK_BINARY_DIR "/tumblewick"}, {"TUMBLEWICK_REPORT_WINDOW=1"},
+    program_ = kwin_->start({kwin_->program("tumblewick").string()}, {"TUMBLEWICK_REPORT_WINDOW=1"},
                             folder_ / "program.txt", folder_);
     pointer_ = std::make_unique<KwinPointer>(*kwin_);
     user_ = std::make_unique<test::PickingUser>(
@@ -67,8 +67,8 @@ TEST_F(WindowOnKwin, EachPickAddsAStepWherePickedOnTheOverlayAndPlaysThere) {
   program_.reset();  // its hotkeys go with it
   KwinWindow window(*kwin_, folder_);
   ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
-  auto run = kwin_->start({TUMBLEWICK_BINARY_DIR "/tumblewick", "play", "my_first_script.json"}, {},
-                          folder_ / "play.txt", folder_);
+  auto run = kwin_->start({kwin_->program("tumblewick").string(), "play", "my_first_script.json"},
+                          {}, folder_ / "play.txt", folder_);
   EXPECT_EQ(run->wait_exit(60s), 0) << slurp(folder_ / "play.txt");
   ASSERT_TRUE(window.wait_for_presses(std::size(test::pick_cases))) << window.output();
   std::vector<test::Point> clicked;

@@ -129,7 +129,7 @@ TEST_F(ScriptFiles, SaveAsWritesTheChosenFileOnly) {
   EXPECT_EQ(state.status, "Saved to " + path);
   ASSERT_EQ(state.dialogs.size(), 1u);
   EXPECT_EQ(state.dialogs[0].title, "Save script as");
-  EXPECT_EQ(state.dialogs[0].type_label, "Marrowpace script");
+  EXPECT_EQ(state.dialogs[0].type_label, "Tumblewick script");
   EXPECT_EQ(state.dialogs[0].type_pattern, "*.json");
   EXPECT_EQ(state.dialogs[0].default_extension, ".json");
 
