@@ -15,7 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/console_window.h"
+#include "app/instances.h"
 #include "app/settings.h"
 #include "capture/recording.h"
 #include "platform/clock.h"
@@ -121,6 +124,8 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
     say("tumblewick: this session does not tell where the pointer is, so moving the mouse "
         "will not stop the playback; use " +
         platform::combination_text(stop_key) + ", Ctrl+C or SIGTERM");
+  // A window of this session leaves the key to this run while it lasts.
+  const auto window_hold = hold_in_window(stop_key);
   auto hotkeys = listen_for(input, stop_key, [] { steps::is_playing = false; });
 
   services.ui.call([] { playback::play_button_clicked(); });
@@ -148,6 +153,7 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
   // stop by its hotkey, Ctrl+C or SIGTERM writes it the same crash-safe way.
   steps::set_working_script_path(file);
   const auto stop_key = given_stop_key.value_or(read_settings()->values().record_hotkey);
+  const auto window_hold = hold_in_window(stop_key);
   auto hotkeys = listen_for(input, stop_key, [] { stop_requested = true; });
 
   capture::start_recording();
@@ -281,7 +287,8 @@ QCommandLineOption help_option() { return {{"h", "help"}, "Shows this help."}; }
 std::string overview() {
   constexpr std::size_t summary_column = 34;
   constexpr std::size_t line_width = 92;
-  std::string text = "Usage:\n  tumblewick                      open the window\n";
+  std::string text =
+      "Usage:\n  tumblewick [FILE]               open the window, with FILE loaded\n";
   for (const Command& command : commands()) {
     const std::string start = "  tumblewick " + command.name.toStdString() + " ";
     std::string line = start + "FILE";
@@ -381,6 +388,29 @@ bool load_into_list(const std::string& path) {
   }
   steps::replace_list(std::move(read.steps));
   return true;
+}
+
+std::optional<std::string> window_file_argument(int argc, char** argv) {
+  if (argc != 2) return std::nullopt;
+  const std::string_view given = argv[1];
+  if (given.empty() || given.front() == '-') return std::nullopt;
+  for (const Command& command : commands()) {
+    if (command.name.toStdString() == given) return std::nullopt;
+  }
+  // A word that is neither stays an unknown command, so that a mistyped
+  // command is not read as a script.
+  const bool path_like = given.find('/') != std::string_view::npos ||
+                         (given.size() > 5 && given.substr(given.size() - 5) == ".json");
+  if (!path_like) return std::nullopt;
+  return std::string(given);
+}
+
+std::string absolute_path(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::string folder(4096, '\0');
+  if (!::getcwd(folder.data(), folder.size())) return path;
+  folder.resize(std::char_traits<char>::length(folder.c_str()));
+  return folder + "/" + path;
 }
 
 int run_command_line(int argc, char** argv, platform::InputBackend& input) {

@@ -34,8 +34,10 @@ expect() {
 }
 
 options="--help --random-breaks --random-delay --random-deviation --repeat --stop-key --stop-on-mouse-move"
-expect "--help --version check play preview record" tumblewick ""
+expect "--help --version check daily.json play preview record saved" tumblewick ""
 expect "play preview" tumblewick p
+# A script file alone opens the window with it loaded.
+expect "daily.json" tumblewick d
 expect "--help --version" tumblewick --
 expect "" tumblewick --version ""
 # Script files: JSON files and folders, nothing else.
