@@ -1,8 +1,8 @@
 #include "platform/qt/qt_ui.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
