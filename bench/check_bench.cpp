@@ -93,14 +93,23 @@ int main() {
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("tumblewick-check-bench-" + std::to_string(getpid()) +
                                       ".json");
-  {
+  // The file is made by a child of its own: a program started later would
+  // otherwise count the memory that making it took as its own peak (the
+  // kernel hands a new program the resident size of the one it replaces).
+  const pid_t maker = fork();
+  if (maker < 0) return 1;
+  if (maker == 0) {
     const std::string text = steps::write_script(make_script());
-    if (!steps::detail::replace_file(file.string(), text).ok) {
-      std::printf("cannot write %s\n", file.c_str());
-      return 1;
-    }
+    if (!steps::detail::replace_file(file.string(), text).ok) _exit(1);
     std::printf("%d steps, %.1f MB of script text\n", STEPS,
                 static_cast<double>(text.size()) / 1e6);
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int made = 0;
+  if (waitpid(maker, &made, 0) != maker || !WIFEXITED(made) || WEXITSTATUS(made) != 0) {
+    std::printf("cannot write %s\n", file.c_str());
+    return 1;
   }
 
   const std::string program = TUMBLEWICK_BINARY_DIR "/tumblewick";
