@@ -22,6 +22,7 @@ class StopSignals;
 namespace app {
 
 class HotkeyLabel;
+class SettingsStore;
 class StepListView;
 class StatusLabel;
 class SwitchButton;
@@ -49,6 +50,8 @@ struct MainWindowWidgets {
   QFrame* pick_row_frame = nullptr;
   QPushButton* pick_button = nullptr;
   QPushButton* pick_area_button = nullptr;
+  QFrame* pointer_row_frame = nullptr;
+  QPushButton* pointer_button = nullptr;  // "Add Click at Pointer"
   StepListView* step_list = nullptr;
   QFrame* edit_delete_frame = nullptr;
   QPushButton* edit_button = nullptr;
@@ -57,6 +60,9 @@ struct MainWindowWidgets {
   QLabel* repeat_label = nullptr;
   QLineEdit* repeat_entry = nullptr;
   QLabel* repeat_help = nullptr;
+  QLabel* pause_label = nullptr;
+  QLineEdit* pause_entry = nullptr;
+  QLabel* pause_help = nullptr;
   QFrame* toggles_container = nullptr;
   QFrame* deviation_frame = nullptr;
   SwitchButton* deviation_checkbox = nullptr;
@@ -79,7 +85,7 @@ struct MainWindowWidgets {
   QLabel* play_hint_label = nullptr;
   HotkeyLabel* play_key_label = nullptr;
 
-  // The five hover helps live as long as the window.
+  // The hover helps live as long as the window.
   std::vector<std::unique_ptr<ToolTip>> tooltips;
 };
 
@@ -96,6 +102,10 @@ public:
   // On a desktop that offers no global hotkeys: the hotkey box shows `why`
   // in place of its key rows, which would promise keys that do nothing.
   void show_hotkeys_unavailable(const std::string& why);
+
+  // The pause field starts at the saved pause and saves each valid value
+  // typed into it; a failed write is told as a notice.
+  void keep_pause_in(SettingsStore& settings);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
