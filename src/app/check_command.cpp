@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "platform/input.h"
+#include "playback/preview_plan.h"
 #include "playback/step_check.h"
 #include "steps/number_text.h"
 #include "steps/step_list.h"
@@ -26,17 +27,24 @@ int check_script(const std::string& file, platform::InputBackend& input) {
   std::size_t problems = 0;
   std::size_t first_stop = 0;  // a step number; 0 for none
   std::size_t step_count = 0;
+  // Steps that click at the pointer are never checked against the screens.
+  std::vector<std::size_t> here;
   // One step copied at a time: a copy of every step would cost a large
   // script as much memory again. Nothing else runs, so the lock is free.
   steps::with_list([&](steps::StepList& list) {
     step_count = list.size();
     for (std::size_t i = 0; i < list.size(); ++i) {
-      for (const auto& problem :
-           playback::step_problems(playback::copy_members(*list[i]), monitors)) {
+      const playback::StepCopy step = playback::copy_members(*list[i]);
+      for (const auto& problem : playback::step_problems(step, monitors)) {
         ++problems;
         if (problem.stops && first_stop == 0) first_stop = i + 1;
         out += "step " + steps::whole_number_text(static_cast<std::int64_t>(i) + 1) + ": " +
                problem.reason + "\n";
+      }
+      try {
+        if (playback::at_pointer_of(step)) here.push_back(i + 1);
+      } catch (const playback::StepError&) {
+        // Listed among the problems above.
       }
     }
   });
@@ -62,14 +70,6 @@ int check_script(const std::string& file, platform::InputBackend& input) {
            ", no problems.\n";
   }
   // Such steps are never checked against the screens: say which they are.
-  std::vector<std::size_t> here;
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    try {
-      if (playback::at_pointer_of(steps[i])) here.push_back(i + 1);
-    } catch (const playback::StepError&) {
-      // Listed among the problems above.
-    }
-  }
   if (!here.empty())
     out += playback::steps_sentence(here, "clicks at the pointer", "click at the pointer") + ".\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
