@@ -12,6 +12,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const steps::ParseResult first = steps::read_json(input);
+  // The elements of a top-level array taken one at a time read the same, and
+  // fail at the same place.
+  {
+    steps::Array taken;
+    steps::TopLevelElements elements;
+    elements.take = [&](steps::Value&& v) { taken.push_back(std::move(v)); };
+    const steps::ParseResult one_by_one = steps::read_json(input, elements);
+    if (one_by_one.ok != first.ok) __builtin_trap();
+    if (!first.ok && steps::describe(one_by_one.error) != steps::describe(first.error))
+      __builtin_trap();
+    if (first.ok && first.value.is_array() && !(steps::Value(std::move(taken)) == first.value))
+      __builtin_trap();
+    if (first.ok && !first.value.is_array() && !(one_by_one.value == first.value)) __builtin_trap();
+  }
   if (!first.ok) {
     if (first.error.line == 0 || first.error.column == 0 || first.error.reason.empty())
       __builtin_trap();

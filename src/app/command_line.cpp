@@ -20,7 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/console_window.h"
+#include "app/instances.h"
 #include "app/settings.h"
 #include "capture/recording.h"
 #include "platform/clock.h"
@@ -131,6 +134,8 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
     say("tumblewick: this session does not tell where the pointer is, so moving the mouse "
         "will not stop the playback; use " +
         platform::combination_text(stop_key) + ", Ctrl+C or SIGTERM");
+  // A window of this session leaves the key to this run while it lasts.
+  const auto window_hold = hold_in_window(stop_key);
   auto hotkeys = listen_for(input, stop_key, [] { playback::request_stop(); });
 
   services.ui.call([] { playback::play_button_clicked(); });
@@ -189,6 +194,7 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
   // The recording's stop writes the working script; here that is FILE, so a
   // stop by its hotkey, Ctrl+C or SIGTERM writes it the same crash-safe way.
   steps::set_working_script_path(file);
+  const auto window_hold = hold_in_window(stop_key);
   auto hotkeys = listen_for(input, stop_key, [] { stop_requested = true; });
 
   capture::start_recording();
@@ -233,6 +239,7 @@ int click(const ClickOptions& options, platform::InputBackend& input) {
        }});
   const auto stop_key = options.stop_key.value_or(settings->values().play_hotkey);
   steps::is_playing = true;
+  const auto window_hold = hold_in_window(stop_key);
   auto hotkeys = listen_for(input, stop_key, [] { playback::request_stop(); });
 
   const auto& plan = options.plan;
@@ -530,7 +537,7 @@ std::string option_entry(const QCommandLineOption& option) {
 // each "Options of COMMAND:" a part of them. It is all drawn from
 // `commands()`, so a new command or option shows in both without more work.
 std::string overview() {
-  std::string text = "Usage: tumblewick\n";
+  std::string text = "Usage: tumblewick [FILE]\n";
   for (const Command& command : commands())
     text += "  or:  tumblewick " + command.name.toStdString() +
             (command.takes_file ? " FILE" : "") + (command.options.empty() ? "" : " [OPTION]...") +
@@ -635,6 +642,29 @@ bool load_into_list(const std::string& path) {
   }
   steps::replace_list(std::move(read.steps));
   return true;
+}
+
+std::optional<std::string> window_file_argument(int argc, char** argv) {
+  if (argc != 2) return std::nullopt;
+  const std::string_view given = argv[1];
+  if (given.empty() || given.front() == '-') return std::nullopt;
+  for (const Command& command : commands()) {
+    if (command.name.toStdString() == given) return std::nullopt;
+  }
+  // A word that is neither stays an unknown command, so that a mistyped
+  // command is not read as a script.
+  const bool path_like = given.find('/') != std::string_view::npos ||
+                         (given.size() > 5 && given.substr(given.size() - 5) == ".json");
+  if (!path_like) return std::nullopt;
+  return std::string(given);
+}
+
+std::string absolute_path(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::string folder(4096, '\0');
+  if (!::getcwd(folder.data(), folder.size())) return path;
+  folder.resize(std::char_traits<char>::length(folder.c_str()));
+  return folder + "/" + path;
 }
 
 int run_command_line(int argc, char** argv, platform::InputBackend& input) {

@@ -6,6 +6,7 @@
 //   tumblewick COMMAND --help
 //   tumblewick --help | --version
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -33,6 +34,14 @@ int check_script(const std::string& file, platform::InputBackend& input);
 // tumblewick preview FILE: the preview over every screen until a key or a
 // click; 0 once it is closed.
 int preview_script(const std::string& file, int argc, char** argv, platform::InputBackend& input);
+
+// `tumblewick FILE`: the one argument when it names no command and no option
+// but a script file (a path, or a name ending in ".json"); the window then
+// opens with it loaded.
+std::optional<std::string> window_file_argument(int argc, char** argv);
+// The path made absolute against the current folder, for a window that runs
+// in another.
+std::string absolute_path(const std::string& path);
 
 // Runs the command that the arguments name and returns its exit status.
 // Called only with at least one argument; with none the window opens.

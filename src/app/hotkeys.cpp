@@ -28,7 +28,8 @@ struct HotkeyState {
   HotkeyKeys keys;
   std::function<void(const platform::KeyCombination&)> capture;
   std::vector<std::string> skipped;
-  std::string cannot_choose;  // why a key cannot be chosen by pressing it
+  std::string cannot_choose;                   // why a key cannot be chosen by pressing it
+  std::vector<platform::KeyCombination> held;  // once per hold
 };
 
 HotkeyState& state() {
@@ -73,11 +74,40 @@ void set_hotkeys(const HotkeyKeys& keys) {
   s.keys = keys;
 }
 
+void hold_hotkey(const platform::KeyCombination& key) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.held.push_back(key);
+}
+
+void release_hotkey(const platform::KeyCombination& key) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (auto it = std::find(s.held.begin(), s.held.end(), key); it != s.held.end()) s.held.erase(it);
+}
+
+namespace {
+
+// Looked at when the key is pressed, so that a table made before the hold
+// (a backend that took the keys for good) follows it too.
+std::function<void()> unless_held(platform::KeyCombination key, std::function<void()> action) {
+  return [key = std::move(key), action = std::move(action)] {
+    {
+      auto& s = state();
+      std::lock_guard lock(s.mutex);
+      if (std::find(s.held.begin(), s.held.end(), key) != s.held.end()) return;
+    }
+    action();
+  };
+}
+
+}  // namespace
+
 std::vector<platform::Hotkey> hotkey_table() {
   const HotkeyKeys keys = current_hotkeys();
   return {
-      {keys.record, when_ui_ready(hotkey_toggle_recording)},
-      {keys.play, when_ui_ready(hotkey_toggle_playback)},
+      {keys.record, unless_held(keys.record, when_ui_ready(hotkey_toggle_recording))},
+      {keys.play, unless_held(keys.play, when_ui_ready(hotkey_toggle_playback))},
   };
 }
 

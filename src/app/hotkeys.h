@@ -30,7 +30,14 @@ struct HotkeyKeys {
 HotkeyKeys current_hotkeys();
 void set_hotkeys(const HotkeyKeys& keys);
 
-// The record and play keys in use, each guarded by when_ui_ready.
+// A command-line run owns a key: while it is held (as often as it was held
+// and not yet released), the record and play hotkeys do not act on it. Any
+// thread.
+void hold_hotkey(const platform::KeyCombination& key);
+void release_hotkey(const platform::KeyCombination& key);
+
+// The record and play keys in use, each guarded by when_ui_ready and passed
+// over while held.
 std::vector<platform::Hotkey> hotkey_table();
 
 // Starts the hotkey listener; it lives until the process ends, and follows

@@ -4,9 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/display_choice.h"
+#include "app/instances.h"
 #include "app/main_window.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -22,6 +25,19 @@ int main(int argc, char** argv) {
   // EPIPE, and the program says it lost the display, instead of ending
   // silently with status 141.
   std::signal(SIGPIPE, SIG_IGN);
+
+  // One window per desktop session: a second start hands its file to the
+  // window already open and ends, before it sets up anything of its own.
+  const std::optional<std::string> window_file = app::window_file_argument(argc, argv);
+  const bool opens_window = argc == 1 || window_file;
+  app::WindowClaim claim;
+  if (opens_window) {
+    claim = app::claim_window(window_file ? std::optional(app::absolute_path(*window_file))
+                                          : std::nullopt);
+    if (claim.outcome == app::WindowClaim::Outcome::handed_over) return app::EXIT_DONE;
+    if (!claim.reason.empty()) std::fprintf(stderr, "tumblewick: %s\n", claim.reason.c_str());
+  }
+
   // Desktops match the window to its installed desktop entry by this name
   // (the Wayland app id; on X11 a window property), for its icon and title.
   QGuiApplication::setDesktopFileName(TUMBLEWICK_APP_ID);
@@ -38,8 +54,9 @@ int main(int argc, char** argv) {
   steps::is_playing = false;
   // 4. ACTION_TYPES is a constant table (steps/click_step.h).
 
-  // Any argument names a command of the command line, which has no window.
-  if (argc > 1) return app::run_command_line(argc, argv, *input);
+  // Any other argument names a command of the command line, which has no
+  // window.
+  if (!opens_window) return app::run_command_line(argc, argv, *input);
 
   // The window speaks to the display server that the input backend uses: a
   // native Wayland backend wants a Wayland window; the X11 backend, also
@@ -69,5 +86,6 @@ int main(int argc, char** argv) {
   services.random = random.get();
 
   // 5.-7. The hotkeys, then the window and its widgets.
-  return app::run_main_window(application, ui, stop_signals, display.notice);
+  return app::run_main_window(application, ui, stop_signals, claim.socket, window_file,
+                              display.notice);
 }

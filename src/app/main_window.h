@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,14 +127,21 @@ private:
 void report_first_paint_if_asked(QWidget& widget);
 // With TUMBLEWICK_REPORT_WINDOW set, prints "status TEXT" for each status.
 void report_status_if_asked(const QString& text);
+// With TUMBLEWICK_REPORT_WINDOW set, prints "warning TITLE: MESSAGE" (the
+// message on one line) for each warning box.
+void report_warning_if_asked(const QString& title, const QString& message);
 
 // Registers the hotkeys, builds the window, runs the event loop, and ends the
 // process when the window closes.
 // SIGINT and SIGTERM, which `stop_signals` waits for, end it as closing the
-// window does. `display_notice` says what the display the window opened on
+// window does.
+// `window_socket`, when not -1, is the session's claimed socket, through
+// which a later start hands over; `file`, when given, is loaded once the
+// window is up. `display_notice` says what the display the window opened on
 // leaves out; it joins the session's notice.
 int run_main_window(QApplication& application, platform::QtUi& ui,
-                    const platform::StopSignals& stop_signals,
+                    const platform::StopSignals& stop_signals, int window_socket,
+                    const std::optional<std::string>& file,
                     const std::string& display_notice = {});
 
 }  // namespace app

@@ -170,6 +170,7 @@ std::optional<int> QtWindow::nearest_row(int y) {
 
 void QtWindow::show_warning(const std::string& title, const std::string& message) {
   auto show = [this, t = q(title), m = q(message)] {
+    report_warning_if_asked(t, m);
     QMessageBox::warning(&window_, t, m, QMessageBox::Ok);
   };
   // Off the UI thread (a hotkey) nothing waits for the box to be closed.

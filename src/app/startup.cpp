@@ -17,6 +17,7 @@
 
 #include "app/hotkey_label.h"
 #include "app/hotkeys.h"
+#include "app/instances.h"
 #include "app/main_window.h"
 #include "app/qt_window.h"
 #include "app/settings.h"
@@ -24,6 +25,7 @@
 #include "platform/services.h"
 #include "platform/stop_signals.h"
 #include "playback/click_performer.h"
+#include "steps/script_file.h"
 
 namespace app {
 
@@ -108,6 +110,7 @@ public:
 [[noreturn]] void end_process(platform::Listener* hotkeys, int code, int signal_number) {
   if (auto* input = platform::services().input) input->injector().release_held_keys();
   if (hotkeys) hotkeys->stop();
+  remove_window_socket();
   std::fflush(stdout);
   std::fflush(stderr);
   if (signal_number != 0) {
@@ -141,8 +144,17 @@ void report_status_if_asked(const QString& text) {
   std::fflush(stdout);
 }
 
+void report_warning_if_asked(const QString& title, const QString& message) {
+  if (!window_report_asked()) return;
+  QString line = message;
+  line.replace('\n', ' ');
+  std::printf("warning %s: %s\n", title.toUtf8().constData(), line.toUtf8().constData());
+  std::fflush(stdout);
+}
+
 int run_main_window(QApplication& application, platform::QtUi& ui,
-                    const platform::StopSignals& stop_signals, const std::string& display_notice) {
+                    const platform::StopSignals& stop_signals, int window_socket,
+                    const std::optional<std::string>& file, const std::string& display_notice) {
   auto& services = platform::services();
 
   // The settings are read once, here; what the file held that could not be
@@ -210,11 +222,21 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   std::string notice = services.input->session_notice();
   if (!display_notice.empty()) notice += (notice.empty() ? "" : "\n\n") + display_notice;
   if (!settings->problem().empty()) notice += (notice.empty() ? "" : "\n\n") + settings->problem();
-  QTimer::singleShot(0, window, [window, window_ops, &ui, input_problem, notice] {
+  QTimer::singleShot(0, window, [window, window_ops, &ui, input_problem, notice, file] {
     ui.set_ready();
     if (!notice.empty()) window_ops->show_notice(notice);
     if (!input_problem.empty()) warn_input_unavailable(window, input_problem);
+    if (file) steps::load_script_file(*file);
   });
+  // A later start of the program comes to this window instead.
+  if (window_socket >= 0) {
+    serve_window(*window, window_socket, [window](const std::optional<std::string>& given) {
+      window->showNormal();
+      window->raise();
+      window->activateWindow();
+      if (given) steps::load_script_file(*given);
+    });
+  }
 
   // 8. The event loop; whatever ends it, the process ends the same way.
   const int code = application.exec();

@@ -31,6 +31,20 @@ public:
   // caller must not wait (a warning box raised from the hotkey thread).
   virtual void post(std::function<void()> op) = 0;
 
+  // Long work that must not freeze the window (reading a large script):
+  // runs `work` on a thread of its own and returns once it has ended. Called
+  // on the UI thread of a window, the event loop runs meanwhile, with a busy
+  // cursor, and `tick` runs there every TICK_MS until the work ends. Returns
+  // false when the event loop was told to end first: the work then finishes
+  // with nobody waiting, so it must own everything it touches. Without a
+  // window the work runs on the caller's thread.
+  static constexpr int TICK_MS = 100;
+  virtual bool run_aside(std::function<void()> work, std::function<void()> tick) {
+    (void)tick;
+    work();
+    return true;
+  }
+
   // A read: runs `op` on the UI thread and hands back its value.
   template <class F>
   auto read(F&& op) -> std::invoke_result_t<F&> {

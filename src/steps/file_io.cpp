@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
+#include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -139,49 +142,156 @@ IoResult check_replaceable(const std::string& path) {
   return IoResult{true, {}};
 }
 
-IoResult read_file(const std::string& path, std::string& bytes, std::size_t max_bytes) {
-  bytes.clear();
+namespace {
+
+// Opens a regular file of at most `max_bytes` for reading; `fd` is -1 on failure.
+IoResult open_regular(const std::string& path, std::size_t max_bytes, int& fd,
+                      std::uintmax_t& size) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer
   // for ever. It changes nothing for a regular file, the only kind read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return failure("cannot open", errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return failure("cannot read", errno);
-  // A folder, a pipe or a device such as /dev/zero has no end to wait for.
-  if (!S_ISREG(st.st_mode))
-    return IoResult{false, "not a regular file", 0, static_cast<unsigned>(st.st_mode & S_IFMT)};
-  const auto size = static_cast<std::uintmax_t>(st.st_size);
-  if (size > max_bytes) return IoResult{false, too_large(max_bytes, size), EFBIG};
+  IoResult refused;
+  if (::fstat(fd, &st) != 0) {
+    refused = failure("cannot read", errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    // A folder, a pipe or a device such as /dev/zero has no end to wait for.
+    refused = IoResult{false, "not a regular file", 0, static_cast<unsigned>(st.st_mode & S_IFMT)};
+  } else if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
+    refused = IoResult{false, too_large(max_bytes, static_cast<std::uintmax_t>(st.st_size)), EFBIG};
+  } else {
+    size = static_cast<std::uintmax_t>(st.st_size);
+    return IoResult{true, {}};
+  }
+  ::close(fd);
+  fd = -1;
+  return refused;
+}
 
-  // Room for one byte more than the file holds, so that one read sees the
-  // end; a file that grows meanwhile is read up to the limit and no further.
-  bytes.resize(static_cast<std::size_t>(size) + 1);
-  std::size_t used = 0;
+struct Closer {
+  int fd;
+  ~Closer() { ::close(fd); }
+};
+
+// Reads to the end into a buffer that `grow` makes at least the size asked
+// (false when it cannot): room for one byte more than the file holds, so that
+// one read sees the end; a file that grows meanwhile is read up to the limit
+// and no further. Gives the count of bytes read.
+template <class Grow>
+IoResult read_all(int fd, std::uintmax_t size, std::size_t max_bytes, char*& data, Grow grow,
+                  std::size_t& used) {
+  std::size_t room = static_cast<std::size_t>(size) + 1;
+  if (!grow(room)) return IoResult{false, "not enough memory to load it"};
+  used = 0;
   for (;;) {
-    if (used == bytes.size()) {
-      if (bytes.size() > max_bytes) {
-        bytes.clear();
-        return IoResult{false, too_large(max_bytes), EFBIG};
-      }
-      bytes.resize(std::min(bytes.size() * 2, max_bytes + 1));
+    if (used == room) {
+      if (room > max_bytes) return IoResult{false, too_large(max_bytes), EFBIG};
+      room = std::min(room * 2, max_bytes + 1);
+      if (!grow(room)) return IoResult{false, "not enough memory to load it"};
     }
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    const ssize_t n = ::read(fd, data + used, room - used);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      bytes.clear();
-      return failure("cannot read", error);
-    }
-    if (n == 0) break;
+    if (n < 0) return failure("cannot read", errno);
+    if (n == 0) return IoResult{true, {}};
     used += static_cast<std::size_t>(n);
   }
+}
+
+}  // namespace
+
+IoResult read_file(const std::string& path, std::string& bytes, std::size_t max_bytes) {
+  bytes.clear();
+  int fd = -1;
+  std::uintmax_t size = 0;
+  if (IoResult opened = open_regular(path, max_bytes, fd, size); !opened.ok) return opened;
+  Closer closer{fd};
+  char* data = nullptr;
+  std::size_t used = 0;
+  IoResult result = read_all(
+      fd, size, max_bytes, data,
+      [&](std::size_t room) {
+        bytes.resize(room);
+        data = bytes.data();
+        return true;
+      },
+      used);
+  if (!result.ok) {
+    bytes.clear();
+    return result;
+  }
   bytes.resize(used);
-  return IoResult{true, {}};
+  return result;
+}
+
+void prefer_huge_pages_on_heap() {
+  constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{2} << 20;
+  static std::mutex mutex;
+  static std::uintptr_t marked = 0;
+  std::lock_guard lock(mutex);
+  if (marked == 0) {
+    // Grown in large steps, most of each step is still untouched when it is
+    // marked here.
+    ::mallopt(M_TOP_PAD, 64 << 20);
+  }
+  const auto top = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  if (top == static_cast<std::uintptr_t>(-1)) return;
+  const std::uintptr_t from = marked == 0 ? top : (marked + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+  const std::uintptr_t to = top / HUGE_PAGE * HUGE_PAGE;
+  if (marked != 0 && to > from)
+    ::madvise(reinterpret_cast<void*>(from), static_cast<std::size_t>(to - from), MADV_HUGEPAGE);
+  if (marked == 0 || to > marked) marked = marked == 0 ? top : to;
+}
+
+FileText::~FileText() { clear(); }
+
+void FileText::clear() {
+  if (data_) ::munmap(data_, mapped_);
+  data_ = nullptr;
+  size_ = mapped_ = released_ = 0;
+}
+
+bool FileText::reserve(std::size_t bytes) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t wanted = (bytes + page - 1) / page * page;
+  if (wanted <= mapped_) return true;
+  void* grown = data_ ? ::mremap(data_, mapped_, wanted, MREMAP_MAYMOVE)
+                      : ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                               -1, 0);
+  if (grown == MAP_FAILED) return false;
+  data_ = static_cast<char*>(grown);
+  mapped_ = wanted;
+  // A large file read into huge pages costs a few page faults instead of one
+  // per 4 KB; where the kernel offers none, this changes nothing.
+  ::madvise(data_, mapped_, MADV_HUGEPAGE);
+  return true;
+}
+
+void FileText::release_before(const char* from) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  if (from < data_ || from > data_ + size_) return;
+  const std::size_t whole = static_cast<std::size_t>(from - data_) / page * page;
+  if (whole <= released_) return;
+  // Pages of private anonymous memory: given back, they cost nothing more.
+  ::madvise(data_ + released_, whole - released_, MADV_DONTNEED);
+  released_ = whole;
+}
+
+IoResult read_file(const std::string& path, FileText& text, std::size_t max_bytes) {
+  text.clear();
+  int fd = -1;
+  std::uintmax_t size = 0;
+  if (IoResult opened = open_regular(path, max_bytes, fd, size); !opened.ok) return opened;
+  Closer closer{fd};
+  std::size_t used = 0;
+  IoResult result = read_all(
+      fd, size, max_bytes, text.data_, [&](std::size_t room) { return text.reserve(room); }, used);
+  if (!result.ok) {
+    text.clear();
+    return result;
+  }
+  text.size_ = used;
+  return result;
 }
 
 }  // namespace steps::detail

@@ -48,4 +48,39 @@ IoResult check_replaceable(const std::string& path);
 // and a file that is too large is refused before anything is read.
 IoResult read_file(const std::string& path, std::string& bytes, std::size_t max_bytes);
 
+// A file's bytes in pages of their own, so that a reader done with the front
+// of a large file gives those pages back while it reads on.
+class FileText {
+public:
+  FileText() = default;
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+  ~FileText();
+
+  std::string_view view() const { return {data_, size_}; }
+  // Gives back the whole pages before `from`, a byte of view(); what they
+  // held must not be looked at again.
+  void release_before(const char* from);
+
+private:
+  friend IoResult read_file(const std::string& path, FileText& text, std::size_t max_bytes);
+  void clear();
+  bool reserve(std::size_t bytes);
+
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t mapped_ = 0;
+  std::size_t released_ = 0;
+};
+
+// Asks for huge pages on the heap grown since the last call, for the values
+// of a large script: hundreds of megabytes of fresh memory cost a few page
+// faults instead of one per 4 KB. The first call makes the heap grow in large
+// steps from then on. Where the kernel offers no huge pages, or the memory
+// comes from elsewhere than the heap, this changes nothing. Any thread.
+void prefer_huge_pages_on_heap();
+
+// As above, into pages that can be given back.
+IoResult read_file(const std::string& path, FileText& text, std::size_t max_bytes);
+
 }  // namespace steps::detail

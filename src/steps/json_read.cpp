@@ -1,5 +1,6 @@
 #include "steps/json_read.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -22,8 +23,9 @@ struct Failure {
 
 class Reader {
 public:
-  explicit Reader(std::string_view text)
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+  explicit Reader(std::string_view text, const TopLevelElements* elements = nullptr)
+      : p_(text.data()), end_(text.data() + text.size()), counted_to_(text.data()),
+        elements_(elements) {}
 
   ParseResult run() {
     ParseResult result;
@@ -51,18 +53,29 @@ private:
     return false;
   }
 
-  ParseError locate(const Failure& f) const {
-    ParseError e;
-    e.line = 1;
-    e.column = 1;
-    for (const char* q = begin_; q < f.at && q < end_; ++q) {
-      if (*q == '\n') {
-        ++e.line;
-        e.column = 1;
-      } else if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) {
-        ++e.column;
-      }
+  // Lines and columns are counted up to `to` once and for all, so that the
+  // bytes before it are never looked at again (they may have been given back).
+  void count_to(const char* to) {
+    const char* q = counted_to_;
+    if (to <= q) return;
+    const auto* last_break = static_cast<const char*>(
+        ::memrchr(q, '\n', static_cast<std::size_t>(to - q)));
+    if (last_break) {
+      line_ += static_cast<std::size_t>(std::count(q, last_break + 1, '\n'));
+      column_ = 1;
+      q = last_break + 1;
     }
+    for (; q < to; ++q) {
+      if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) ++column_;
+    }
+    counted_to_ = to;
+  }
+
+  ParseError locate(const Failure& f) {
+    count_to(std::min(f.at, end_));
+    ParseError e;
+    e.line = line_;
+    e.column = column_;
     e.reason = f.reason;
     return e;
   }
@@ -296,6 +309,7 @@ private:
 
   bool read_array(Value& out, std::size_t depth) {
     if (depth > MAX_NESTING) return fail(p_, "nested too deeply");
+    if (depth == 1 && elements_) return read_taken_array(out);
     ++p_;
     std::vector<Value>& items = scratch_values(depth);
     const std::size_t base = items.size();
@@ -327,6 +341,38 @@ private:
     return true;
   }
 
+  // The top-level array, each element handed on as soon as it is read.
+  bool read_taken_array(Value& out) {
+    ++p_;
+    out.data = Array();
+    skip_space();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    std::size_t count = 0;
+    for (;;) {
+      skip_space();
+      if (count % PROGRESS_EVERY == 0 && count > 0 && elements_->progress) {
+        count_to(p_);
+        if (!elements_->progress(count, p_)) return fail(p_, STOPPED);
+      }
+      Value element;
+      if (!read_value(element, 1)) return false;
+      ++count;
+      elements_->take(std::move(element));
+      skip_space();
+      if (p_ == end_) return fail(p_, "unexpected end of file");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != ']') return fail(p_, "expected ',' or ']'");
+      ++p_;
+      return true;
+    }
+  }
+
   bool read_object(Value& out, std::size_t depth) {
     if (depth > MAX_NESTING) return fail(p_, "nested too deeply");
     ++p_;
@@ -356,7 +402,7 @@ private:
       // A repeated name keeps its first place and takes the last value.
       const std::size_t earlier = find_member(members, place, name);
       if (earlier == members.size()) {
-        members.push_back(Member{std::move(name), Value()});
+        members.push_back(Member{known_name(name), Value()});
         if (!read_value(members.back().value, depth)) return false;
       } else {
         Value value;
@@ -392,10 +438,22 @@ private:
       return members.size();
     }
     if (place.empty()) {
-      for (std::size_t i = 0; i < members.size(); ++i) place.emplace(members[i].name, i);
+      for (std::size_t i = 0; i < members.size(); ++i) place.emplace(members[i].name.str(), i);
     }
     const auto [it, added] = place.try_emplace(name, members.size());
     return it->second;
+  }
+
+  // A script names the same few members in every step: they are found among
+  // the names met so far, without the shared table's lock.
+  Name known_name(const std::string& text) {
+    constexpr std::size_t REMEMBERED = 32;
+    for (const Name& known : names_) {
+      if (known == text) return known;
+    }
+    Name made(text);
+    if (names_.size() < REMEMBERED) names_.push_back(made);
+    return made;
   }
 
   // One scratch vector per nesting level, reused by every array at that
@@ -409,9 +467,14 @@ private:
     return guesses_[depth];
   }
 
-  const char* begin_;
   const char* p_;
   const char* end_;
+  // Where the counting of lines and columns stands.
+  const char* counted_to_;
+  std::size_t line_ = 1;
+  std::size_t column_ = 1;
+  const TopLevelElements* elements_;
+  std::vector<Name> names_;
   Failure failure_{nullptr, ""};
   // A deque, so that growing it keeps the references that outer levels hold.
   std::deque<std::vector<Value>> values_;
@@ -421,6 +484,10 @@ private:
 }  // namespace
 
 ParseResult read_json(std::string_view text) { return Reader(text).run(); }
+
+ParseResult read_json(std::string_view text, const TopLevelElements& elements) {
+  return Reader(text, &elements).run();
+}
 
 std::string describe(const ParseError& error) {
   return "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " +

@@ -3,6 +3,7 @@
 // and whole and floating-point numbers stay two kinds.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,41 @@ namespace steps {
 
 struct Value;
 struct Member;
+
+// A member's name. The steps of a script repeat the same few names, so a short
+// name is shared from a table that lasts as long as the process and costs a
+// member one pointer; a long name, or any name once the table is full, is the
+// member's own copy, so that no file can grow the table without bound. Safe
+// to make and read from any thread.
+class Name {
+public:
+  Name();
+  Name(std::string_view text);  // NOLINT: a name is made wherever text is
+  Name(const char* text) : Name(std::string_view(text)) {}
+  Name(const std::string& text) : Name(std::string_view(text)) {}
+  Name(const Name& other);
+  Name(Name&& other) noexcept;
+  Name& operator=(const Name& other);
+  Name& operator=(Name&& other) noexcept;
+  ~Name();
+
+  const std::string& str() const { return *reinterpret_cast<const std::string*>(bits_ & ~OWNED); }
+  operator std::string_view() const { return str(); }  // NOLINT
+  std::size_t size() const { return str().size(); }
+
+  friend bool operator==(const Name& a, const Name& b) {
+    return a.bits_ == b.bits_ || a.str() == b.str();
+  }
+  friend bool operator==(const Name& a, std::string_view b) { return a.str() == b; }
+  friend bool operator==(const Name& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const Name& a, const char* b) { return a.str() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const Name& name);
+
+private:
+  static constexpr std::uintptr_t OWNED = 1;
+  void release() noexcept;
+  std::uintptr_t bits_;  // a `const std::string*`, OWNED set when this name owns it
+};
 
 using Array = std::vector<Value>;
 
@@ -88,7 +124,7 @@ struct Value {
 };
 
 struct Member {
-  std::string name;
+  Name name;
   Value value;
 };
 

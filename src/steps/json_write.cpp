@@ -94,7 +94,7 @@ public:
       if (!first) out_ += ',';
       first = false;
       new_line(level + 1);
-      string(m.name);
+      string(m.name.str());
       out_ += ": ";
       value(m.value, level + 1);
     }

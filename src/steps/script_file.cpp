@@ -11,6 +11,7 @@
 #include "steps/json_write.h"
 #include "steps/number_text.h"
 #include "steps/step_list.h"
+#include "steps/step_rows.h"
 
 namespace steps {
 
@@ -45,17 +46,56 @@ std::optional<StepListPtr> steps_from_json(Value&& parsed) {
   return list;
 }
 
-ScriptRead read_script_file(const std::string& path) {
+// A file above this size asks for huge pages for its values.
+constexpr std::size_t HUGE_READ = std::size_t{16} << 20;
+
+ScriptRead read_script_file(const std::string& path, LoadProgress* progress) {
   try {
-    std::string bytes;
-    const detail::IoResult read = detail::read_file(path, bytes, MAX_SCRIPT_BYTES);
+    detail::FileText text;
+    const detail::IoResult read = detail::read_file(path, text, MAX_SCRIPT_BYTES);
     if (!read.ok) return {nullptr, read.reason};
-    ParseResult parsed = read_json(bytes);
-    bytes = std::string();  // the text is not needed beside its values
+    // The steps are made as the reader goes, each from its element, so that
+    // no array of every value stands beside the list.
+    auto list = std::make_shared<StepList>();
+    bool all_objects = true;
+    // Steps are made in blocks that share one count of owners: a step of a
+    // large script then costs no allocation of its own beside its members.
+    // A block lives while any of its steps does.
+    constexpr std::size_t BLOCK = 1024;
+    std::shared_ptr<ClickStep[]> block;
+    std::size_t used = BLOCK;
+    TopLevelElements elements;
+    elements.take = [&](Value&& element) {
+      if (!all_objects) return;
+      if (!element.is_object()) {
+        all_objects = false;
+        *list = StepList();
+        block.reset();
+        return;
+      }
+      if (used == BLOCK) {
+        block = std::shared_ptr<ClickStep[]>(new ClickStep[BLOCK]);
+        used = 0;
+      }
+      ClickStep* step = &block[used++];
+      *step = std::move(element.as_object());
+      list->push_back(StepPtr(block, step));
+    };
+    if (text.view().size() > HUGE_READ) detail::prefer_huge_pages_on_heap();
+    elements.progress = [&](std::size_t count, const char* needed_from) {
+      text.release_before(needed_from);
+      if (text.view().size() > HUGE_READ) detail::prefer_huge_pages_on_heap();
+      if (!progress) return true;
+      progress->steps.store(count, std::memory_order_relaxed);
+      return !progress->cancelled.load(std::memory_order_relaxed);
+    };
+    ParseResult parsed = read_json(text.view(), elements);
+    if (progress && progress->cancelled.load()) return {nullptr, LOAD_CANCELLED};
     if (!parsed.ok) return {nullptr, "not valid JSON: " + describe(parsed.error)};
-    std::optional<StepListPtr> list = steps_from_json(std::move(parsed.value));
-    if (!list) return {nullptr, "not a script: a script is a JSON array of step objects"};
-    return {std::move(*list), {}};
+    if (!parsed.value.is_array() || !all_objects)
+      return {nullptr, "not a script: a script is a JSON array of step objects"};
+    if (progress) progress->steps.store(list->size());
+    return {std::move(list), {}};
   } catch (const std::bad_alloc&) {
     return {nullptr, "not enough memory to load it"};
   } catch (const std::length_error&) {
@@ -111,20 +151,70 @@ void save_script_as() {
 }
 
 void load_script() {
-  auto& window = platform::window();
-  const std::optional<std::string> path = window.ask_open_path(script_type(false));
+  const std::optional<std::string> path = platform::window().ask_open_path(script_type(false));
   if (!path || path->empty()) return;
+  load_script_file(*path);
+}
 
-  ScriptRead read = read_script_file(*path);
+namespace {
+
+// One load under way: the worker's side and the UI thread's side share it,
+// and either may be the last to let go.
+struct LoadJob {
+  std::string path;
+  LoadProgress progress;
+  ScriptRead read;
+  std::vector<std::string> rows;  // the list view's, made beside the reading
+};
+
+// The latest load; an earlier one still running gives up. UI thread only.
+std::shared_ptr<LoadJob> latest_load;
+
+}  // namespace
+
+void load_script_file(const std::string& path) {
+  auto& window = platform::window();
+  if (latest_load) latest_load->progress.cancelled = true;
+  auto job = std::make_shared<LoadJob>();
+  job->path = path;
+  latest_load = job;
+
+  const std::string status_before = window.status_text();
+  bool counted = false;
+  const bool finished = platform::ui().run_aside(
+      [job] {
+        job->read = read_script_file(job->path, &job->progress);
+        // The new list is this job's alone until it replaces the current one.
+        try {
+          if (job->read.ok() && !job->progress.cancelled.load())
+            job->rows = step_rows(*job->read.steps);
+        } catch (const std::bad_alloc&) {
+          job->read = {nullptr, "not enough memory to load it"};
+        }
+      },
+      [job, &window, &counted] {
+        counted = true;
+        window.set_status("Loading " +
+                          whole_number_text(static_cast<std::int64_t>(job->progress.steps.load())) +
+                          " clicks from " + job->path + "...");
+      });
+  // Given up for a later load, which now owns the status line, or the
+  // program is ending.
+  if (!finished || job->progress.cancelled.load()) return;
+  latest_load.reset();
+
+  ScriptRead read = std::move(job->read);
   if (!read.ok()) {
-    window.show_warning("Cannot load script", *path + "\n" + read.reason);
+    if (counted) window.set_status(status_before);
+    window.show_warning("Cannot load script", path + "\n" + read.reason);
     return;
   }
   const std::size_t count = read.steps->size();
   replace_list(std::move(read.steps));
-  refresh_step_list();
+  show_step_rows(job->rows);
+  job->rows = {};
   window.set_status("Loaded " + whole_number_text(static_cast<std::int64_t>(count)) +
-                    " clicks from " + *path);
+                    " clicks from " + path);
 }
 
 }  // namespace steps

@@ -2,6 +2,7 @@
 // Script files: the JSON script format, the working script file, Save Script
 // As and Load Script.
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,9 +16,9 @@ namespace steps {
 // after every change to the list and never read back.
 inline constexpr const char* SCRIPT_FILE = "my_first_script.json";
 
-// The largest script file that is read. A script of 100,000 steps takes about
-// 13 MB; a larger file is refused before a byte of it is read.
-inline constexpr std::size_t MAX_SCRIPT_BYTES = std::size_t{64} << 20;
+// The largest script file that is read. A script of 1,000,000 steps takes
+// about 140 MB; a larger file is refused before a byte of it is read.
+inline constexpr std::size_t MAX_SCRIPT_BYTES = std::size_t{256} << 20;
 
 // A script file read: its steps, or why it cannot be used.
 struct ScriptRead {
@@ -29,7 +30,15 @@ struct ScriptRead {
 // Reads, parses and checks a script file: the one way in for Load Script and
 // every command of the command line. Nothing in it blocks on a file that is
 // not a regular file, and running out of memory is a reason like any other.
-ScriptRead read_script_file(const std::string& path);
+//
+// A load watched from another thread counts its steps in `progress` as it
+// goes, and gives up when asked to, with the reason LOAD_CANCELLED.
+struct LoadProgress {
+  std::atomic<std::size_t> steps{0};
+  std::atomic<bool> cancelled{false};
+};
+inline constexpr const char* LOAD_CANCELLED = "the load was cancelled";
+ScriptRead read_script_file(const std::string& path, LoadProgress* progress = nullptr);
 
 // The steps of a parsed script file; nothing when it is not an array of
 // objects. Each object becomes a step as it stands, unchecked.
@@ -56,5 +65,11 @@ void set_working_script_path(std::string path);
 // The handlers of "Save Script As..." and "Load Script..." (UI thread).
 void save_script_as();
 void load_script();
+
+// What Load Script does once a file is chosen (UI thread). The file is read
+// and parsed off the UI thread while the window stays responsive and its
+// status line counts the steps read; a later load, or the end of the
+// program, makes an earlier one give up with nothing changed.
+void load_script_file(const std::string& path);
 
 }  // namespace steps

@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "steps/number_text.h"
 #include "steps/step_list.h"
+#include "steps/step_rows.h"
 
 namespace steps {
 
@@ -51,21 +52,29 @@ std::string format_click_text(const ClickStep& step) {
          delay + "s";
 }
 
-void refresh_step_list() {
+std::vector<std::string> step_rows(const StepList& list) {
+  std::vector<std::string> rows;
+  rows.reserve(list.size());
+  std::size_t n = 0;
+  for (const auto& step : list) {
+    rows.push_back(whole_number_text(static_cast<std::int64_t>(++n)) + ". " +
+                   format_click_text(*step));
+  }
+  return rows;
+}
+
+void show_step_rows(const std::vector<std::string>& rows) {
   auto& view = platform::window();
   const double fraction = view.scroll_fraction();
   view.remove_all_rows();
-  std::vector<std::string> rows;
-  with_list([&](StepList& list) {
-    rows.reserve(list.size());
-    std::size_t n = 0;
-    for (const auto& step : list) {
-      rows.push_back(whole_number_text(static_cast<std::int64_t>(++n)) + ". " +
-                     format_click_text(*step));
-    }
-  });
   view.append_rows(rows);
   view.scroll_to_fraction(fraction);
+}
+
+void refresh_step_list() {
+  std::vector<std::string> rows;
+  with_list([&](StepList& list) { rows = step_rows(list); });
+  show_step_rows(rows);
 }
 
 }  // namespace steps

@@ -138,7 +138,7 @@ TEST_F(CommandLine, FilesThatCannotBeUsedExitTwoAndSayWhere) {
         Case{"/dev/urandom", "cannot read /dev/urandom: not a regular file"},
         Case{"folder.json", "cannot read folder.json: not a regular file"},
         Case{"huge.json",
-             "cannot read huge.json: too large: a script file may hold at most 64 MB"}}) {
+             "cannot read huge.json: too large: a script file may hold at most 256 MB"}}) {
     ProgramRun run(folder_, {"play", c.file});
     EXPECT_EQ(run.wait(), 2) << c.file;
     EXPECT_NE(run.err().find(c.message), std::string::npos) << c.file << ": " << run.err();

@@ -34,9 +34,11 @@ expect() {
 }
 
 options="--help --pause --random-breaks --random-delay --random-deviation --repeat --stop-key --stop-on-mouse-move"
-expect "--help --version check click play preview record" tumblewick ""
+expect "--help --version check click daily.json play preview record saved" tumblewick ""
 expect "play preview" tumblewick p
 expect "check click" tumblewick c
+# A script file alone opens the window with it loaded.
+expect "daily.json" tumblewick d
 expect "--help --version" tumblewick --
 expect "" tumblewick --version ""
 # Script files: JSON files and folders, nothing else.

@@ -79,9 +79,15 @@ public:
       std::filesystem::create_directories(config / "tumblewick");
       std::ofstream(config / "tumblewick" / "tumblewick.conf") << settings;
     }
+    // The window's socket too lives in the folder, never in the runtime
+    // folder of whoever runs the tests.
+    const std::filesystem::path runtime = cwd() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     pid_ = test::spawn({std::string(TUMBLEWICK_BINARY_DIR) + "/tumblewick"},
                        test::environment_with({"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
-                                               "XDG_CONFIG_HOME=" + config.string()}),
+                                               "XDG_CONFIG_HOME=" + config.string(),
+                                               "XDG_RUNTIME_DIR=" + runtime.string()}),
                        cwd(), 2);  // its complaints, if any, show in the test's output
   }
   ~Program() { end(SIGKILL); }

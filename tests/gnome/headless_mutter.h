@@ -75,9 +75,10 @@ inline constexpr const char* mutter_user = "tumblewick-gnome";
 class HeadlessMutter {
 public:
   // One virtual monitor of each size ("1280x1024"); mutter puts them side by
-  // side from the left.
+  // side from the left. Without `with_mouse`, no input device at all is
+  // plugged in, as on a headless or remote machine.
   explicit HeadlessMutter(const std::vector<std::string>& monitors = {"1280x1024"},
-                          bool with_pipewire = true) {
+                          bool with_pipewire = true, bool with_mouse = true) {
     char pattern[] = "/tmp/tumblewick-mutter-XXXXXX";
     if (!mkdtemp(pattern)) {
       error_ = "cannot make a runtime folder in /tmp";
@@ -143,7 +144,7 @@ public:
       mutter_.reset();
       return;
     }
-    plug_in_mouse_and_keyboard();
+    if (with_mouse) plug_in_mouse_and_keyboard();
   }
   ~HeadlessMutter() {
     // PipeWire keeps nothing worth a clean end, and mutter takes seconds to

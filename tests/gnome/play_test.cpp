@@ -128,6 +128,40 @@ protected:
   static inline HeadlessMutter* mutter_ = nullptr;
 };
 
+// A desktop with no mouse at all: the windows get a pointer only once a
+// run's own remote control device is there, and it goes again with the run.
+// The first click of every fresh run still lands where it was sent.
+class WithNoInputDevice : public OnMutter {
+protected:
+  static void SetUpTestSuite() { mutter_ = new HeadlessMutter({"1280x1024"}, true, false); }
+  static void TearDownTestSuite() {
+    delete mutter_;
+    mutter_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(mutter_->error().empty()) << mutter_->error();
+    OnMutter::SetUp();
+  }
+  static inline HeadlessMutter* mutter_ = nullptr;
+};
+
+TEST_F(WithNoInputDevice, EveryFreshRunsFirstClickLands) {
+  NativeWindow window(mutter_->client_env({"QT_QPA_PLATFORM=wayland"}), folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << mutter_->log();
+  constexpr int RUNS = 6;
+  for (int run = 0; run < RUNS; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    const int x = 100 + 60 * run;
+    write("script.json", script_of({{"Left Click", x, 300}}));
+    auto program = tumblewick(*mutter_, {"play", "script.json"});
+    ASSERT_EQ(program->wait_exit(60s), 0) << program_output();
+    ASSERT_TRUE(window.wait_for_presses(static_cast<std::size_t>(run) + 1, 5s))
+        << "the click was lost\n"
+        << window.output() << program_output();
+    EXPECT_EQ(window.presses().back(), (Press{x, 300, "left", "none"})) << window.output();
+  }
+}
+
 TEST_F(OnOneMonitor, PlayClicksTheNativeWindowAtEveryStepWithItsButtonAndModifier) {
   NativeWindow window(mutter_->client_env({"QT_QPA_PLATFORM=wayland"}), folder_);
   ASSERT_TRUE(window.ready()) << window.output() << mutter_->log();

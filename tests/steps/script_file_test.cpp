@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFile{"folder.json", "", "not a regular file", make_folder},
                     BadFile{"zero.json", "", "not a regular file", link_to_zero},
                     BadFile{"urandom.json", "", "not a regular file", link_to_urandom},
-                    BadFile{"oversized.json", "", "at most 64 MB", make_oversized}),
+                    BadFile{"oversized.json", "", "at most 256 MB", make_oversized}),
     [](const auto& info) {
       return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
     });

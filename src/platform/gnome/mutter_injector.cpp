@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "platform/wayland/evdev_codes.h"
+#include "platform/wayland/seat_pointer.h"
 
 namespace platform::gnome {
 namespace {
@@ -270,6 +271,19 @@ std::string MutterInjector::start_screen_cast_session() {
 
 void MutterInjector::ensure_session() {
   if (!session_path_.empty()) return;
+  // With no mouse plugged in, the windows get their pointer only once this
+  // session's own device is there: the first click waits for it.
+  wayland::SeatPointer seat;
+  const bool wait_for_device = seat.lacks_pointer();
+  start_session();
+  if (!wait_for_device) return;
+  // mutter plugs the session's pointer in at its first event: a motion by
+  // nothing brings it without moving the pointer.
+  session_call("NotifyPointerMotionRelative", {0.0, 0.0}, "moving the pointer");
+  seat.wait_for_pointer(DEVICE_DEADLINE);
+}
+
+void MutterInjector::start_session() {
   if (!start_screen_cast_session().empty()) return;
   const QDBusMessage created = call_bus(remote_desktop_service, "/org/gnome/Mutter/RemoteDesktop",
                                         "org.gnome.Mutter.RemoteDesktop", "CreateSession");

@@ -10,6 +10,7 @@
 // known corner (corner_route.h), which some layouts do not allow.
 
 #include <QVariantList>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +67,10 @@ public:
 private:
   MutterInjector() = default;
   void ensure_session();  // throws InputError
+  void start_session();   // throws InputError
+  // How long a session's first click waits for its device to reach the
+  // windows of a desktop with no mouse.
+  static constexpr std::chrono::milliseconds DEVICE_DEADLINE{3000};
   // A started session with a stream of each monitor; empty when mutter makes
   // no streams here, with nothing of the attempt left behind.
   std::string start_screen_cast_session();

@@ -15,6 +15,7 @@ public:
   bool ready() const override { return ready_.load(); }
   void call(std::function<void()> op) override;
   void post(std::function<void()> op) override;
+  bool run_aside(std::function<void()> work, std::function<void()> tick) override;
   // Set once the window is shown and the event loop has started.
   void set_ready() { ready_.store(true); }
 
