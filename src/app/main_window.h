@@ -101,6 +101,11 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // The designed size where the screen has room for it; otherwise no taller
+  // than the screen, and never smaller than what keeps every control whole.
+  void fit_to_screen();
+  static constexpr QSize designed_size{480, 830};
+
   MainWindowWidgets widgets_;
 
   friend class QtWindow;
