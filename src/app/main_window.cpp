@@ -23,6 +23,7 @@
 #include "app/palette.h"
 #include "app/preview_overlay.h"
 #include "app/status_label.h"
+#include "app/step_history.h"
 #include "app/step_list_view.h"
 #include "app/switch_button.h"
 #include "app/tooltip.h"
@@ -438,6 +439,11 @@ MainWindow::MainWindow() {
   // Where the script will click, shown over every screen.
   auto* preview_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
   connect(preview_shortcut, &QShortcut::activated, this, [this] { open_preview(this); });
+  history_ = new StepHistory(this);
+  auto* undo_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+  connect(undo_shortcut, &QShortcut::activated, history_, &StepHistory::undo);
+  auto* redo_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+  connect(redo_shortcut, &QShortcut::activated, history_, &StepHistory::redo);
 }
 
 MainWindow::~MainWindow() = default;

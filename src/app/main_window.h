@@ -23,6 +23,7 @@ namespace app {
 class HotkeyLabel;
 class StepListView;
 class StatusLabel;
+class StepHistory;
 class SwitchButton;
 class ToolTip;
 
@@ -96,6 +97,9 @@ public:
   // in place of its key rows, which would promise keys that do nothing.
   void show_hotkeys_unavailable(const std::string& why);
 
+  // Undo and redo of the step list (Ctrl+Z, Ctrl+Shift+Z).
+  StepHistory& history() { return *history_; }
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -107,6 +111,7 @@ private:
   static constexpr QSize designed_size{480, 830};
 
   MainWindowWidgets widgets_;
+  StepHistory* history_ = nullptr;
 
   friend class QtWindow;
   friend class HotkeyChooser;      // the hotkey box's key labels and hints

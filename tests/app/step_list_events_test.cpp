@@ -112,8 +112,9 @@ TEST_P(StepListKeys, ActOnTheSelectedRow) {
   }
   const bool deleted = c.xs_after.size() < 3;
   EXPECT_EQ(std::filesystem::exists(steps::SCRIPT_FILE), deleted);
-  if (deleted)
+  if (deleted) {
     EXPECT_EQ(steps::read_script_file(steps::SCRIPT_FILE).steps->size(), c.xs_after.size());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
