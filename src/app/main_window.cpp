@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
@@ -16,8 +19,10 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <optional>
 
 #include "app/hotkey_label.h"
 #include "app/palette.h"
@@ -439,6 +444,12 @@ MainWindow::MainWindow() {
   // Where the script will click, shown over every screen.
   auto* preview_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
   connect(preview_shortcut, &QShortcut::activated, this, [this] { open_preview(this); });
+  auto* open_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+  connect(open_shortcut, &QShortcut::activated, [] { steps::load_script(); });
+  auto* save_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+  connect(save_shortcut, &QShortcut::activated, [] { steps::save_script_as(); });
+  // A script file dragged from a file manager loads as Load Script would.
+  setAcceptDrops(true);
   history_ = new StepHistory(this);
   auto* undo_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
   connect(undo_shortcut, &QShortcut::activated, history_, &StepHistory::undo);
@@ -471,6 +482,30 @@ void MainWindow::fit_to_screen() {
 void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(BG_COLOR));
+}
+
+namespace {
+
+// The one local file of a drag, or nothing: several files would leave it
+// open which one to load.
+std::optional<QString> dropped_file(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return std::nullopt;
+  return url.toLocalFile();
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (dropped_file(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const auto path = dropped_file(event->mimeData());
+  if (!path) return;
+  event->acceptProposedAction();
+  steps::load_script_from(path->toStdString());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -105,20 +105,24 @@ void save_script_as() {
 }
 
 void load_script() {
-  auto& window = platform::window();
-  const std::optional<std::string> path = window.ask_open_path(script_type(false));
+  const std::optional<std::string> path = platform::window().ask_open_path(script_type(false));
   if (!path || path->empty()) return;
+  load_script_from(*path);
+}
 
-  ScriptRead read = read_script_file(*path);
+bool load_script_from(const std::string& path) {
+  auto& window = platform::window();
+  ScriptRead read = read_script_file(path);
   if (!read.ok()) {
-    window.show_warning("Cannot load script", *path + "\n" + read.reason);
-    return;
+    window.show_warning("Cannot load script", path + "\n" + read.reason);
+    return false;
   }
   const std::size_t count = read.steps->size();
   replace_list(std::move(read.steps));
   refresh_step_list();
   window.set_status("Loaded " + whole_number_text(static_cast<std::int64_t>(count)) +
-                    " clicks from " + *path);
+                    " clicks from " + path);
+  return true;
 }
 
 }  // namespace steps

@@ -48,5 +48,8 @@ void set_working_script_path(std::string path);
 // The handlers of "Save Script As..." and "Load Script..." (UI thread).
 void save_script_as();
 void load_script();
+// What Load Script does once it has a path: also a file dropped on the
+// window. Whether the file was loaded; a warning says why not.
+bool load_script_from(const std::string& path);
 
 }  // namespace steps
