@@ -1,5 +1,6 @@
-// Timing fidelity of playback with real sleeps: how much longer than nominal
-// a 100-tick wait and a whole 30-step playback take. The window and the
+// Timing fidelity of playback with real sleeps: how far from its deadline an
+// exact wait ends, how soon a stop request ends one, and how much longer than
+// nominal a whole 30-step playback takes. The window and the
 // injector are fakes; the clock is the real one.
 //
 //   build-*/bench/timing_bench
@@ -7,9 +8,11 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fake/fake_input.h"
@@ -79,19 +82,42 @@ int main() {
 
   print_sleep_overruns();
 
-  // A wait of 9.95 s by the nominal sum is 100 ticks.
+  // Exact waits: each ends at its deadline, and a stop ends one at once.
   steps::is_playing = true;
-  const double wait_start = clock.now();
-  playback::tick_wait(9.95);
-  const double wait_real = clock.now() - wait_start;
-  const int ticks = clock.sleeps.exchange(0);
+  for (double seconds : {0.05, 0.8, 1.0}) {
+    std::vector<double> errors;
+    for (int i = 0; i < 5; ++i) {
+      const double start = clock.now();
+      playback::exact_wait(seconds);
+      errors.push_back(std::abs(clock.now() - start - seconds) * 1000.0);
+    }
+    std::sort(errors.begin(), errors.end());
+    std::printf("exact wait of %.2f s: error median %.3f ms, max %.3f ms\n", seconds,
+                errors[errors.size() / 2], errors.back());
+    std::printf("BENCH|exact wait of %.2f s, error median|%.3f|ms|<=|1\n", seconds,
+                errors[errors.size() / 2]);
+  }
+  std::vector<double> stop_delays;
+  for (int i = 0; i < 20; ++i) {
+    steps::is_playing = true;
+    std::atomic<double> asked{0.0};
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      asked = clock.now();
+      playback::request_stop();
+    });
+    playback::exact_wait(10.0);
+    stop_delays.push_back((clock.now() - asked.load()) * 1000.0);
+    stopper.join();
+  }
+  std::sort(stop_delays.begin(), stop_delays.end());
+  std::printf("stop request to the end of a 10 s wait: median %.3f ms, max %.3f ms\n",
+              stop_delays[stop_delays.size() / 2], stop_delays.back());
+  std::printf("BENCH|stop request ends a wait, median|%.3f|ms|<=|5\n",
+              stop_delays[stop_delays.size() / 2]);
   steps::is_playing = false;
-  std::printf("tick wait: %d ticks, nominal %.3f s, real %.4f s, ratio %.5f\n", ticks, ticks * 0.1,
-              wait_real, wait_real / (ticks * 0.1));
-  std::printf("BENCH|tick wait timing ratio, 100 ticks|%.5f|ratio|<=|1.005\n",
-              wait_real / (ticks * 0.1));
 
-  // 30 steps of 0.2 s delay (two ticks each), cycling through the actions.
+  // 30 steps of 0.2 s delay, cycling through the actions.
   constexpr int step_count = 30;
   constexpr double delay = 0.2;
   auto list = std::make_shared<steps::StepList>();

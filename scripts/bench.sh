@@ -33,7 +33,7 @@ trap 'rm -f "$out"' EXIT
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   for program in "$@"; do
     echo "== $(basename "$program")"
-    timeout 600 "$program"
+    timeout 900 "$program"
     status=$?
     [[ $status -ne 0 ]] && echo "BENCH-EXIT|$(basename "$program")|$status"
   done

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "platform/input.h"
@@ -55,6 +56,17 @@ int check_script(const std::string& file, platform::InputBackend& input) {
     out += "The playback would run to the end: " + count(steps.size(), "step", "steps") +
            ", no problems.\n";
   }
+  // Such steps are never checked against the screens: say which they are.
+  std::vector<std::size_t> here;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    try {
+      if (playback::at_pointer_of(steps[i])) here.push_back(i + 1);
+    } catch (const playback::StepError&) {
+      // Listed among the problems above.
+    }
+  }
+  if (!here.empty())
+    out += playback::steps_sentence(here, "clicks at the pointer", "click at the pointer") + ".\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   return status;

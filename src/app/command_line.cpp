@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@
 #include "platform/stop_signals.h"
 #include "platform/thread_ui.h"
 #include "playback/click_performer.h"
+#include "playback/clicker.h"
 #include "playback/playback.h"
 #include "steps/activity.h"
 #include "steps/number_text.h"
@@ -54,6 +57,7 @@ struct PlayOptions {
   ConsoleSettings settings;
   bool stop_on_mouse_move = false;
   std::optional<platform::KeyCombination> stop_key;  // --stop-key; else the saved hotkey
+  std::optional<double> pause;                       // --pause; else the settings file's
 };
 
 // The settings file, read once for the run; what it held that cannot be used
@@ -93,7 +97,7 @@ std::unique_ptr<platform::Listener> listen_for(platform::InputBackend& input,
 int play(const PlayOptions& options, platform::InputBackend& input) {
   // F9 and the signals are stop requests, as Stop is in the window.
   platform::StopSignals stop_signals;
-  stop_signals.on_signal([] { steps::is_playing = false; });
+  stop_signals.on_signal([] { playback::request_stop(); });
   if (!load_into_list(options.file)) return EXIT_USAGE;
   if (const auto reason = input.unavailable_reason(); !reason.empty()) {
     say("tumblewick: " + reason);
@@ -103,6 +107,7 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   const auto settings = read_settings();
   playback::set_stop_on_mouse_move(options.stop_on_mouse_move ||
                                    settings->values().stop_on_mouse_move);
+  playback::set_pause(options.pause.value_or(settings->values().pause.seconds));
   // The desktop's grant of remote control lasts to the next run. The
   // playback's own thread keeps the new token, and a write that fails says so.
   input.keep_grant(
@@ -121,7 +126,7 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
     say("tumblewick: this session does not tell where the pointer is, so moving the mouse "
         "will not stop the playback; use " +
         platform::combination_text(stop_key) + ", Ctrl+C or SIGTERM");
-  auto hotkeys = listen_for(input, stop_key, [] { steps::is_playing = false; });
+  auto hotkeys = listen_for(input, stop_key, [] { playback::request_stop(); });
 
   services.ui.call([] { playback::play_button_clicked(); });
   if (services.window.warning_count() > 0) return EXIT_FAILED;
@@ -162,6 +167,55 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
   return EXIT_DONE;
 }
 
+struct ClickOptions {
+  playback::ClickerPlan plan;
+  std::optional<platform::KeyCombination> stop_key;
+};
+
+std::string milliseconds_text(double seconds) {
+  return steps::whole_number_text(std::llround(seconds * 1000.0)) + " ms";
+}
+
+int click(const ClickOptions& options, platform::InputBackend& input) {
+  platform::StopSignals stop_signals;
+  stop_signals.on_signal([] { playback::request_stop(); });
+  if (const auto reason = input.unavailable_reason(); !reason.empty()) {
+    say("tumblewick: " + reason);
+    return EXIT_FAILED;
+  }
+  Services services(input, ConsoleSettings{});
+  const auto settings = read_settings();
+  input.keep_grant(
+      {settings->values().remote_desktop_token, [store = settings.get()](const std::string& token) {
+         if (!store->problem().empty()) return;
+         if (auto failure = store->set(&Settings::remote_desktop_token, token); !failure.empty())
+           say("tumblewick: " + failure);
+       }});
+  const auto stop_key = options.stop_key.value_or(settings->values().play_hotkey);
+  steps::is_playing = true;
+  auto hotkeys = listen_for(input, stop_key, [] { playback::request_stop(); });
+
+  const auto& plan = options.plan;
+  std::string where = plan.at ? "at (" + std::to_string(plan.at->x) + ", " +
+                                    std::to_string(plan.at->y) + ")"
+                              : std::string("at the pointer");
+  std::string how_many = plan.count == 0 ? std::string()
+                                         : ", " + steps::whole_number_text(plan.count) + " times";
+  say("Clicking every " + milliseconds_text(plan.interval) + " " + where + how_many + ": press " +
+      platform::combination_text(stop_key) + " or Ctrl+C to stop.");
+  const playback::PlaybackOutcome outcome = playback::run_clicker(plan);
+  steps::is_playing = false;
+  input.injector().release_held_keys();
+  const std::int64_t made = playback::clicks_made();
+  if (outcome.end == playback::PlaybackEnd::failed) {
+    say("tumblewick: clicking stopped due to an error: " + outcome.reason);
+    return EXIT_FAILED;
+  }
+  say(steps::whole_number_text(made) + (made == 1 ? " click." : " clicks."));
+  if (stop_signals.received()) return platform::interrupted_status(stop_signals.received());
+  return EXIT_DONE;
+}
+
 // What a command was given: its file and its options, and the process's own
 // arguments for a command that starts a QApplication.
 class Invocation {
@@ -182,13 +236,14 @@ private:
 };
 
 // One command: its name, what it does, its options and what runs it. Every
-// command takes one script file; a new command is a new row of `commands`,
+// command but `click` takes one script file; a new command is a new row of `commands`,
 // a new option a new entry in its rows' lists.
 struct Command {
   QString name;
   QString summary;  // one line, for the overview
   std::vector<QCommandLineOption> options;
   std::function<int(const Invocation&, platform::InputBackend&)> run;
+  bool takes_file = true;
 };
 
 QCommandLineOption repeat_option() {
@@ -219,6 +274,89 @@ std::optional<platform::KeyCombination> given_stop_key(const Invocation& given,
   return parsed.combination;
 }
 
+// A number of seconds from 0 to 1, or the usage error.
+std::optional<double> given_pause(const Invocation& given, std::string& error) {
+  if (!given.is_set("pause")) return std::nullopt;
+  const std::string text = given.value("pause");
+  const auto pause = playback::parse_pause(text);
+  if (!pause) error = "--pause must be a number of seconds from 0 to 1, not '" + text + "'";
+  return pause;
+}
+
+// A whole number of at least `least`, or the usage error naming the option.
+std::optional<std::int64_t> given_whole(const Invocation& given, const char* option,
+                                        std::int64_t least, std::string& error) {
+  const std::string text = given.value(option);
+  const auto number = steps::parse_whole_number(text);
+  if (!number || !number->fits || number->value < least) {
+    error = std::string("--") + option + " must be a whole number of at least " +
+            std::to_string(least) + ", not '" + text + "'";
+    return std::nullopt;
+  }
+  return number->value;
+}
+
+// The longest interval, hold or start delay: a day, far beyond any use, and
+// far inside what the clock can count to.
+constexpr std::int64_t LONGEST_MS = 86'400'000;
+
+int run_click(const Invocation& given, platform::InputBackend& input) {
+  ClickOptions options;
+  auto& plan = options.plan;
+  std::string error;
+  const auto interval = given_whole(given, "interval", 1, error);
+  if (!error.empty()) return usage_error(error);
+  if (*interval > LONGEST_MS) return usage_error("--interval must be at most a day (86400000)");
+  plan.interval = static_cast<double>(*interval) / 1000.0;
+  const std::string button = given.value("button");
+  if (button == "left")
+    plan.button = platform::left_button;
+  else if (button == "right")
+    plan.button = platform::right_button;
+  else if (button == "middle")
+    plan.button = platform::middle_button;
+  else
+    return usage_error("--button must be left, right or middle, not '" + button + "'");
+  plan.double_click = given.is_set("double");
+  if (given.is_set("count")) {
+    const auto count = given_whole(given, "count", 1, error);
+    if (!error.empty()) return usage_error(error);
+    plan.count = *count;
+  }
+  if (given.is_set("hold")) {
+    const auto hold = given_whole(given, "hold", 0, error);
+    if (!error.empty()) return usage_error(error);
+    if (*hold > LONGEST_MS) return usage_error("--hold must be at most a day (86400000)");
+    plan.hold = static_cast<double>(*hold) / 1000.0;
+  }
+  if (given.is_set("at")) {
+    const std::string text = given.value("at");
+    const auto comma = text.find(',');
+    const auto x = comma == std::string::npos ? std::nullopt
+                                              : steps::parse_whole_number(text.substr(0, comma));
+    const auto y = comma == std::string::npos ? std::nullopt
+                                              : steps::parse_whole_number(text.substr(comma + 1));
+    const auto fits = [](const std::optional<steps::WholeNumber>& n) {
+      return n && n->fits && n->value >= std::numeric_limits<int>::min() &&
+             n->value <= std::numeric_limits<int>::max();
+    };
+    if (!fits(x) || !fits(y))
+      return usage_error("--at must be two whole numbers X,Y such as 400,300, not '" + text + "'");
+    plan.at = platform::ScreenPoint{static_cast<int>(x->value), static_cast<int>(y->value)};
+  }
+  if (given.is_set("delay-start")) {
+    const std::string text = given.value("delay-start");
+    const auto seconds = steps::parse_decimal_number(text);
+    if (!seconds || !(*seconds >= 0.0 && *seconds <= LONGEST_MS / 1000.0))
+      return usage_error("--delay-start must be a number of seconds from 0 to 86400, not '" + text +
+                         "'");
+    plan.delay_start = *seconds;
+  }
+  options.stop_key = given_stop_key(given, error);
+  if (!error.empty()) return usage_error(error);
+  return click(options, input);
+}
+
 int run_play(const Invocation& given, platform::InputBackend& input) {
   PlayOptions options;
   options.file = given.file();
@@ -232,6 +370,8 @@ int run_play(const Invocation& given, platform::InputBackend& input) {
   options.stop_on_mouse_move = given.is_set("stop-on-mouse-move");
   std::string error;
   options.stop_key = given_stop_key(given, error);
+  if (!error.empty()) return usage_error(error);
+  options.pause = given_pause(given, error);
   if (!error.empty()) return usage_error(error);
   return play(options, input);
 }
@@ -254,8 +394,26 @@ const std::vector<Command>& commands() {
         {"stop-on-mouse-move",
          "Stops when the mouse is moved by hand (also stop_on_mouse_move=true in group "
          "[playback] of the settings file)."},
+        {"pause",
+         "Waits SECONDS (0 to 1) after each click and key, for this run (default 0.1, or "
+         "pause= in group [playback] of the settings file).",
+         "SECONDS"},
         stop_key_option()},
        run_play},
+      {"click",
+       "click where the pointer is every MS milliseconds until the play hotkey (F9), Ctrl+C or "
+       "SIGTERM",
+       {{"interval", "Milliseconds from one click to the next, 1 or more (default 100).", "MS",
+         "100"},
+        {"button", "The button: left (the default), right or middle.", "BUTTON", "left"},
+        {"double", "Double-clicks each time."},
+        {"count", "Stops after N clicks (default: until stopped).", "N"},
+        {"hold", "Keeps the button down MS milliseconds in each click.", "MS"},
+        {"at", "Clicks at the point X,Y of the screen instead of where the pointer is.", "X,Y"},
+        {"delay-start", "Waits S seconds before the first click.", "S"},
+        stop_key_option()},
+       run_click,
+       false},
       {"record",
        "record clicks until the record hotkey (F6), Ctrl+C or SIGTERM, then write FILE",
        {stop_key_option()},
@@ -284,7 +442,7 @@ std::string overview() {
   std::string text = "Usage:\n  tumblewick                      open the window\n";
   for (const Command& command : commands()) {
     const std::string start = "  tumblewick " + command.name.toStdString() + " ";
-    std::string line = start + "FILE";
+    std::string line = command.takes_file ? start + "FILE" : start.substr(0, start.size() - 1);
     std::size_t line_start = 0;
     for (const QCommandLineOption& option : command.options) {
       std::string word = "[--" + option.names().constLast().toStdString();
@@ -320,7 +478,7 @@ std::string command_help(const Command& command, const QCommandLineParser& parse
   const qsizetype first_line_end = generated.indexOf('\n');
   QString usage = "Usage: tumblewick " + command.name;
   if (!command.options.empty()) usage += " [options]";
-  usage += " FILE";
+  if (command.takes_file) usage += " FILE";
   return (usage + generated.mid(first_line_end)).toStdString();
 }
 
@@ -350,7 +508,7 @@ int run_command(const Command& command, const std::vector<std::string_view>& res
                                    ".");
   parser.addOption(help_option());
   for (const QCommandLineOption& option : command.options) parser.addOption(option);
-  parser.addPositionalArgument("FILE", "The script file.");
+  if (command.takes_file) parser.addPositionalArgument("FILE", "The script file.");
 
   QStringList arguments{"tumblewick " + command.name};
   for (const std::string_view arg : rest)
@@ -362,12 +520,16 @@ int run_command(const Command& command, const std::vector<std::string_view>& res
   }
   const QStringList files = parser.positionalArguments();
   const std::string name = command.name.toStdString();
-  if (files.isEmpty()) return usage_error(name + " needs a script file");
+  if (!command.takes_file && !files.isEmpty())
+    return usage_error(name + " takes no file, but was given '" + files.front().toStdString() +
+                       "'");
+  if (command.takes_file && files.isEmpty()) return usage_error(name + " needs a script file");
   if (files.size() > 1) return usage_error(name + " takes one file");
   // What this desktop leaves out (a Wayland session), once, before the work.
   if (const std::string notice = input.session_notice(); !notice.empty())
     say("tumblewick: " + notice);
-  return command.run(Invocation(parser, raw_argument(files.front(), rest), argc, argv), input);
+  const std::string file = files.isEmpty() ? std::string() : raw_argument(files.front(), rest);
+  return command.run(Invocation(parser, file, argc, argv), input);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/edit_dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -99,6 +100,15 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& conte
     action_dropdown->lineEdit()->setReadOnly(true);
   }
   add(action_dropdown);
+  column->addSpacing(5);
+  at_pointer_checkbox = new QCheckBox("Click wherever the pointer is", this);
+  at_pointer_checkbox->setObjectName("at_pointer_checkbox");
+  at_pointer_checkbox->setAccessibleName("Click wherever the pointer is");
+  at_pointer_checkbox->setChecked(contents.at_pointer);
+  at_pointer_checkbox->setToolTip(
+      "The step clicks where the pointer is when its turn comes, and never moves it; its X and "
+      "Y are kept but not used.");
+  add(at_pointer_checkbox);
 
   column->addSpacing(10);
   // Enter anywhere in the dialog presses Save, its default button; Escape
@@ -125,6 +135,7 @@ platform::EditDialogValues EditDialog::values() const {
   if (y_entry) values.y_text = y_entry->text().toStdString();
   values.delay_text = delay_entry->text().toStdString();
   values.action_text = action_dropdown->currentText().toStdString();
+  values.at_pointer = at_pointer_checkbox->isChecked();
   return values;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/window.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
@@ -27,6 +28,7 @@ public:
   QLineEdit* y_entry = nullptr;
   QLineEdit* delay_entry = nullptr;
   QComboBox* action_dropdown = nullptr;
+  QCheckBox* at_pointer_checkbox = nullptr;
 
 private:
   platform::EditSaveHandler on_save_;

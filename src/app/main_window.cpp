@@ -27,6 +27,7 @@
 #include "app/hotkey_label.h"
 #include "app/palette.h"
 #include "app/preview_overlay.h"
+#include "app/settings.h"
 #include "app/status_label.h"
 #include "app/step_history.h"
 #include "app/step_list_view.h"
@@ -34,7 +35,10 @@
 #include "app/tooltip.h"
 #include "capture/picking.h"
 #include "capture/recording.h"
+#include "platform/services.h"
+#include "playback/click_performer.h"
 #include "playback/playback.h"
+#include "steps/number_text.h"
 #include "steps/script_file.h"
 #include "steps/step_editing.h"
 
@@ -239,25 +243,46 @@ void add_step_list(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
   place(column, w.step_list, 10, 10);
 }
 
+QLineEdit* make_entry(QWidget* parent, const char* name, const QString& text,
+                      const QString& accessible_name) {
+  auto* entry = new QLineEdit(text, parent);
+  entry->setObjectName(name);
+  entry->setAccessibleName(accessible_name);
+  entry->setFixedWidth(50);
+  entry->setStyleSheet(
+      QString("QLineEdit { background-color: %1; color: %2; border: none; border-radius: 8px;"
+              " padding: 3px 6px; selection-background-color: %3; selection-color: %2; }")
+          .arg(TEXT_COLOR, DARK_TEXT, ACCENT_COLOR));
+  return entry;
+}
+
+// Repeat and, beside it, the pause after each click.
 void add_repeat_row(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
   w.repeat_frame = make_frame(window, "repeat_frame");
   auto* row = row_layout(w.repeat_frame);
   w.repeat_label = make_label(w.repeat_frame, "repeat_label", "Repeat:", TEXT_COLOR);
-  w.repeat_entry = new QLineEdit("1", w.repeat_frame);
-  w.repeat_entry->setObjectName("repeat_entry");
-  w.repeat_entry->setAccessibleName("Repeat:");
-  w.repeat_entry->setFixedWidth(50);
-  w.repeat_entry->setStyleSheet(
-      QString("QLineEdit { background-color: %1; color: %2; border: none; border-radius: 8px;"
-              " padding: 3px 6px; selection-background-color: %3; selection-color: %2; }")
-          .arg(TEXT_COLOR, DARK_TEXT, ACCENT_COLOR));
+  w.repeat_entry = make_entry(w.repeat_frame, "repeat_entry", "1", "Repeat:");
   w.repeat_help = make_help_mark(w.repeat_frame, "repeat_help");
   row->addWidget(w.repeat_label);
   row->addWidget(w.repeat_entry);
   place_side(row, w.repeat_help, 4, 0);
-  place(column, w.repeat_frame, 5, 5);
   w.tooltips.push_back(std::make_unique<ToolTip>(
       w.repeat_help, "Enter 0 to repeat forever, until you hit Stop or press F9 again."));
+
+  w.pause_label = make_label(w.repeat_frame, "pause_label", "Pause:", TEXT_COLOR);
+  w.pause_entry = make_entry(w.repeat_frame, "pause_entry",
+                             QString::fromStdString(steps::float_text(playback::DEFAULT_PAUSE)),
+                             "Pause:");
+  w.pause_help = make_help_mark(w.repeat_frame, "pause_help");
+  place_side(row, w.pause_label, 20, 0);
+  row->addWidget(w.pause_entry);
+  place_side(row, w.pause_help, 4, 0);
+  w.tooltips.push_back(std::make_unique<ToolTip>(
+      w.pause_help,
+      "Seconds to wait after each click and key press, from 0 to 1 (0.1 by default). Some "
+      "applications miss a click that follows a move too quickly: raise it for those, or set 0 "
+      "for the fastest clicking."));
+  place(column, w.repeat_frame, 5, 5);
 }
 
 // The three switches, one left-aligned row each, with their hover helps.
@@ -411,7 +436,10 @@ MainWindow::MainWindow() {
       window, column, "pick_row_frame", ButtonStyle::main,
       {{&w.pick_button, "pick_button", "Add Click (Pick Location)", 210},
        {&w.pick_area_button, "pick_area_button", "Add Random Area", 170}},
-      0, 10);
+      0, 5);
+  w.pointer_row_frame = add_button_row(
+      window, column, "pointer_row_frame", ButtonStyle::secondary,
+      {{&w.pointer_button, "pointer_button", "Add Click at Pointer", 0}}, 0, 5);
   add_step_list(window, column, w);
   w.edit_delete_frame = add_button_row(window, column, "edit_delete_frame", ButtonStyle::secondary,
                                        {{&w.edit_button, "edit_button", "Edit Selected", 0},
@@ -436,6 +464,7 @@ MainWindow::MainWindow() {
   connect(w.record_button, &QPushButton::clicked, [] { capture::record_button_clicked(true); });
   connect(w.pick_button, &QPushButton::clicked, [] { capture::pick_location_clicked(); });
   connect(w.pick_area_button, &QPushButton::clicked, [] { capture::pick_area_clicked(); });
+  connect(w.pointer_button, &QPushButton::clicked, [] { capture::add_click_at_pointer_clicked(); });
   connect(w.edit_button, &QPushButton::clicked, [] { steps::edit_selected_click(); });
   connect(w.delete_button, &QPushButton::clicked, [] { steps::delete_selected_click(); });
   connect(w.play_button, &QPushButton::clicked, [] { playback::play_button_clicked(); });
@@ -475,6 +504,17 @@ void MainWindow::fit_to_screen() {
   const QSize room(available.width(), std::max(0, available.height() - frame));
   setMinimumSize(least.boundedTo(room));
   resize(designed_size.expandedTo(least).boundedTo(room).expandedTo(minimumSize()));
+}
+
+void MainWindow::keep_pause_in(SettingsStore& settings) {
+  QLineEdit* entry = widgets_.pause_entry;
+  entry->setText(QString::fromStdString(steps::float_text(settings.values().pause.seconds)));
+  connect(entry, &QLineEdit::editingFinished, this, [entry, &settings] {
+    const auto seconds = playback::parse_pause(entry->text().toStdString());
+    if (!seconds || PauseSetting{*seconds} == settings.values().pause) return;
+    if (auto failure = settings.set(&Settings::pause, PauseSetting{*seconds}); !failure.empty())
+      platform::window().show_notice(failure);
+  });
 }
 
 // Painted rather than set by a style sheet or palette: either would reach

@@ -21,6 +21,7 @@ class StopSignals;
 namespace app {
 
 class HotkeyLabel;
+class SettingsStore;
 class StepListView;
 class StatusLabel;
 class StepHistory;
@@ -49,6 +50,8 @@ struct MainWindowWidgets {
   QFrame* pick_row_frame = nullptr;
   QPushButton* pick_button = nullptr;
   QPushButton* pick_area_button = nullptr;
+  QFrame* pointer_row_frame = nullptr;
+  QPushButton* pointer_button = nullptr;  // "Add Click at Pointer"
   StepListView* step_list = nullptr;
   QFrame* edit_delete_frame = nullptr;
   QPushButton* edit_button = nullptr;
@@ -57,6 +60,9 @@ struct MainWindowWidgets {
   QLabel* repeat_label = nullptr;
   QLineEdit* repeat_entry = nullptr;
   QLabel* repeat_help = nullptr;
+  QLabel* pause_label = nullptr;
+  QLineEdit* pause_entry = nullptr;
+  QLabel* pause_help = nullptr;
   QFrame* toggles_container = nullptr;
   QFrame* deviation_frame = nullptr;
   SwitchButton* deviation_checkbox = nullptr;
@@ -79,7 +85,7 @@ struct MainWindowWidgets {
   QLabel* play_hint_label = nullptr;
   HotkeyLabel* play_key_label = nullptr;
 
-  // The five hover helps live as long as the window.
+  // The hover helps live as long as the window.
   std::vector<std::unique_ptr<ToolTip>> tooltips;
 };
 
@@ -99,6 +105,10 @@ public:
 
   // Undo and redo of the step list (Ctrl+Z, Ctrl+Shift+Z).
   StepHistory& history() { return *history_; }
+
+  // The pause field starts at the saved pause and saves each valid value
+  // typed into it; a failed write is told as a notice.
+  void keep_pause_in(SettingsStore& settings);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

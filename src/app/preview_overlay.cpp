@@ -180,6 +180,9 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
       banner_ << QString::fromStdString(
           playback::steps_sentence(plan.unplayable, "has no point that can be clicked",
                                    "have no point that can be clicked"));
+    if (!plan.at_pointer.empty())
+      banner_ << QString::fromStdString(playback::steps_sentence(
+          plan.at_pointer, "clicks at the pointer", "click at the pointer"));
   }
   banner_ << "Esc, any key or a click closes this preview.";
 

@@ -99,6 +99,10 @@ std::string QtWindow::repeat_entry_text() {
   return ui_.read([this] { return window_.widgets_.repeat_entry->text().toStdString(); });
 }
 
+std::string QtWindow::pause_entry_text() {
+  return ui_.read([this] { return window_.widgets_.pause_entry->text().toStdString(); });
+}
+
 void QtWindow::remove_all_rows() {
   ui_.call([this] { window_.widgets_.step_list->remove_all_rows(); });
 }

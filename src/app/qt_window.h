@@ -32,6 +32,7 @@ public:
   bool random_delay_var() override;
   bool random_breaks_var() override;
   std::string repeat_entry_text() override;
+  std::string pause_entry_text() override;
   void remove_all_rows() override;
   void append_rows(const std::vector<std::string>& rows) override;
   int row_count() override;

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "steps/number_text.h"
+
 namespace app {
 
 std::string setting_text(const platform::KeyCombination& value) {
@@ -47,6 +49,15 @@ std::string read_setting(const std::string& text, bool& value) {
 
 std::string read_setting(const std::string& text, std::string& value) {
   value = text;
+  return {};
+}
+
+std::string setting_text(PauseSetting value) { return steps::float_text(value.seconds); }
+
+std::string read_setting(const std::string& text, PauseSetting& value) {
+  const auto seconds = playback::parse_pause(QString::fromStdString(text).trimmed().toStdString());
+  if (!seconds) return "it is not a number of seconds from 0 to 1";
+  value.seconds = *seconds;
   return {};
 }
 

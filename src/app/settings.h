@@ -14,14 +14,22 @@
 #include <type_traits>
 
 #include "platform/key_combination.h"
+#include "playback/click_performer.h"
 
 namespace app {
+
+// The pause after each injected operation, seconds from 0 to 1.
+struct PauseSetting {
+  double seconds = playback::DEFAULT_PAUSE;
+  friend bool operator==(PauseSetting, PauseSetting) = default;
+};
 
 struct Settings {
   platform::KeyCombination record_hotkey{"F6"};
   platform::KeyCombination play_hotkey{"F9"};
   // A playback stops when the user moves the mouse by hand.
   bool stop_on_mouse_move = false;
+  PauseSetting pause;
   // The desktop portal's token for its grant of remote control, so that the
   // desktop does not ask again at the next run; empty until it gave one.
   std::string remote_desktop_token;
@@ -35,6 +43,7 @@ void for_each_setting(Fields& settings, Visit&& visit) {
   visit("hotkeys", "record", settings.record_hotkey);
   visit("hotkeys", "play", settings.play_hotkey);
   visit("playback", "stop_on_mouse_move", settings.stop_on_mouse_move);
+  visit("playback", "pause", settings.pause);
   visit("portal", "remote_desktop_token", settings.remote_desktop_token);
 }
 
@@ -43,9 +52,11 @@ void for_each_setting(Fields& settings, Visit&& visit) {
 std::string setting_text(const platform::KeyCombination& value);
 std::string setting_text(bool value);
 std::string setting_text(const std::string& value);
+std::string setting_text(PauseSetting value);
 std::string read_setting(const std::string& text, platform::KeyCombination& value);
 std::string read_setting(const std::string& text, bool& value);
 std::string read_setting(const std::string& text, std::string& value);
+std::string read_setting(const std::string& text, PauseSetting& value);
 
 std::string default_settings_path();
 

@@ -196,6 +196,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   auto* window_ops = new QtWindow(*window, ui);
   services.window = window_ops;
   new HotkeyChooser(*window, *settings);  // lives as long as the window
+  window->keep_pause_in(*settings);
 
   // Closing the window ends the process at once.
   window->on_closed = [listener = hotkey_listener.get()] { end_process(listener, 0, 0); };

@@ -130,6 +130,25 @@ void add_step(steps::StepPtr step) {
   steps::save_working_script();
 }
 
+}  // namespace
+
+void add_click_at_pointer_clicked() {
+  // x and y are kept for the file's shape; such a step never reads them.
+  auto step = std::make_shared<steps::ClickStep>();
+  step->set("x", std::int64_t{0});
+  step->set("y", std::int64_t{0});
+  step->set("button", platform::button_text(platform::left_button));
+  step->set("action_type", "Left Click");
+  step->set("delay_before_this_click", 0.1);
+  step->set("at_pointer", true);
+  steps::append_step(std::move(step));
+  steps::refresh_step_list();
+  steps::save_working_script();
+  platform::window().set_status("Added click at the pointer.");
+}
+
+namespace {
+
 void pick_worker(std::shared_ptr<PickCancel> cancel) {
   CountedOut counted;
   auto captured = std::make_shared<std::optional<Point>>();

@@ -7,6 +7,10 @@ namespace capture {
 void pick_location_clicked();
 void pick_area_clicked();
 
+// The handler of "Add Click at Pointer" (UI thread): appends a left click
+// that plays wherever the pointer is, after 0.1 s.
+void add_click_at_pointer_clicked();
+
 // How many pick workers have not yet ended.
 int pick_workers_running();
 

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <thread>
 
@@ -21,6 +22,10 @@ public:
   }
 };
 
+// Beyond this many seconds a deadline counts as never: the clock's time
+// points would overflow long before.
+constexpr double NEVER = 1e9;
+
 class TwisterRandom final : public Random {
 public:
   explicit TwisterRandom(std::uint64_t seed) : engine_(seed) {}
@@ -40,6 +45,28 @@ private:
 };
 
 }  // namespace
+
+bool Clock::wait_until(double deadline, const std::function<bool()>& stopped) {
+  using namespace std::chrono;
+  std::unique_lock lock(wake_mutex_);
+  if (stopped()) return true;
+  const double left = deadline - now();
+  if (!(left > 0.0)) return false;  // NaN too
+  if (!std::isfinite(left) || left > NEVER) {
+    woken_.wait(lock, stopped);
+    return true;
+  }
+  const auto target = steady_clock::now() +
+                      duration_cast<steady_clock::duration>(duration<double>(left));
+  return woken_.wait_until(lock, target, stopped);
+}
+
+void Clock::wake() {
+  // Taking the lock orders the change that the waiter asks about before its
+  // next look, so no wake is lost between its look and its sleep.
+  std::lock_guard lock(wake_mutex_);
+  woken_.notify_all();
+}
 
 Clock& real_clock() {
   static SteadyClock clock;

@@ -2,8 +2,11 @@
 // Time and chance, behind seams so that logic tests neither wait real seconds
 // nor depend on luck.
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 
@@ -16,6 +19,18 @@ public:
   // deadlines so that the overrun of one sleep does not add to the next.
   virtual void sleep_until(double deadline) = 0;
   void sleep_for(double seconds) { sleep_until(now() + seconds); }
+
+  // Sleeps until the clock reads `deadline` or `stopped` answers true,
+  // whichever comes first; returns whether it was `stopped`. An infinite
+  // deadline waits for `stopped` alone. `stopped` is asked at the start and
+  // after each wake(), so whoever changes what it reads calls wake() after.
+  virtual bool wait_until(double deadline, const std::function<bool()>& stopped);
+  // Wakes every wait_until under way to ask its `stopped` again.
+  void wake();
+
+protected:
+  std::mutex wake_mutex_;
+  std::condition_variable woken_;
 };
 
 // std::chrono::steady_clock and real sleeps.

@@ -119,9 +119,19 @@ public:
   virtual ~Injector() = default;
   // Moves the pointer to (x, y) at once, then presses and releases `button`.
   virtual void click(int x, int y, MouseButton button) = 0;
+  // Moves the pointer to (x, y) at once, and nothing else.
+  virtual void move_pointer(int x, int y) = 0;
+  // Presses and releases `button` wherever the pointer is, without moving it.
+  virtual void click_at_pointer(MouseButton button) = 0;
+  // Presses `button` where the pointer is and leaves it down, or lets it go.
+  // A button held down is let go by release_held_keys and on every way out,
+  // as a held key is.
+  virtual void button_down(MouseButton button) = 0;
+  virtual void button_up(MouseButton button) = 0;
   virtual void key_down(ModifierKey key) = 0;
   virtual void key_up(ModifierKey key) = 0;
-  // Releases every key that this injector pressed and has not released.
+  // Releases every key and button that this injector pressed and has not
+  // released.
   virtual void release_held_keys() noexcept = 0;
   // The monitors of the screen layout as it is now; empty when the backend
   // cannot tell, and then no point is refused for lying off every screen.

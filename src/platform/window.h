@@ -32,6 +32,7 @@ struct EditDialogContents {
   std::string y_text;
   std::string delay_text;
   std::string action_preset;  // may be a name that is none of the seven
+  bool at_pointer = false;    // the step clicks wherever the pointer is
 };
 
 // What the user has typed when pressing Save.
@@ -40,6 +41,7 @@ struct EditDialogValues {
   std::string y_text;
   std::string delay_text;
   std::string action_text;
+  bool at_pointer = false;
 };
 
 // The entries of the edit dialog that a failed Save can point at.
@@ -76,6 +78,9 @@ public:
   virtual bool random_delay_var() = 0;
   virtual bool random_breaks_var() = 0;
   virtual std::string repeat_entry_text() = 0;
+  // The pause field's text, seconds after each injected operation; empty
+  // where there is no such field, and the pause stays as it was set.
+  virtual std::string pause_entry_text() { return {}; }
 
   // step_list, rows counted from 0
   virtual void remove_all_rows() = 0;  // also clears the selection

@@ -9,14 +9,13 @@
 #include <string_view>
 
 #include "platform/services.h"
+#include "steps/activity.h"
 #include "steps/number_text.h"
 
 namespace playback {
 namespace {
 
 using platform::ModifierKey;
-
-constexpr double PAUSE = 0.1;  // after every injected operation
 
 // Farther than this from where the performer last put the pointer, and the
 // user has taken the mouse.
@@ -32,6 +31,7 @@ PointerMemory& pointer_memory() {
 }
 
 std::atomic<bool> watch_hand{false};
+std::atomic<double> pause{DEFAULT_PAUSE};
 
 void remember_pointer(int x, int y) {
   auto& memory = pointer_memory();
@@ -39,15 +39,16 @@ void remember_pointer(int x, int y) {
   memory.last = platform::ScreenPoint{x, y};
 }
 
+std::optional<platform::ScreenPoint> last_put() {
+  auto& memory = pointer_memory();
+  std::lock_guard lock(memory.mutex);
+  return memory.last;
+}
+
 // Runs before each injected operation while the option is on.
 void check_hand(platform::Injector& injector) {
   if (!watch_hand) return;
-  std::optional<platform::ScreenPoint> last;
-  {
-    auto& memory = pointer_memory();
-    std::lock_guard lock(memory.mutex);
-    last = memory.last;
-  }
+  const std::optional<platform::ScreenPoint> last = last_put();
   if (!last) return;  // nothing put there yet in this playback
   const auto now = injector.pointer_position();
   if (!now) return;
@@ -58,11 +59,27 @@ void check_hand(platform::Injector& injector) {
 
 // Each pause sleeps to a deadline counted from the start of the sequence, so
 // the overrun of one sleep does not lengthen the next.
+// The last pause of a sequence ends early at a stop request; the pauses inside
+// it do not, so a sequence is never cut in two.
 struct Pacer {
   platform::Clock& clock;
   double start;
+  double length = pause_seconds();
+  // Only a stop that comes while the sequence runs is a stop request to it.
+  bool playing = steps::is_playing;
   int pauses = 0;
-  void pause() { clock.sleep_until(start + ++pauses * PAUSE); }
+  void pause() {
+    ++pauses;
+    if (length > 0.0) clock.sleep_until(start + pauses * length);
+  }
+  void last_pause() {
+    ++pauses;
+    if (!(length > 0.0)) return;
+    if (playing)
+      clock.wait_until(start + pauses * length, [] { return !steps::is_playing; });
+    else
+      clock.sleep_until(start + pauses * length);
+  }
 };
 
 // A modifier pressed by the sequence. Released on every way out, so a failed
@@ -123,9 +140,23 @@ void forget_pointer() {
   memory.last.reset();
 }
 
+bool watching_hand() { return watch_hand && last_put(); }
+
+void check_hand() { check_hand(platform::input().injector()); }
+
+void set_pause(double seconds) { pause = seconds; }
+double pause_seconds() { return pause; }
+
+std::optional<double> parse_pause(std::string_view text) {
+  const auto seconds = steps::parse_decimal_number(text);
+  if (!seconds || !(*seconds >= 0.0 && *seconds <= 1.0)) return std::nullopt;
+  return *seconds;
+}
+
 void perform_click(const steps::StepPtr& step) {
   const StepCopy copy = copy_step(step);
-  const StepTarget target = target_of(copy);
+  const bool here = at_pointer_of(copy);
+  const StepTarget target = here ? StepTarget{} : target_of(copy);
 
   std::int64_t x = target.x0;
   std::int64_t y = target.y0;
@@ -136,7 +167,7 @@ void perform_click(const steps::StepPtr& step) {
 
   const steps::Action* action = steps::find_action(copy.action);
 
-  if (platform::window().deviation_var()) {
+  if (!here && platform::window().deviation_var()) {
     x = with_deviation(x);
     y = with_deviation(y);
   }
@@ -145,10 +176,12 @@ void perform_click(const steps::StepPtr& step) {
   // A point off every monitor would be clamped to the edge by the display
   // server and clicked there: refused before anything is injected.
   auto& injector = platform::input().injector();
-  const auto monitors = injector.screen_layout();
-  if (auto reason = off_screen_reason(target, monitors)) throw StepError(*reason);
-  if (!on_screen(x, y, monitors))
-    throw StepError(*off_screen_reason(StepTarget{false, x, y, x, y}, monitors));
+  if (!here) {
+    const auto monitors = injector.screen_layout();
+    if (auto reason = off_screen_reason(target, monitors)) throw StepError(*reason);
+    if (!on_screen(x, y, monitors))
+      throw StepError(*off_screen_reason(StepTarget{false, x, y, x, y}, monitors));
+  }
   const int px = static_cast<int>(x);
   const int py = static_cast<int>(y);
 
@@ -162,15 +195,21 @@ void perform_click(const steps::StepPtr& step) {
   for (int click = 0; click < action->clicks; ++click) {
     if (click > 0) pacer.pause();  // a double click waits twice between its clicks
     check_hand(injector);
-    injector.click(px, py, action->button);
-    remember_pointer(px, py);
-    pacer.pause();
+    if (here) {
+      injector.click_at_pointer(action->button);
+      // The pointer is the user's now: a later move of it is no hand on the mouse.
+      forget_pointer();
+    } else {
+      injector.click(px, py, action->button);
+      remember_pointer(px, py);
+    }
+    if (key || click + 1 < action->clicks) pacer.pause();
   }
   if (key) {
     check_hand(injector);
     key->release();
-    pacer.pause();
   }
+  pacer.last_pause();
 }
 
 }  // namespace playback

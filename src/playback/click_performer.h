@@ -1,9 +1,11 @@
 #pragma once
-// Turns one step into injected input: the point (fixed, or drawn inside the
-// step's area), an optional small random offset, and one of the seven action
-// sequences, each operation followed by a 0.1 s pause.
+// Turns one step into injected input: the point (fixed, drawn inside the
+// step's area, or wherever the pointer is), an optional small random offset,
+// and one of the seven action sequences, each operation followed by the pause.
 
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "playback/step_check.h"
 #include "steps/click_step.h"
@@ -25,15 +27,34 @@ void set_stop_on_mouse_move(bool on);
 bool stop_on_mouse_move();
 // Forgets where the pointer was put: each playback starts afresh.
 void forget_pointer();
+// Whether a hand on the mouse can be told now: the watch is on and the
+// performer has put the pointer somewhere since it last forgot.
+bool watching_hand();
+// Throws HandOnMouse when the pointer is farther than 20 pixels from where
+// the performer last put it; does nothing unless watching_hand().
+void check_hand();
+// How often a wait looks at the pointer while the hand is watched.
+inline constexpr double HAND_LOOK = 0.004;
+
+// The pause after each injected operation, in seconds from 0 to 1; 0.1
+// unless set. Some applications miss a click that comes too soon after the
+// pointer moved. Read at each operation, so a change applies from the next.
+inline constexpr double DEFAULT_PAUSE = 0.1;
+void set_pause(double seconds);
+double pause_seconds();
+// A pause typed by the user: a number of seconds from 0 to 1.
+std::optional<double> parse_pause(std::string_view text);
+inline constexpr const char* PAUSE_RULE = "Pause must be a number of seconds from 0 to 1.";
 
 // One of -5..-1 or 1..5, each equally likely.
 int get_deviation();
 
 // Injects the step's action and returns after the pause that follows the last
-// operation. Throws StepError (a step that cannot be played, or whose point
-// or area lies off every monitor, before anything is injected), HandOnMouse,
-// or the injector's InputError; a modifier that the sequence pressed is
-// released before a failure leaves.
+// operation; a stop request ends that last pause early. A step with
+// `at_pointer` true clicks where the pointer is and never moves it. Throws StepError (a step that
+// cannot be played, or whose point or area lies off every monitor, before anything is injected),
+// HandOnMouse, or the injector's InputError; a modifier that the sequence pressed is released
+// before a failure leaves.
 void perform_click(const steps::StepPtr& step);
 
 }  // namespace playback

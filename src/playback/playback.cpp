@@ -20,7 +20,6 @@ namespace playback {
 namespace {
 
 constexpr double COUNTDOWN = 3.0;
-constexpr double TICK = 0.1;
 constexpr double BREAK_CHANCE = 0.005;
 constexpr double BREAK_SHORTEST = 10.0;
 constexpr double BREAK_LONGEST = 30.0;
@@ -103,18 +102,25 @@ void close_playback(const PlaybackOutcome& outcome) {
 
 }  // namespace
 
-void tick_wait(double seconds) {
+void request_stop() {
+  steps::is_playing = false;
+  platform::clock().wake();
+}
+
+bool exact_wait(double seconds) {
+  if (!(seconds > 0.0)) return steps::is_playing;  // also ends a NaN wait before it starts
   auto& clock = platform::clock();
-  // The total is a nominal sum and reads no clock; the sleeps go to deadlines
-  // counted from the start so that their overruns do not add up.
-  const double start = clock.now();
-  double total = 0.0;
-  for (long tick = 1;; ++tick) {
-    if (!(total < seconds)) return;  // also ends a NaN wait before it starts
-    if (!steps::is_playing) return;
-    clock.sleep_until(start + static_cast<double>(tick) * TICK);
-    total += TICK;
+  const double deadline = clock.now() + seconds;
+  const auto stopped = [] { return !steps::is_playing; };
+  // The pointer has no event to wake a wait with: while the hand is watched,
+  // the wait looks at it every HAND_LOOK seconds.
+  while (watching_hand()) {
+    const double look = clock.now() + HAND_LOOK;
+    if (!(look < deadline)) break;
+    if (clock.wait_until(look, stopped)) return false;
+    check_hand();
   }
+  return !clock.wait_until(deadline, stopped);
 }
 
 void playback_worker(steps::WholeNumber repeat_count) {
@@ -123,7 +129,7 @@ void playback_worker(steps::WholeNumber repeat_count) {
   PlaybackOutcome outcome;
   try {
     window.set_status("Starting in 3 seconds...");
-    platform::clock().sleep_for(COUNTDOWN);
+    exact_wait(COUNTDOWN);
 
     std::int64_t run_number = 0;
     while (steps::is_playing) {
@@ -139,15 +145,13 @@ void playback_worker(steps::WholeNumber repeat_count) {
 
         if (window.random_breaks_var() && platform::random().uniform01() < BREAK_CHANCE) {
           window.set_status("Taking a short random break...");
-          tick_wait(platform::random().uniform(BREAK_SHORTEST, BREAK_LONGEST));
-          if (!steps::is_playing) break;
+          if (!exact_wait(platform::random().uniform(BREAK_SHORTEST, BREAK_LONGEST))) break;
           window.set_status(status);
         }
 
         double delay = step_delay(step, p);
         if (window.random_delay_var()) delay += platform::random().uniform01();
-        tick_wait(delay);
-        if (!steps::is_playing) break;
+        if (!exact_wait(delay)) break;
 
         try {
           perform_click(step);
@@ -176,7 +180,10 @@ void playback_worker(steps::WholeNumber repeat_count) {
 }
 
 void play_button_clicked() {
-  if (steps::is_playing.exchange(false)) return;  // a stop request
+  if (steps::is_playing.exchange(false)) {  // a stop request
+    platform::clock().wake();
+    return;
+  }
   // A stop has been asked for but the worker has not reached its next check:
   // the button still reads "Stop", and this press asks nothing new.
   if (active) return;
@@ -190,6 +197,14 @@ void play_button_clicked() {
   if (!count) {
     window.show_warning("Invalid number", "Repeat count must be a number.");
     return;
+  }
+  if (const std::string pause_text = window.pause_entry_text(); !pause_text.empty()) {
+    const auto pause = parse_pause(pause_text);
+    if (!pause) {
+      window.show_warning("Invalid pause", PAUSE_RULE);
+      return;
+    }
+    set_pause(*pause);
   }
 
   // The button and F9 may both get here at once; only one claims the playback.

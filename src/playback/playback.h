@@ -27,9 +27,15 @@ void play_button_clicked();
 // 64-bit range (fits false) as well, unless it is negative.
 void playback_worker(steps::WholeNumber repeat_count);
 
-// Waits in ticks of 0.1 s until `seconds` have passed by the nominal sum of the
-// ticks, or until is_playing is cleared; returns at once for 0 or less, or NaN.
-void tick_wait(double seconds);
+// A stop request from anywhere: clears is_playing and ends a wait under way
+// at once. Safe from any thread.
+void request_stop();
+
+// Waits `seconds` to a deadline read from the clock, or until a stop request;
+// returns at once for 0 or less, or NaN, and waits for a stop request alone
+// when infinite. Returns whether the wait ran to its end. With the hand watch
+// on, a hand on the mouse ends it too, with HandOnMouse.
+bool exact_wait(double seconds);
 
 // True from the press that starts a playback until its worker has ended.
 bool playback_active();

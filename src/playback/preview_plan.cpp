@@ -52,6 +52,10 @@ PreviewPlan plan_preview(const std::vector<StepCopy>& steps,
     const std::size_t number = i + 1;
     StepTarget target;
     try {
+      if (at_pointer_of(steps[i])) {
+        plan.at_pointer.push_back(number);
+        continue;
+      }
       target = target_of(steps[i]);
     } catch (const StepError&) {
       plan.unplayable.push_back(number);

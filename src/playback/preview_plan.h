@@ -25,6 +25,7 @@ struct PreviewPlan {
   std::vector<PreviewMark> marks;       // in the order of their first step
   std::vector<std::size_t> off_screen;  // step numbers whose point or area leaves every monitor
   std::vector<std::size_t> unplayable;  // step numbers without a point or area that can be clicked
+  std::vector<std::size_t> at_pointer;  // step numbers that click wherever the pointer is
   std::vector<platform::ScreenRect> monitors;  // the layout the marks were checked against
 };
 

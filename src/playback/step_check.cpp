@@ -81,6 +81,7 @@ StepCopy copy_members(const steps::ClickStep& step) {
     copy.y = take("y");
   }
   copy.delay = take("delay_before_this_click");
+  copy.at_pointer = take("at_pointer");
   copy.action = steps::action_of(step);
   return copy;
 }
@@ -120,6 +121,12 @@ StepTarget target_of(const StepCopy& step) {
     target.y0 = target.y1 = whole(member(step.y), "y", "a y");
   }
   return target;
+}
+
+bool at_pointer_of(const StepCopy& step) {
+  if (!step.at_pointer) return false;
+  if (!step.at_pointer->is_bool()) throw StepError("at_pointer must be true or false");
+  return std::get<bool>(step.at_pointer->data);
 }
 
 std::optional<std::string> unknown_action_reason(const StepCopy& step) {
@@ -172,11 +179,13 @@ std::vector<StepProblem> step_problems(const StepCopy& step,
   std::vector<StepProblem> problems;
   try {
     delay_of(step);
-    const StepTarget target = target_of(step);
+    const bool here = at_pointer_of(step);
+    const StepTarget target = here ? StepTarget{} : target_of(step);
     if (auto reason = unknown_action_reason(step)) {
       problems.push_back({*reason, false});  // nothing injected, so no screen test
       return problems;
     }
+    if (here) return problems;  // wherever the pointer is lies on a screen
     if (auto reason = off_screen_reason(target, monitors)) problems.push_back({*reason, true});
   } catch (const StepError& e) {
     problems.push_back({e.what(), true});
@@ -185,7 +194,9 @@ std::vector<StepProblem> step_problems(const StepCopy& step,
 }
 
 std::string at_step(std::size_t position, const std::string& reason) {
-  return "step " + text(static_cast<std::int64_t>(position) + 1) + " " + reason;
+  const std::string step = "step " + text(static_cast<std::int64_t>(position) + 1);
+  if (reason.rfind("at_pointer ", 0) == 0) return step + ": " + reason;
+  return step + " " + reason;
 }
 
 }  // namespace playback

@@ -26,7 +26,7 @@ public:
 // happens without the lock.
 struct StepCopy {
   bool is_area = false;
-  std::optional<steps::Value> area, x, y, delay;
+  std::optional<steps::Value> area, x, y, delay, at_pointer;
   std::string action;
 };
 
@@ -49,6 +49,11 @@ struct StepTarget {
 
 // Throws StepError for a missing or non-whole coordinate, or a reversed area.
 StepTarget target_of(const StepCopy& step);
+
+// Whether the step clicks wherever the pointer is (`at_pointer` true); its
+// point or area is then not used. Throws StepError when `at_pointer` is there
+// and is not true or false.
+bool at_pointer_of(const StepCopy& step);
 
 // Why an action type injects nothing, or nothing when it is one of the seven.
 std::optional<std::string> unknown_action_reason(const StepCopy& step);
@@ -75,7 +80,8 @@ std::vector<StepProblem> step_problems(const StepCopy& step,
                                        const std::vector<platform::ScreenRect>& monitors);
 
 // "step 4 " followed by the reason: the text of a failure at a position
-// counted from 0.
+// counted from 0. A reason that is a sentence of its own ("at_pointer must
+// be ...") follows a colon instead.
 std::string at_step(std::size_t position, const std::string& reason);
 
 }  // namespace playback

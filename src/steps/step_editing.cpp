@@ -48,6 +48,8 @@ platform::EditDialogContents dialog_contents(const ClickStep& step) {
   }
   contents.delay_text = entry_text(step, "delay_before_this_click");
   contents.action_preset = action_of(step);
+  const Value* here = step.find("at_pointer");
+  contents.at_pointer = here && *here == Value(true);
   return contents;
 }
 
@@ -123,6 +125,8 @@ platform::EditSaveResult save_edit(const StepPtr& step, bool is_area,
     }
     step->set("delay_before_this_click", *delay);
     step->set("action_type", values.action_text);
+    // A step that never had the member keeps its old shape unless the box is ticked.
+    if (values.at_pointer || step->find("at_pointer")) step->set("at_pointer", values.at_pointer);
   });
   refresh_step_list();
   save_working_script();

@@ -39,6 +39,8 @@ std::string value_text(const Value& value) {
 std::string format_click_text(const ClickStep& step) {
   const std::string action = action_of(step);
   const std::string delay = member_text(step, "delay_before_this_click");
+  if (const Value* here = step.find("at_pointer"); here && *here == Value(true))
+    return action + " at the pointer (delay " + delay + "s)";
   if (const Value* area = step.find("area")) {
     static const Object no_corners;
     const Object& corners = area->is_object() ? area->as_object() : no_corners;

@@ -12,6 +12,7 @@
 
 #include "app/hotkey_label.h"
 #include "app/main_window.h"
+#include "app/settings.h"
 #include "app/status_label.h"
 #include "app/step_list_view.h"
 #include "app/switch_button.h"
@@ -42,6 +43,7 @@ TEST_F(MainWindowTest, FreshStartShowsTheDefaults) {
   EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   EXPECT_EQ(widgets(window).status_label->text(), "Ready.");
   EXPECT_EQ(widgets(window).repeat_entry->text(), "1");
+  EXPECT_EQ(widgets(window).pause_entry->text(), "0.1");
   EXPECT_EQ(widgets(window).step_list->row_count(), 0);
   for (auto* box : {widgets(window).deviation_checkbox, widgets(window).random_delay_checkbox,
                     widgets(window).random_breaks_checkbox}) {
@@ -52,6 +54,7 @@ TEST_F(MainWindowTest, FreshStartShowsTheDefaults) {
       {widgets(window).record_button, "Record"},
       {widgets(window).pick_button, "Add Click (Pick Location)"},
       {widgets(window).pick_area_button, "Add Random Area"},
+      {widgets(window).pointer_button, "Add Click at Pointer"},
       {widgets(window).edit_button, "Edit Selected"},
       {widgets(window).delete_button, "Delete Selected"},
       {widgets(window).play_button, "Play"},
@@ -83,13 +86,22 @@ TEST_F(MainWindowTest, SwitchTogglesFromAClickOnItsText) {
 
 TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
   const std::vector<QWidget*> expected = {
-      widgets(window).record_button,         widgets(window).pick_button,
-      widgets(window).pick_area_button,      widgets(window).step_list,
-      widgets(window).edit_button,           widgets(window).delete_button,
-      widgets(window).repeat_entry,          widgets(window).deviation_checkbox,
-      widgets(window).random_delay_checkbox, widgets(window).random_breaks_checkbox,
-      widgets(window).play_button,           widgets(window).save_button,
-      widgets(window).load_button,           widgets(window).record_key_label,
+      widgets(window).record_button,
+      widgets(window).pick_button,
+      widgets(window).pick_area_button,
+      widgets(window).pointer_button,
+      widgets(window).step_list,
+      widgets(window).edit_button,
+      widgets(window).delete_button,
+      widgets(window).repeat_entry,
+      widgets(window).pause_entry,
+      widgets(window).deviation_checkbox,
+      widgets(window).random_delay_checkbox,
+      widgets(window).random_breaks_checkbox,
+      widgets(window).play_button,
+      widgets(window).save_button,
+      widgets(window).load_button,
+      widgets(window).record_key_label,
       widgets(window).play_key_label,
   };
   std::vector<QWidget*> chain;
@@ -106,6 +118,7 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
   }
   EXPECT_FALSE(widgets(window).step_list->accessibleName().isEmpty());
   EXPECT_FALSE(widgets(window).repeat_entry->accessibleName().isEmpty());
+  EXPECT_FALSE(widgets(window).pause_entry->accessibleName().isEmpty());
   EXPECT_EQ(widgets(window).record_key_label->accessibleName(), "Record hotkey: F6");
   EXPECT_EQ(widgets(window).play_key_label->accessibleName(), "Play hotkey: F9");
 }
@@ -224,6 +237,29 @@ TEST_F(MainWindowTest, TheHotkeyBoxSaysWhenTheDesktopOffersNoHotkeys) {
     return note && note->geometry().bottom() < widgets(window).hotkey_section->height() &&
            note->height() >= note->heightForWidth(note->width());
   }));
+}
+
+// The pause field starts at the saved pause and keeps each valid value typed
+// into it; a value out of range stays in the field for Play to refuse.
+TEST_F(MainWindowTest, ThePauseFieldKeepsEachValidValueInTheSettingsFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string file = (folder.path() + "/tumblewick.conf").toStdString();
+  QFile seed(QString::fromStdString(file));
+  ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+  seed.write("[playback]\npause=0.3\n");
+  seed.close();
+  app::SettingsStore settings(file);
+  window.keep_pause_in(settings);
+  QLineEdit* entry = widgets(window).pause_entry;
+  EXPECT_EQ(entry->text(), "0.3");
+  const std::pair<const char*, double> typed[] = {
+      {"0", 0.0}, {"2", 0.0}, {"abc", 0.0}, {"0.05", 0.05}, {"1", 1.0}};
+  for (const auto& [text, kept] : typed) {
+    entry->setText(text);
+    emit entry->editingFinished();
+    EXPECT_EQ(app::SettingsStore(file).values().pause.seconds, kept) << text;
+  }
 }
 
 }  // namespace

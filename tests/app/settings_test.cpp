@@ -200,6 +200,24 @@ TEST_F(SettingsFile, APlaybackSwitchIsReadAndWrittenLikeTheHotkeys) {
   EXPECT_TRUE(SettingsStore(file.string()).values().stop_on_mouse_move);
 }
 
+TEST_F(SettingsFile, ThePauseIsSecondsFromZeroToOne) {
+  const std::pair<std::string, double> cases[] = {
+      {"", 0.1},         {"pause=0", 0.0},   {"pause=0.25", 0.25}, {"pause= 1 ", 1.0},
+      {"pause=1.5", -1}, {"pause=-0.2", -1}, {"pause=abc", -1},    {"pause=nan", -1}};
+  for (const auto& [line, expected] : cases) {
+    SCOPED_TRACE(line);
+    SettingsStore store(write("[playback]\n" + line + "\n").string());
+    EXPECT_EQ(store.values().pause.seconds, expected < 0 ? 0.1 : expected);
+    EXPECT_EQ(store.problem().find(line + " in [playback] is not used") != std::string::npos,
+              expected < 0)
+        << store.problem();
+  }
+  const fs::path file = path();
+  EXPECT_EQ(SettingsStore(file.string()).set(&Settings::pause, app::PauseSetting{0.05}), "");
+  EXPECT_NE(slurp(file).find("pause=0.05"), std::string::npos) << slurp(file);
+  EXPECT_EQ(SettingsStore(file.string()).values().pause.seconds, 0.05);
+}
+
 // The portal's token is whatever text it hands out: it comes back as it was
 // written, and the hotkeys beside it stay.
 TEST_F(SettingsFile, TheRemoteDesktopTokenComesBackAsItWasWritten) {

@@ -31,19 +31,23 @@ protected:
   app::MainWindow window;
 };
 
-TEST_F(ToolTipTest, TheWindowKeepsFiveWithTheirTargetsAndTexts) {
-  ASSERT_EQ(widgets(window).tooltips.size(), 5);
-  const QWidget* targets[] = {widgets(window).repeat_help, widgets(window).deviation_checkbox,
+TEST_F(ToolTipTest, TheWindowKeepsSixWithTheirTargetsAndTexts) {
+  ASSERT_EQ(widgets(window).tooltips.size(), 6);
+  const QWidget* targets[] = {widgets(window).repeat_help,
+                              widgets(window).pause_help,
+                              widgets(window).deviation_checkbox,
                               widgets(window).random_delay_checkbox,
                               widgets(window).random_breaks_checkbox,
                               widgets(window).hotkey_help_icon};
-  for (std::size_t i = 0; i < 5; ++i) {
+  for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(widgets(window).tooltips[i]->widget, targets[i]);
     EXPECT_EQ(widgets(window).tooltips[i]->tooltip_window, nullptr);
   }
   EXPECT_EQ(widgets(window).tooltips[0]->text,
             "Enter 0 to repeat forever, until you hit Stop or press F9 again.");
-  EXPECT_TRUE(widgets(window).tooltips[4]->text.startsWith("Click out of your game window"));
+  // The pause's help says what it is for.
+  EXPECT_TRUE(widgets(window).tooltips[1]->text.contains("miss a click"));
+  EXPECT_TRUE(widgets(window).tooltips[5]->text.startsWith("Click out of your game window"));
 }
 
 TEST_F(ToolTipTest, EnterOpensTheBoxBelowRightOfTheTargetAndLeaveClosesIt) {

@@ -110,6 +110,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 using Picking = CaptureTest;
 
+// Not a pick: nothing to listen for, so it is never refused as busy either.
+TEST_F(Picking, AddClickAtPointerAppendsALeftClickThatPlaysWhereThePointerIs) {
+  steps::append_step(std::make_shared<steps::ClickStep>(point_step(7, 7)));
+  steps::is_playing = true;
+  ui.call([] { capture::add_click_at_pointer_clicked(); });
+  steps::is_playing = false;
+  auto expected = point_step(0, 0);
+  expected.set("delay_before_this_click", 0.1);
+  expected.set("at_pointer", true);
+  const auto recorded = current_steps();
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[1], expected);
+  const auto shown = window.state();
+  EXPECT_EQ(shown.status, "Added click at the pointer.");
+  EXPECT_TRUE(shown.warnings.empty());
+  ASSERT_EQ(shown.rows.size(), 2u);
+  EXPECT_EQ(shown.rows[1], "2. Left Click at the pointer (delay 0.1s)");
+  EXPECT_EQ(occurrences(read_file(steps::SCRIPT_FILE), "\"at_pointer\": true"), 1);
+  EXPECT_EQ(input.live_mouse_listeners(), 0);
+}
+
 TEST_F(Picking, PointPickWithoutListenerAddsNothing) {
   input.set_unavailable("no display");
   ui.call([] { capture::pick_location_clicked(); });

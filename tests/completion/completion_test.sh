@@ -33,9 +33,10 @@ expect() {
   fi
 }
 
-options="--help --random-breaks --random-delay --random-deviation --repeat --stop-key --stop-on-mouse-move"
-expect "--help --version check play preview record" tumblewick ""
+options="--help --pause --random-breaks --random-delay --random-deviation --repeat --stop-key --stop-on-mouse-move"
+expect "--help --version check click play preview record" tumblewick ""
 expect "play preview" tumblewick p
+expect "check click" tumblewick c
 expect "--help --version" tumblewick --
 expect "" tumblewick --version ""
 # Script files: JSON files and folders, nothing else.
@@ -60,12 +61,21 @@ expect "--help" tumblewick record --stop-key=F10 daily.json -
 expect "$options" tumblewick play daily.json ""
 # An option already given is not offered again, in either --repeat form.
 expect "--random-breaks --random-deviation --repeat" tumblewick play --random-delay daily.json --r
-expect "--help --random-breaks --random-delay --random-deviation --stop-key --stop-on-mouse-move" \
+expect "--help --pause --random-breaks --random-delay --random-deviation --stop-key --stop-on-mouse-move" \
   tumblewick play --repeat=3 daily.json --
-expect "--help --random-breaks --random-delay --random-deviation --stop-key" \
+expect "--help --pause --random-breaks --random-delay --random-deviation --stop-key" \
   tumblewick play --repeat 3 --stop-on-mouse-move daily.json -
-expect "--help --random-breaks --random-delay --random-deviation --repeat --stop-on-mouse-move" \
+expect "--help --pause --random-breaks --random-delay --random-deviation --repeat --stop-on-mouse-move" \
   tumblewick play --stop-key Ctrl+Alt+S daily.json -
+expect "" tumblewick play --pause ""
+# click takes no file: only its options, and a button's three names.
+clicks="--at --button --count --delay-start --double --help --hold --interval --stop-key"
+expect "$clicks" tumblewick click ""
+expect "left middle right" tumblewick click --button ""
+expect "right" tumblewick click --button r
+expect "" tumblewick click --interval ""
+expect "--at --button --count --delay-start --help --hold --stop-key" \
+  tumblewick click --interval 5 --double ""
 # Every command has --help.
 expect "--help --stop-key" tumblewick record -
 expect "--help" tumblewick preview --

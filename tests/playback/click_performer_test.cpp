@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ std::string op_text(const Injected& op) {
              std::to_string(op.y);
     case Injected::key_down: return std::string("down ") + platform::modifier_name(op.key);
     case Injected::key_up: return std::string("up ") + platform::modifier_name(op.key);
+    case Injected::click_at_pointer:
+      return "click " + std::to_string(op.button.number) + " at the pointer, " +
+             std::to_string(op.x) + "," + std::to_string(op.y);
+    case Injected::button_down: return "button down " + std::to_string(op.button.number);
+    case Injected::button_up: return "button up " + std::to_string(op.button.number);
+    case Injected::move: return "move to " + std::to_string(op.x) + "," + std::to_string(op.y);
   }
   return "?";
 }
@@ -101,6 +108,119 @@ TEST_F(ClickPerformer, PausesSleepToDeadlinesFromTheStart) {
   EXPECT_NEAR(clock.now() - start, 0.53, 1e-9);
 }
 
+struct PauseCase {
+  const char* action;
+  double pause;
+  std::vector<double> times;
+  double duration;
+};
+
+class Pauses : public ClickPerformer, public testing::WithParamInterface<PauseCase> {};
+
+TEST_P(Pauses, FollowTheSetting) {
+  const auto& c = GetParam();
+  playback::set_pause(c.pause);
+  const double start = clock.now();
+  playback::perform_click(point_step(1, 2, 0, c.action));
+  const auto log = input.fake_injector().log();
+  ASSERT_EQ(log.size(), c.times.size());
+  for (std::size_t i = 0; i < log.size(); ++i)
+    EXPECT_NEAR(log[i].time - start, c.times[i], 1e-9) << i;
+  EXPECT_NEAR(clock.now() - start, c.duration, 1e-9);
+  if (c.pause == 0.0) EXPECT_TRUE(clock.sleeps().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Pauses,
+                         testing::Values(PauseCase{"Left Click", 0.0, {0.0}, 0.0},
+                                         PauseCase{
+                                             "Shift Double Click", 0.0, {0.0, 0.0, 0.0, 0.0}, 0.0},
+                                         PauseCase{"Left Click", 1.0, {0.0}, 1.0},
+                                         PauseCase{"Double Click", 0.25, {0.0, 0.5}, 0.75},
+                                         PauseCase{"Ctrl Click", 0.02, {0.0, 0.02, 0.04}, 0.06}));
+
+TEST(PauseText, AcceptsSecondsFromZeroToOne) {
+  const std::vector<std::pair<std::string, std::optional<double>>> cases = {{"0", 0.0},
+                                                                            {"0.1", 0.1},
+                                                                            {"1", 1.0},
+                                                                            {" 0.25 ", 0.25},
+                                                                            {"1.0", 1.0},
+                                                                            {"-0.1", std::nullopt},
+                                                                            {"1.01", std::nullopt},
+                                                                            {"", std::nullopt},
+                                                                            {"abc", std::nullopt},
+                                                                            {"nan", std::nullopt},
+                                                                            {"inf", std::nullopt}};
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(playback::parse_pause(text), expected) << text;
+}
+
+TEST_F(ClickPerformer, AStopEndsTheLastPauseButNeverCutsASequence) {
+  steps::is_playing = true;
+  const double start = clock.now();
+  clock.at(start + 0.05, [] { playback::request_stop(); });
+  playback::perform_click(point_step(1, 2, 0, "Shift Click"));
+  // The stop came in the first pause: the click and the key's release still
+  // follow at their times, and the pause after the release is not waited.
+  EXPECT_EQ(ops(), (std::vector<std::string>{"down shift", "click 1 at 1,2", "up shift"}));
+  EXPECT_NEAR(input.fake_injector().log().back().time - start, 0.2, 1e-9);
+  EXPECT_NEAR(clock.now() - start, 0.2, 1e-9);
+
+  steps::is_playing = true;
+  const double second = clock.now();
+  clock.at(second + 0.03, [] { playback::request_stop(); });
+  playback::perform_click(point_step(1, 2));
+  EXPECT_NEAR(clock.now() - second, 0.03, 1e-9);
+}
+
+steps::Value area(std::vector<std::pair<const char*, steps::Value>> corners);
+
+struct PointerCase {
+  const char* name;
+  const char* action;
+  std::vector<std::pair<const char*, steps::Value>> extra;  // members besides at_pointer
+  std::vector<std::string> ops;
+};
+
+class AtThePointer : public ClickPerformer, public testing::WithParamInterface<PointerCase> {};
+
+TEST_P(AtThePointer, ClicksWhereThePointerIsAndNeverMovesIt) {
+  const auto& c = GetParam();
+  set_deviation(true);
+  input.fake_injector().set_screen_layout({{0, 0, 640, 480}});
+  input.fake_injector().put_pointer(300, 200);
+  auto step = point_step(5000, -9000, 0, c.action);  // a point off every screen, never used
+  for (const auto& [name, value] : c.extra) step->set(name, value);
+  step->set("at_pointer", true);
+  playback::perform_click(step);
+  EXPECT_EQ(ops(), c.ops);
+  EXPECT_EQ(input.fake_injector().pointer_position(), (platform::ScreenPoint{300, 200}));
+  EXPECT_TRUE(random.calls().empty());  // no area draw, no deviation
+}
+
+const std::string HERE = "click 1 at the pointer, 300,200";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AtThePointer,
+    testing::Values(
+        PointerCase{"left", "Left Click", {}, {HERE}},
+        PointerCase{"right", "Right Click", {}, {"click 3 at the pointer, 300,200"}},
+        PointerCase{"double", "Double Click", {}, {HERE, HERE}},
+        PointerCase{
+            "shift_double", "Shift Double Click", {}, {"down shift", HERE, HERE, "up shift"}},
+        PointerCase{"area_ignored",
+                    "Left Click",
+                    {{"area", area({{"x0", 9000}, {"y0", 9000}, {"x1", 9001}, {"y1", 9001}})}},
+                    {HERE}},
+        PointerCase{"no_point", "Alt Click", {{"x", nullptr}}, {"down alt", HERE, "up alt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClickPerformer, AtPointerFalseClicksTheStepsOwnPoint) {
+  auto step = point_step(12, 34);
+  step->set("at_pointer", false);
+  playback::perform_click(step);
+  EXPECT_EQ(ops(), (std::vector<std::string>{"click 1 at 12,34"}));
+}
+
 struct FailureCase {
   const char* name;
   steps::ClickStep step;
@@ -145,7 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"area_x_reversed",
                     with({{"area", area({{"x0", 9}, {"y0", 1}, {"x1", 4}, {"y1", 4}})}})},
         FailureCase{"area_y_reversed",
-                    with({{"area", area({{"x0", 1}, {"y0", 5}, {"x1", 4}, {"y1", 4}})}})}),
+                    with({{"area", area({{"x0", 1}, {"y0", 5}, {"x1", 4}, {"y1", 4}})}})},
+        FailureCase{"at_pointer_text", with({{"x", 1}, {"y", 1}, {"at_pointer", "true"}})},
+        FailureCase{"at_pointer_number", with({{"x", 1}, {"y", 1}, {"at_pointer", 1}})},
+        FailureCase{"at_pointer_null", with({{"x", 1}, {"y", 1}, {"at_pointer", nullptr}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClickPerformer, AnUnknownActionStillNeedsNoValidPoint) {

@@ -18,6 +18,7 @@
 #include "platform/fake/fake_window.h"
 #include "platform/services.h"
 #include "platform/thread_ui.h"
+#include "playback/click_performer.h"
 #include "playback/playback.h"
 #include "steps/activity.h"
 #include "steps/step_list.h"
@@ -90,10 +91,11 @@ protected:
     steps::replace_list(std::make_shared<steps::StepList>());
     steps::is_playing = false;
     steps::is_recording = false;
+    playback::set_pause(playback::DEFAULT_PAUSE);
   }
 
   void TearDown() override {
-    steps::is_playing = false;
+    playback::request_stop();
     if (!playback::wait_until_idle(10.0)) {
       // The worker still uses the fakes that are about to go away.
       std::fprintf(stderr, "playback worker did not end\n");

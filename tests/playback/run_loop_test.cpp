@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "playback_fixture.h"
@@ -17,6 +19,8 @@ const std::string FINISHED = "Playback finished!";
 const std::string BREAK = "Taking a short random break...";
 const std::string ERROR_PREFIX = "Playback stopped due to an error: ";
 constexpr double INF = std::numeric_limits<double>::infinity();
+// The fake clock starts at 1000 s; the countdown is 3 s.
+constexpr double AFTER_COUNTDOWN = 1003.0;
 
 class RunLoop : public PlaybackFixture {
 protected:
@@ -26,15 +30,11 @@ protected:
       state.random_delay = random_delay;
     });
   }
-  // Ticks slept before the first click: every sleep that ended by then, but
-  // the countdown.
-  int ticks_before_first_click() {
+  // Seconds from the end of the countdown to the first click; -1 for none.
+  double waited_before_first_click() {
     const auto log = input.fake_injector().log();
     if (log.empty()) return -1;
-    const auto sleeps = clock.sleeps();
-    return static_cast<int>(std::count_if(sleeps.begin(), sleeps.end(),
-                                          [&](auto s) { return s.second <= log[0].time; })) -
-           1;
+    return log[0].time - AFTER_COUNTDOWN;
   }
 };
 
@@ -74,43 +74,81 @@ TEST_F(RunLoop, AStopDuringTheCountdownPlaysNothing) {
   EXPECT_EQ(state.play_text, "Play");
 }
 
-struct TickCase {
+struct WaitCase {
   const char* name;
   steps::Value delay;
-  int ticks;
+  double waited;  // seconds from the countdown's end to the click
 };
 
-class TickCounts : public RunLoop, public testing::WithParamInterface<TickCase> {};
+class ExactWaits : public RunLoop, public testing::WithParamInterface<WaitCase> {};
 
-TEST_P(TickCounts, TheNominalSumDecidesTheTicks) {
+TEST_P(ExactWaits, TheDelayIsWaitedToItsDeadline) {
   use_steps({point_step(1, 0, GetParam().delay)});
   play("1");
-  EXPECT_EQ(ticks_before_first_click(), GetParam().ticks);
-  // Each tick sleeps to its own deadline, 0.1 s after the one before.
-  const auto sleeps = clock.sleeps();
-  for (int k = 1; k <= GetParam().ticks; ++k) EXPECT_NEAR(sleeps[k].second - 1003.0, 0.1 * k, 1e-9);
+  EXPECT_NEAR(waited_before_first_click(), GetParam().waited, 1e-9);
+  // One sleep to the deadline, not a series of ticks: countdown, the wait
+  // when there is one, the click's pause.
+  EXPECT_EQ(clock.sleeps().size(), GetParam().waited > 0 ? 3u : 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, TickCounts,
-    testing::Values(TickCase{"zero", 0.0, 0}, TickCase{"whole_zero", 0, 0},
-                    TickCase{"five_hundredths", 0.05, 1}, TickCase{"half", 0.5, 5},
-                    TickCase{"eight_tenths", 0.8, 9}, TickCase{"one", 1.0, 11},
-                    TickCase{"whole_one", 1, 11}, TickCase{"five", 5.0, 51},
-                    TickCase{"negative", -1, 0}, TickCase{"negative_float", -0.5, 0},
-                    TickCase{"nan", std::numeric_limits<double>::quiet_NaN(), 0},
-                    TickCase{"big_negative", steps::BigInteger{"-100000000000000000000"}, 0}),
+    Table, ExactWaits,
+    testing::Values(WaitCase{"zero", 0.0, 0}, WaitCase{"whole_zero", 0, 0},
+                    WaitCase{"five_hundredths", 0.05, 0.05}, WaitCase{"half", 0.5, 0.5},
+                    WaitCase{"eight_tenths", 0.8, 0.8}, WaitCase{"one", 1.0, 1.0},
+                    WaitCase{"whole_one", 1, 1.0}, WaitCase{"five", 5.0, 5.0},
+                    WaitCase{"negative", -1, 0}, WaitCase{"negative_float", -0.5, 0},
+                    WaitCase{"nan", std::numeric_limits<double>::quiet_NaN(), 0},
+                    WaitCase{"big_negative", steps::BigInteger{"-100000000000000000000"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RunLoop, AStopDuringAnEndlessWaitEndsItWithinOneTick) {
-  use_steps({point_step(1, 0, INF), point_step(2, 0)});
-  clock.on_sleep([this](double) {
-    if (clock.sleeps().size() == 50) steps::is_playing = false;
-  });
+struct StopCase {
+  const char* name;
+  steps::Value delay;
+  double stop_at;  // seconds after the countdown
+};
+
+class StopsMidWait : public RunLoop, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopsMidWait, EndTheWaitAtTheStopAndClickNothing) {
+  use_steps({point_step(1, 0, GetParam().delay), point_step(2, 0)});
+  clock.at(AFTER_COUNTDOWN + GetParam().stop_at, [] { playback::play_button_clicked(); });
   play("0");
-  EXPECT_EQ(clock.sleeps().size(), 50u);
   EXPECT_EQ(click_count(), 0u);
+  EXPECT_DOUBLE_EQ(clock.now(), AFTER_COUNTDOWN + GetParam().stop_at);
   EXPECT_EQ(window.state().status_history.back(), FINISHED);
+  EXPECT_EQ(window.state().play_text, "Play");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StopsMidWait,
+                         testing::Values(StopCase{"endless", INF, 42.5},
+                                         StopCase{"long", 3600.0, 0.012},
+                                         StopCase{"one_second", 1.0, 0.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunLoop, AStopDuringTheCountdownEndsItAtOnce) {
+  use_steps({point_step(1, 0)});
+  clock.at(1001.25, [] { playback::request_stop(); });
+  play("0");
+  EXPECT_DOUBLE_EQ(clock.now(), 1001.25);
+  EXPECT_EQ(click_count(), 0u);
+  EXPECT_EQ(window.state().status_history, (std::vector<std::string>{STARTING, FINISHED}));
+}
+
+TEST(RealClock, AWaitEndsWhenWokenAndAtItsDeadlineOtherwise) {
+  auto& clock = platform::real_clock();
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    stop = true;
+    clock.wake();
+  });
+  // An endless wait can only end by the wake.
+  EXPECT_TRUE(
+      clock.wait_until(std::numeric_limits<double>::infinity(), [&] { return stop.load(); }));
+  stopper.join();
+  const double deadline = clock.now() + 0.02;
+  EXPECT_FALSE(clock.wait_until(deadline, [] { return false; }));
+  EXPECT_GE(clock.now(), deadline);
 }
 
 struct SwitchCase {
@@ -119,7 +157,7 @@ struct SwitchCase {
   bool random_delay;
   std::vector<double> draws;  // what uniform01 answers, in order
   std::vector<std::string> calls;
-  int ticks;
+  double waited;
 };
 
 class Switches : public RunLoop, public testing::WithParamInterface<SwitchCase> {};
@@ -131,7 +169,7 @@ TEST_P(Switches, DrawOnlyWhatIsSwitchedOn) {
   use_steps({point_step(1, 0, 0.0)});
   play("1");
   EXPECT_EQ(random.calls(), c.calls);
-  EXPECT_EQ(ticks_before_first_click(), c.ticks);
+  EXPECT_NEAR(waited_before_first_click(), c.waited, 1e-9);
   EXPECT_EQ(window.state().status_history,
             (std::vector<std::string>{STARTING, "Playing run 1 of 1", FINISHED}));
 }
@@ -139,9 +177,10 @@ TEST_P(Switches, DrawOnlyWhatIsSwitchedOn) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Switches,
     testing::Values(SwitchCase{"both_off", false, false, {}, {}, 0},
-                    SwitchCase{"delay_on", false, true, {0.25}, {"uniform01"}, 3},
+                    SwitchCase{"delay_on", false, true, {0.25}, {"uniform01"}, 0.25},
                     SwitchCase{"breaks_on", true, false, {0.005}, {"uniform01"}, 0},
-                    SwitchCase{"both_on", true, true, {0.9, 0.95}, {"uniform01", "uniform01"}, 10}),
+                    SwitchCase{
+                        "both_on", true, true, {0.9, 0.95}, {"uniform01", "uniform01"}, 0.95}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunLoop, ABreakWaitsTenToThirtySecondsThenTheRunGoesOn) {
@@ -156,19 +195,17 @@ TEST_F(RunLoop, ABreakWaitsTenToThirtySecondsThenTheRunGoesOn) {
                                       FINISHED}));
   EXPECT_EQ(click_count(), 1u);
   const double length = random.uniform_results().at(0);
-  EXPECT_NEAR(ticks_before_first_click(), std::ceil(length * 10), 1.0);
+  EXPECT_NEAR(waited_before_first_click(), length, 1e-9);
 }
 
 TEST_F(RunLoop, AStopDuringABreakSkipsTheClick) {
   set_switches(true, false);
   random.script_uniform01({0.0});
   use_steps({point_step(1, 0, 0.0)});
-  clock.on_sleep([this](double) {
-    if (clock.sleeps().size() == 20) playback::play_button_clicked();
-  });
+  clock.at(AFTER_COUNTDOWN + 2.0, [] { playback::play_button_clicked(); });
   play("0");
   EXPECT_EQ(click_count(), 0u);
-  EXPECT_EQ(clock.sleeps().size(), 20u);
+  EXPECT_DOUBLE_EQ(clock.now(), AFTER_COUNTDOWN + 2.0);
   EXPECT_EQ(window.state().status_history,
             (std::vector<std::string>{STARTING, "Playing run 1 (infinite - press Stop to end)",
                                       BREAK, FINISHED}));
@@ -247,8 +284,8 @@ TEST_F(RunLoop, AnUnknownActionInjectsNothingAndTheRunGoesOn) {
   play("1");
   EXPECT_EQ(clicked_xs(), (std::vector<int>{1, 3}));
   EXPECT_EQ(window.state().selection_history, (std::vector<int>{0, 1, 2}));
-  // countdown, the first click's pause, five ticks, the last click's pause
-  EXPECT_EQ(clock.sleeps().size(), 8u);
+  // countdown, the first click's pause, the 0.5 s wait, the last click's pause
+  EXPECT_EQ(clock.sleeps().size(), 4u);
   EXPECT_EQ(window.state().status_history.back(), FINISHED);
 }
 
@@ -303,7 +340,7 @@ TEST_F(RunLoop, AnEditSavedDuringTheWaitAppliesToThatClick) {
   });
   play("1");
   EXPECT_EQ(clicked_xs(), (std::vector<int>{77}));
-  EXPECT_EQ(ticks_before_first_click(), 5);  // the delay under way stays
+  EXPECT_NEAR(waited_before_first_click(), 0.5, 1e-9);  // the delay under way stays
 }
 
 TEST_F(RunLoop, TheClosingStepsReleaseAnyKeyLeftDown) {

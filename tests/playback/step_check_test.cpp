@@ -119,6 +119,22 @@ INSTANTIATE_TEST_SUITE_P(
                     step({{"x", 99999}, {"y", -99999}, {"delay_before_this_click", D}}),
                     {},
                     ""},
+        // A step at the pointer never reads its point: neither a bad one nor
+        // one off the screens is a problem.
+        ProblemCase{
+            "at_pointer_off_screen",
+            step({{"x", 9000}, {"y", 9000}, {"delay_before_this_click", D}, {"at_pointer", true}}),
+            two_monitors, ""},
+        ProblemCase{"at_pointer_no_point",
+                    step({{"delay_before_this_click", D}, {"at_pointer", true}}), two_monitors, ""},
+        ProblemCase{
+            "at_pointer_false_off_screen",
+            step({{"x", 9000}, {"y", 9000}, {"delay_before_this_click", D}, {"at_pointer", false}}),
+            two_monitors, "at (9000, 9000) is outside every screen"},
+        ProblemCase{
+            "at_pointer_text",
+            step({{"x", 5}, {"y", 5}, {"delay_before_this_click", D}, {"at_pointer", "yes"}}),
+            two_monitors, "at_pointer must be true or false"},
         ProblemCase{
             "no_layout_beyond_range",
             step({{"x", std::int64_t{5'000'000'000}}, {"y", 0}, {"delay_before_this_click", D}}),
@@ -128,23 +144,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PreviewPlan, GroupsStepsByPlaceAndListsTheOnesItCannotShow) {
   const std::vector<StepCopy> list = {
-      step({{"x", 10}, {"y", 10}}),                    // 1
-      step({{"x", 3200}, {"y", 10}}),                  // 2 off-screen
-      step({{"x", 10}, {"y", 10}}),                    // 3 same place as 1
-      step({{"area", area(5, 5, 50, 50)}}),            // 4
-      step({{"x", 1.5}, {"y", 10}}),                   // 5 no point
-      step({{"area", area(5, 5, 50, 50)}, {"x", 1}}),  // 6 same area as 4
-      step({{"x", 10}, {"y", 10}}),                    // 7
+      step({{"x", 10}, {"y", 10}}),                        // 1
+      step({{"x", 3200}, {"y", 10}}),                      // 2 off-screen
+      step({{"x", 10}, {"y", 10}}),                        // 3 same place as 1
+      step({{"area", area(5, 5, 50, 50)}}),                // 4
+      step({{"x", 1.5}, {"y", 10}}),                       // 5 no point
+      step({{"area", area(5, 5, 50, 50)}, {"x", 1}}),      // 6 same area as 4
+      step({{"x", 10}, {"y", 10}}),                        // 7
+      step({{"x", 10}, {"y", 10}, {"at_pointer", true}}),  // 8 wherever the pointer is
+      step({{"x", 10}, {"y", 10}, {"at_pointer", "no"}}),  // 9 no point
   };
   const auto plan = playback::plan_preview(list, two_monitors);
-  EXPECT_EQ(plan.step_count, 7u);
+  EXPECT_EQ(plan.step_count, 9u);
   ASSERT_EQ(plan.marks.size(), 3u);
   EXPECT_EQ(plan.marks[0].numbers, (std::vector<std::size_t>{1, 3, 7}));
   EXPECT_EQ(plan.marks[1].numbers, (std::vector<std::size_t>{2}));
   EXPECT_EQ(plan.marks[2].numbers, (std::vector<std::size_t>{4, 6}));
   EXPECT_TRUE(plan.marks[2].target.is_area);
   EXPECT_EQ(plan.off_screen, (std::vector<std::size_t>{2}));
-  EXPECT_EQ(plan.unplayable, (std::vector<std::size_t>{5}));
+  EXPECT_EQ(plan.unplayable, (std::vector<std::size_t>{5, 9}));
+  EXPECT_EQ(plan.at_pointer, (std::vector<std::size_t>{8}));
   EXPECT_EQ(playback::numbers_label(plan.marks[0].numbers), "1, 3, 7");
 }
 
@@ -157,6 +176,9 @@ TEST(PreviewPlan, Texts) {
   EXPECT_EQ(playback::off_screen_banner(V{4, 9}), "Steps 4 and 9 are off-screen");
   EXPECT_EQ(playback::off_screen_banner(V{4, 9, 12}), "Steps 4, 9 and 12 are off-screen");
   EXPECT_EQ(playback::steps_sentence(V{1, 2, 3, 4}, "is", "are", 2), "Steps 1, 2, and 2 more are");
+  EXPECT_EQ(playback::at_step(2, "at_pointer must be true or false"),
+            "step 3: at_pointer must be true or false");
+  EXPECT_EQ(playback::at_step(2, "has no x"), "step 3 has no x");
 }
 
 }  // namespace

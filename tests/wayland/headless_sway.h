@@ -243,6 +243,7 @@ inline ActionsPlayed every_action_played() {
     const char* action;
     int x, y;
     std::vector<Press> presses;
+    bool at_pointer = false;
   };
   const Step steps[] = {
       {"Left Click", 700, 100, {{700, 100, "left", "none"}}},
@@ -252,13 +253,19 @@ inline ActionsPlayed every_action_played() {
       {"Ctrl Click", 640, 512, {{640, 512, "left", "ctrl"}}},
       {"Alt Click", 3, 1000, {{3, 1000, "left", "alt"}}},
       {"Left Click", 5, 6, {{5, 6, "left", "none"}}},  // nothing left held from before
+      // Steps at the pointer click where the step before left it, whatever
+      // their own point (off every output here): the pointer never moves.
+      {"Right Click", 90000, 90000, {{5, 6, "right", "none"}}, true},
+      {"Shift Click", -7, 90000, {{5, 6, "left", "shift"}}, true},
+      {"Double Click", 90000, -7, {{5, 6, "left", "none"}, {5, 6, "left", "none"}}, true},
   };
   ActionsPlayed played{"[", {}};
   for (const Step& s : steps) {
     if (played.script.size() > 1) played.script += ",\n";
     played.script += std::string(R"({"x": )") + std::to_string(s.x) + R"(, "y": )" +
                      std::to_string(s.y) + R"(, "action_type": ")" + s.action +
-                     R"(", "delay_before_this_click": 0.05})";
+                     R"(", "delay_before_this_click": 0.05)" +
+                     (s.at_pointer ? R"(, "at_pointer": true})" : "}");
     played.expected.insert(played.expected.end(), s.presses.begin(), s.presses.end());
   }
   played.script += "]";

@@ -20,8 +20,17 @@ void FakeInjector::record(Injected op) {
       throw InputError("injected failure");
     }
     op.time = clock_ ? clock_->now() : 0.0;
+    if (op.kind == Injected::click_at_pointer) {
+      op.x = pointer_.x;
+      op.y = pointer_.y;
+    }
     log_.push_back(op);
-    if (op.kind == Injected::click) pointer_ = {op.x, op.y};
+    if (op.kind == Injected::button_down) held_buttons_.push_back(op.button);
+    if (op.kind == Injected::button_up) {
+      auto it = std::find(held_buttons_.begin(), held_buttons_.end(), op.button);
+      if (it != held_buttons_.end()) held_buttons_.erase(it);
+    }
+    if (op.kind == Injected::click || op.kind == Injected::move) pointer_ = {op.x, op.y};
     if (op.kind == Injected::key_down) held_.push_back(op.key);
     if (op.kind == Injected::key_up) {
       auto it = std::find(held_.begin(), held_.end(), op.key);
@@ -56,6 +65,16 @@ void FakeInjector::on_injected(std::function<void(const Injected&)> hook) {
 void FakeInjector::click(int x, int y, MouseButton button) {
   record(Injected{Injected::click, x, y, button, {}, 0});
 }
+void FakeInjector::move_pointer(int x, int y) { record(Injected{Injected::move, x, y, {}, {}, 0}); }
+void FakeInjector::click_at_pointer(MouseButton button) {
+  record(Injected{Injected::click_at_pointer, 0, 0, button, {}, 0});
+}
+void FakeInjector::button_down(MouseButton button) {
+  record(Injected{Injected::button_down, 0, 0, button, {}, 0});
+}
+void FakeInjector::button_up(MouseButton button) {
+  record(Injected{Injected::button_up, 0, 0, button, {}, 0});
+}
 void FakeInjector::key_down(ModifierKey key) {
   record(Injected{Injected::key_down, 0, 0, {}, key, 0});
 }
@@ -63,6 +82,11 @@ void FakeInjector::key_up(ModifierKey key) { record(Injected{Injected::key_up, 0
 void FakeInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
   held_.clear();
+  held_buttons_.clear();
+}
+std::vector<MouseButton> FakeInjector::held_buttons() {
+  std::lock_guard lock(mutex_);
+  return held_buttons_;
 }
 std::vector<Injected> FakeInjector::log() {
   std::lock_guard lock(mutex_);

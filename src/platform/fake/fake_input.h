@@ -17,7 +17,8 @@
 namespace platform::fake {
 
 struct Injected {
-  enum Kind { click, key_down, key_up } kind;
+  // click_at_pointer has the pointer's place as x and y.
+  enum Kind { click, key_down, key_up, click_at_pointer, button_down, button_up, move } kind;
   int x = 0;
   int y = 0;
   MouseButton button{};
@@ -29,6 +30,10 @@ class FakeInjector final : public Injector {
 public:
   explicit FakeInjector(Clock* clock = nullptr) : clock_(clock) {}
   void click(int x, int y, MouseButton button) override;
+  void move_pointer(int x, int y) override;
+  void click_at_pointer(MouseButton button) override;
+  void button_down(MouseButton button) override;
+  void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
   void release_held_keys() noexcept override;
@@ -45,6 +50,7 @@ public:
 
   std::vector<Injected> log();
   std::vector<ModifierKey> held_keys();
+  std::vector<MouseButton> held_buttons();
   // The n-th operation from now on (counting from 1) throws InputError.
   void fail_at(int n);
 
@@ -54,6 +60,7 @@ private:
   std::mutex mutex_;
   std::vector<Injected> log_;
   std::vector<ModifierKey> held_;
+  std::vector<MouseButton> held_buttons_;
   int fail_countdown_ = 0;
   std::vector<ScreenRect> monitors_;
   ScreenPoint pointer_;

@@ -305,6 +305,18 @@ void MutterInjector::move_absolute(const MutterLayout& layout, std::size_t monit
 
 void MutterInjector::click(int x, int y, MouseButton button) {
   std::lock_guard lock(mutex_);
+  move_locked(x, y);
+  const std::int32_t code = wayland::evdev_button(button);
+  session_call("NotifyPointerButton", {code, true}, "pressing a button");
+  session_call("NotifyPointerButton", {code, false}, "releasing a button");
+}
+
+void MutterInjector::move_pointer(int x, int y) {
+  std::lock_guard lock(mutex_);
+  move_locked(x, y);
+}
+
+void MutterInjector::move_locked(int x, int y) {
   std::string why_not;
   const auto layout = read_mutter_layout(why_not);
   if (!layout) throw InputError("Cannot click: " + why_not);
@@ -338,9 +350,30 @@ void MutterInjector::click(int x, int y, MouseButton button) {
     for (const PointerMove& move : moves)
       session_call("NotifyPointerMotionRelative", {move.dx, move.dy}, "moving the pointer");
   }
+}
+
+void MutterInjector::click_at_pointer(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  ensure_session();
   const std::int32_t code = wayland::evdev_button(button);
   session_call("NotifyPointerButton", {code, true}, "pressing a button");
   session_call("NotifyPointerButton", {code, false}, "releasing a button");
+}
+
+void MutterInjector::button_down(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  ensure_session();
+  if (std::find(held_buttons_.begin(), held_buttons_.end(), button) == held_buttons_.end())
+    held_buttons_.push_back(button);
+  session_call("NotifyPointerButton", {wayland::evdev_button(button), true}, "pressing a button");
+}
+
+void MutterInjector::button_up(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  ensure_session();
+  session_call("NotifyPointerButton", {wayland::evdev_button(button), false}, "releasing a button");
+  held_buttons_.erase(std::remove(held_buttons_.begin(), held_buttons_.end(), button),
+                      held_buttons_.end());
 }
 
 void MutterInjector::send_key(ModifierKey key, bool pressed, const char* what) {
@@ -364,10 +397,15 @@ void MutterInjector::key_up(ModifierKey key) {
 
 void MutterInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
-  if (held_.empty() || session_path_.empty()) {
+  if ((held_.empty() && held_buttons_.empty()) || session_path_.empty()) {
     held_.clear();
+    held_buttons_.clear();
     return;
   }
+  for (MouseButton button : held_buttons_)
+    call_bus(remote_desktop_service, QString::fromStdString(session_path_), session_interface,
+             "NotifyPointerButton", {wayland::evdev_button(button), false});
+  held_buttons_.clear();
   for (ModifierKey key : held_)
     call_bus(remote_desktop_service, QString::fromStdString(session_path_), session_interface,
              "NotifyKeyboardKeysym", {static_cast<uint>(keysym(key)), false});

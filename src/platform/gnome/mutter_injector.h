@@ -50,6 +50,10 @@ public:
   ~MutterInjector() override;  // releases what it still holds, ends the session
 
   void click(int x, int y, MouseButton button) override;
+  void move_pointer(int x, int y) override;
+  void click_at_pointer(MouseButton button) override;
+  void button_down(MouseButton button) override;
+  void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
   void release_held_keys() noexcept override;
@@ -67,6 +71,7 @@ private:
   std::string start_screen_cast_session();
   void end_session() noexcept;
   void move_absolute(const MutterLayout& layout, std::size_t monitor, ScreenPoint target);
+  void move_locked(int x, int y);  // starts the session when there is none
   void session_call(const char* method, const QVariantList& arguments, const char* what);
   void send_key(ModifierKey key, bool pressed, const char* what);
 
@@ -74,6 +79,7 @@ private:
   std::string session_path_;
   std::vector<std::pair<std::string, std::string>> streams_;  // connector, stream object
   std::vector<ModifierKey> held_;
+  std::vector<MouseButton> held_buttons_;
 };
 
 }  // namespace platform::gnome

@@ -67,15 +67,51 @@ void PortalRouteInjector::send(Send&& what) {
   }
 }
 
-void PortalRouteInjector::click(int x, int y, MouseButton button) {
-  std::lock_guard lock(mutex_);
+std::vector<PointerMove> PortalRouteInjector::route_to(int x, int y) {
   std::string why_not;
   const auto layout = read_mutter_layout(why_not);
   if (!layout) throw InputError("Cannot click: " + why_not);
-  const auto moves = corner_route(layout->monitors, layout->scaled_motion, {x, y}, why_not);
+  auto moves = corner_route(layout->monitors, layout->scaled_motion, {x, y}, why_not);
   if (moves.empty())
     throw InputError("Cannot click at (" + std::to_string(x) + ", " + std::to_string(y) +
                      ") exactly on this GNOME desktop: " + why_not);
+  return moves;
+}
+
+void PortalRouteInjector::move_pointer(int x, int y) {
+  std::lock_guard lock(mutex_);
+  const auto moves = route_to(x, y);
+  send([&] {
+    for (const PointerMove& move : moves) session_->pointer_motion(move.dx, move.dy);
+  });
+}
+
+void PortalRouteInjector::click_at_pointer(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  const int code = wayland::evdev_button(button);
+  send([&] {
+    session_->pointer_button(code, true);
+    session_->pointer_button(code, false);
+  });
+}
+
+void PortalRouteInjector::button_down(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  if (std::find(held_buttons_.begin(), held_buttons_.end(), button) == held_buttons_.end())
+    held_buttons_.push_back(button);
+  send([&] { session_->pointer_button(wayland::evdev_button(button), true); });
+}
+
+void PortalRouteInjector::button_up(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  send([&] { session_->pointer_button(wayland::evdev_button(button), false); });
+  held_buttons_.erase(std::remove(held_buttons_.begin(), held_buttons_.end(), button),
+                      held_buttons_.end());
+}
+
+void PortalRouteInjector::click(int x, int y, MouseButton button) {
+  std::lock_guard lock(mutex_);
+  const auto moves = route_to(x, y);
   const int code = wayland::evdev_button(button);
   send([&] {
     for (const PointerMove& move : moves) session_->pointer_motion(move.dx, move.dy);
@@ -100,6 +136,15 @@ void PortalRouteInjector::key_up(ModifierKey key) {
 void PortalRouteInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
   // Without a session nothing is down: none is started for this.
+  for (MouseButton button : held_buttons_) {
+    if (!session_) break;
+    try {
+      session_->pointer_button(wayland::evdev_button(button), false);
+    } catch (const InputError&) {
+      session_.reset();  // it has ended, and let go of its buttons with it
+    }
+  }
+  held_buttons_.clear();
   for (ModifierKey key : held_) {
     if (!session_) break;
     try {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gnome/corner_route.h"
 #include "platform/input.h"
 #include "platform/portal/remote_desktop.h"
 
@@ -27,6 +28,10 @@ public:
   ~PortalRouteInjector() override;  // releases what it still holds, ends the session
 
   void click(int x, int y, MouseButton button) override;
+  void move_pointer(int x, int y) override;
+  void click_at_pointer(MouseButton button) override;
+  void button_down(MouseButton button) override;
+  void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
   void release_held_keys() noexcept override;
@@ -37,7 +42,8 @@ public:
   void keep_grant(KeptGrant grant);
 
 private:
-  void start_session();  // throws InputError
+  void start_session();                             // throws InputError
+  std::vector<PointerMove> route_to(int x, int y);  // throws InputError
   template <class Send>
   void send(Send&& what);
 
@@ -45,6 +51,7 @@ private:
   KeptGrant grant_;
   std::unique_ptr<portal::RemoteDesktopSession> session_;
   std::vector<ModifierKey> held_;
+  std::vector<MouseButton> held_buttons_;
 };
 
 }  // namespace platform::gnome

@@ -201,10 +201,8 @@ void FakeInputInjector::ensure_emergency() {
   set_injected_key_releaser(emergency_release);
 }
 
-void FakeInputInjector::click(int x, int y, MouseButton button) {
-  std::lock_guard lock(mutex_);
+void FakeInputInjector::send_motion(int x, int y) {
   Connection& c = *connection_;
-  wl_display_dispatch_pending(c.display);
   const auto layout = screen_layout_locked();
   if (layout.empty()) throw InputError("Cannot click: the Wayland compositor reports no output.");
   const bool on_screen = std::any_of(layout.begin(), layout.end(), [&](const ScreenRect& r) {
@@ -217,10 +215,54 @@ void FakeInputInjector::click(int x, int y, MouseButton button) {
   // whole pixel, so its centre would land on the next one.
   org_kde_kwin_fake_input_pointer_motion_absolute(c.fake_input, wl_fixed_from_int(x),
                                                   wl_fixed_from_int(y));
-  const auto code = static_cast<std::uint32_t>(wayland::evdev_button(button));
-  org_kde_kwin_fake_input_button(c.fake_input, code, WL_POINTER_BUTTON_STATE_PRESSED);
-  org_kde_kwin_fake_input_button(c.fake_input, code, WL_POINTER_BUTTON_STATE_RELEASED);
+}
+
+namespace {
+void send_button(org_kde_kwin_fake_input* fake_input, MouseButton button, bool pressed) {
+  org_kde_kwin_fake_input_button(
+      fake_input, static_cast<std::uint32_t>(wayland::evdev_button(button)),
+      pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+}
+}  // namespace
+
+void FakeInputInjector::click(int x, int y, MouseButton button) {
+  std::lock_guard lock(mutex_);
+  wl_display_dispatch_pending(connection_->display);
+  send_motion(x, y);
+  send_button(connection_->fake_input, button, true);
+  send_button(connection_->fake_input, button, false);
   finish("clicking");
+}
+
+void FakeInputInjector::move_pointer(int x, int y) {
+  std::lock_guard lock(mutex_);
+  wl_display_dispatch_pending(connection_->display);
+  send_motion(x, y);
+  finish("moving the pointer");
+}
+
+void FakeInputInjector::click_at_pointer(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  wl_display_dispatch_pending(connection_->display);
+  send_button(connection_->fake_input, button, true);
+  send_button(connection_->fake_input, button, false);
+  finish("clicking");
+}
+
+void FakeInputInjector::button_down(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  if (std::find(held_buttons_.begin(), held_buttons_.end(), button) == held_buttons_.end())
+    held_buttons_.push_back(button);
+  send_button(connection_->fake_input, button, true);
+  finish("pressing a button");
+}
+
+void FakeInputInjector::button_up(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  send_button(connection_->fake_input, button, false);
+  held_buttons_.erase(std::remove(held_buttons_.begin(), held_buttons_.end(), button),
+                      held_buttons_.end());
+  finish("releasing a button");
 }
 
 void FakeInputInjector::key_down(ModifierKey key) {
@@ -247,7 +289,9 @@ void FakeInputInjector::key_up(ModifierKey key) {
 
 void FakeInputInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
-  if (held_.empty()) return;
+  if (held_.empty() && held_buttons_.empty()) return;
+  for (MouseButton button : held_buttons_) send_button(connection_->fake_input, button, false);
+  held_buttons_.clear();
   for (ModifierKey key : held_)
     org_kde_kwin_fake_input_keyboard_key(connection_->fake_input,
                                          static_cast<std::uint32_t>(wayland::evdev_key(key)),

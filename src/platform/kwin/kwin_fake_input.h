@@ -42,6 +42,10 @@ public:
 
   // (x, y) are logical desktop coordinates, those of the output layout.
   void click(int x, int y, MouseButton button) override;
+  void move_pointer(int x, int y) override;
+  void click_at_pointer(MouseButton button) override;
+  void button_down(MouseButton button) override;
+  void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
   void release_held_keys() noexcept override;
@@ -52,12 +56,14 @@ private:
   explicit FakeInputInjector(std::unique_ptr<Connection> connection);
   void ensure_emergency();
   std::vector<ScreenRect> screen_layout_locked();
-  void finish(const char* what);  // waits for the compositor; throws when the connection broke
+  void send_motion(int x, int y);  // no wait; throws for a point off every output
+  void finish(const char* what);   // waits for the compositor; throws when the connection broke
 
   std::mutex mutex_;  // one operation at a time on the connection
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<EmergencyConnection> emergency_;
   std::vector<ModifierKey> held_;
+  std::vector<MouseButton> held_buttons_;
 };
 
 }  // namespace platform::kwin

@@ -10,6 +10,10 @@ class NullInjector final : public Injector {
 public:
   explicit NullInjector(const std::string* reason) : reason_(reason) {}
   void click(int, int, MouseButton) override { throw InputError(*reason_); }
+  void move_pointer(int, int) override { throw InputError(*reason_); }
+  void click_at_pointer(MouseButton) override { throw InputError(*reason_); }
+  void button_down(MouseButton) override { throw InputError(*reason_); }
+  void button_up(MouseButton) override { throw InputError(*reason_); }
   void key_down(ModifierKey) override { throw InputError(*reason_); }
   void key_up(ModifierKey) override { throw InputError(*reason_); }
   void release_held_keys() noexcept override {}

@@ -48,6 +48,18 @@ PortalInjector::~PortalInjector() { release_held_keys(); }
 
 void PortalInjector::click(int x, int y, MouseButton button) {
   std::lock_guard lock(mutex_);
+  move_locked(x, y);
+  const int code = wayland::evdev_button(button);
+  session_->pointer_button(code, true);
+  session_->pointer_button(code, false);
+}
+
+void PortalInjector::move_pointer(int x, int y) {
+  std::lock_guard lock(mutex_);
+  move_locked(x, y);
+}
+
+void PortalInjector::move_locked(int x, int y) {
   const auto layout = layout_();
   std::string why_not;
   const auto origin = corner_origin(layout, why_not);
@@ -60,9 +72,27 @@ void PortalInjector::click(int x, int y, MouseButton button) {
                      "): the point lies outside every monitor.");
   session_->pointer_motion(corner_push, corner_push);
   session_->pointer_motion(x - origin->x, y - origin->y);
+}
+
+void PortalInjector::click_at_pointer(MouseButton button) {
+  std::lock_guard lock(mutex_);
   const int code = wayland::evdev_button(button);
   session_->pointer_button(code, true);
   session_->pointer_button(code, false);
+}
+
+void PortalInjector::button_down(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  if (std::find(held_buttons_.begin(), held_buttons_.end(), button) == held_buttons_.end())
+    held_buttons_.push_back(button);
+  session_->pointer_button(wayland::evdev_button(button), true);
+}
+
+void PortalInjector::button_up(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  session_->pointer_button(wayland::evdev_button(button), false);
+  held_buttons_.erase(std::remove(held_buttons_.begin(), held_buttons_.end(), button),
+                      held_buttons_.end());
 }
 
 void PortalInjector::key_down(ModifierKey key) {
@@ -79,6 +109,14 @@ void PortalInjector::key_up(ModifierKey key) {
 
 void PortalInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
+  for (MouseButton button : held_buttons_) {
+    try {
+      session_->pointer_button(wayland::evdev_button(button), false);
+    } catch (const InputError&) {
+      // The session has ended: nothing more can be sent through it.
+    }
+  }
+  held_buttons_.clear();
   for (ModifierKey key : held_) {
     try {
       session_->keyboard_keycode(wayland::evdev_key(key), false);

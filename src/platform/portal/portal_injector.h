@@ -32,6 +32,10 @@ public:
   ~PortalInjector() override;
 
   void click(int x, int y, MouseButton button) override;
+  void move_pointer(int x, int y) override;
+  void click_at_pointer(MouseButton button) override;
+  void button_down(MouseButton button) override;
+  void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
   void release_held_keys() noexcept override;
@@ -39,10 +43,13 @@ public:
   std::optional<ScreenPoint> pointer_position() override { return std::nullopt; }
 
 private:
+  void move_locked(int x, int y);
+
   std::mutex mutex_;
   std::unique_ptr<RemoteDesktopSession> session_;
   std::function<std::vector<ScreenRect>()> layout_;
   std::vector<ModifierKey> held_;
+  std::vector<MouseButton> held_buttons_;
 };
 
 }  // namespace platform::portal

@@ -345,8 +345,22 @@ void WlrootsInjector::send_key(ModifierKey key, bool pressed) {
 
 void WlrootsInjector::click(int x, int y, MouseButton button) {
   std::lock_guard lock(mutex_);
+  wl_display_dispatch_pending(connection_->display);
+  send_motion(x, y);
+  send_button(button, true);
+  send_button(button, false);
+  finish("clicking");
+}
+
+void WlrootsInjector::move_pointer(int x, int y) {
+  std::lock_guard lock(mutex_);
+  wl_display_dispatch_pending(connection_->display);
+  send_motion(x, y);
+  finish("moving the pointer");
+}
+
+void WlrootsInjector::send_motion(int x, int y) {
   Connection& c = *connection_;
-  wl_display_dispatch_pending(c.display);
   // The layout's extent: absolute motion is a fraction of it.
   const std::vector<ScreenRect> layout = screen_layout_locked();
   int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
@@ -371,12 +385,37 @@ void WlrootsInjector::click(int x, int y, MouseButton button) {
       c.pointer, time, static_cast<std::uint32_t>(x - left), static_cast<std::uint32_t>(y - top),
       static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top));
   zwlr_virtual_pointer_v1_frame(c.pointer);
-  const auto code = static_cast<std::uint32_t>(wayland::evdev_button(button));
-  zwlr_virtual_pointer_v1_button(c.pointer, time, code, WL_POINTER_BUTTON_STATE_PRESSED);
-  zwlr_virtual_pointer_v1_frame(c.pointer);
-  zwlr_virtual_pointer_v1_button(c.pointer, time, code, WL_POINTER_BUTTON_STATE_RELEASED);
-  zwlr_virtual_pointer_v1_frame(c.pointer);
+}
+
+void WlrootsInjector::send_button(MouseButton button, bool pressed) {
+  zwlr_virtual_pointer_v1_button(
+      connection_->pointer, now_ms(), static_cast<std::uint32_t>(wayland::evdev_button(button)),
+      pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+  zwlr_virtual_pointer_v1_frame(connection_->pointer);
+}
+
+void WlrootsInjector::click_at_pointer(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  wl_display_dispatch_pending(connection_->display);
+  send_button(button, true);
+  send_button(button, false);
   finish("clicking");
+}
+
+void WlrootsInjector::button_down(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  if (std::find(held_buttons_.begin(), held_buttons_.end(), button) == held_buttons_.end())
+    held_buttons_.push_back(button);
+  send_button(button, true);
+  finish("pressing a button");
+}
+
+void WlrootsInjector::button_up(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  send_button(button, false);
+  held_buttons_.erase(std::remove(held_buttons_.begin(), held_buttons_.end(), button),
+                      held_buttons_.end());
+  finish("releasing a button");
 }
 
 void WlrootsInjector::key_down(ModifierKey key) {
@@ -393,6 +432,15 @@ void WlrootsInjector::key_up(ModifierKey key) {
 
 void WlrootsInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
+  if (!held_buttons_.empty()) {
+    for (MouseButton button : held_buttons_) send_button(button, false);
+    held_buttons_.clear();
+    try {
+      finish("releasing a button");
+    } catch (const InputError&) {
+      // The connection is gone, and the pointer device with it.
+    }
+  }
   if (!keys_) return;
   for (ModifierKey key : {ModifierKey::shift, ModifierKey::ctrl, ModifierKey::alt}) {
     if (!key_is_held[static_cast<int>(key)]) continue;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -22,6 +23,16 @@ std::atomic<int> emergency_fd{-1};
 std::atomic<int> emergency_opcode{0};
 std::atomic<bool> emergency_written{false};
 std::atomic<bool> key_is_held[256];
+std::atomic<bool> button_is_held[256];
+
+// A layout older than this is read again even without a RandR event: a
+// monitor set with xrandr --setmonitor sends none.
+constexpr double LAYOUT_LIFETIME = 1.0;
+
+double seconds_now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 void write_all(int fd, const unsigned char* bytes, size_t size) noexcept {
   while (size > 0) {
@@ -58,24 +69,33 @@ void await_reply(int fd) noexcept {
   }
 }
 
+void fake_release(int fd, int opcode, BYTE type, BYTE detail) noexcept {
+  xXTestFakeInputReq request;
+  std::memset(&request, 0, sizeof request);
+  request.reqType = static_cast<CARD8>(opcode);
+  request.xtReqType = X_XTestFakeInput;
+  request.length = sz_xXTestFakeInputReq / 4;
+  request.type = type;
+  request.detail = detail;
+  request.deviceid = 0;  // the core keyboard or pointer
+  emergency_written = true;
+  write_all(fd, reinterpret_cast<const unsigned char*>(&request), sizeof request);
+}
+
 void emergency_release() noexcept {
   const int fd = emergency_fd.load();
   if (fd < 0) return;
   const int opcode = emergency_opcode.load();
   bool any = false;
   for (int code = 0; code < 256; ++code) {
-    if (!key_is_held[code].exchange(false)) continue;
-    xXTestFakeInputReq request;
-    std::memset(&request, 0, sizeof request);
-    request.reqType = static_cast<CARD8>(opcode);
-    request.xtReqType = X_XTestFakeInput;
-    request.length = sz_xXTestFakeInputReq / 4;
-    request.type = KeyRelease;
-    request.detail = static_cast<BYTE>(code);
-    request.deviceid = 0;  // the core keyboard
-    emergency_written = true;
-    any = true;
-    write_all(fd, reinterpret_cast<const unsigned char*>(&request), sizeof request);
+    if (key_is_held[code].exchange(false)) {
+      fake_release(fd, opcode, KeyRelease, static_cast<BYTE>(code));
+      any = true;
+    }
+    if (button_is_held[code].exchange(false)) {
+      fake_release(fd, opcode, ButtonRelease, static_cast<BYTE>(code));
+      any = true;
+    }
   }
   if (!any) return;
   xReq sync;  // GetInputFocus: the cheapest request that has a reply
@@ -133,6 +153,43 @@ void X11Injector::click(int x, int y, MouseButton button) {
   finish("XTestFakeButtonEvent");
 }
 
+void X11Injector::move_pointer(int x, int y) {
+  std::lock_guard lock(mutex_);
+  XTestFakeMotionEvent(display_.get(), -1, x, y, CurrentTime);
+  finish("XTestFakeMotionEvent");
+}
+
+void X11Injector::click_at_pointer(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  Display* display = display_.get();
+  XTestFakeButtonEvent(display, static_cast<unsigned>(button.number), True, CurrentTime);
+  XTestFakeButtonEvent(display, static_cast<unsigned>(button.number), False, CurrentTime);
+  finish("XTestFakeButtonEvent");
+}
+
+void X11Injector::button_down(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  const auto number = static_cast<unsigned>(button.number);
+  if (number == 0 || number > 255)
+    throw InputError("Cannot inject input: there is no button " + std::to_string(number) + ".");
+  // Marked before it goes down, so that no way out can miss it.
+  button_is_held[number] = true;
+  if (std::find(held_buttons_.begin(), held_buttons_.end(), number) == held_buttons_.end())
+    held_buttons_.push_back(number);
+  XTestFakeButtonEvent(display_.get(), number, True, CurrentTime);
+  finish("XTestFakeButtonEvent");
+}
+
+void X11Injector::button_up(MouseButton button) {
+  std::lock_guard lock(mutex_);
+  const auto number = static_cast<unsigned>(button.number);
+  XTestFakeButtonEvent(display_.get(), number, False, CurrentTime);
+  finish("XTestFakeButtonEvent");
+  held_buttons_.erase(std::remove(held_buttons_.begin(), held_buttons_.end(), number),
+                      held_buttons_.end());
+  if (number > 0 && number < 256) button_is_held[number] = false;
+}
+
 void X11Injector::key_down(ModifierKey key) {
   std::lock_guard lock(mutex_);
   KeyCode code = keycode_for(key);
@@ -154,23 +211,43 @@ void X11Injector::key_up(ModifierKey key) {
 
 void X11Injector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
-  if (held_.empty()) return;
+  if (held_.empty() && held_buttons_.empty()) return;
   for (KeyCode code : held_) XTestFakeKeyEvent(display_.get(), code, False, CurrentTime);
+  for (unsigned number : held_buttons_)
+    XTestFakeButtonEvent(display_.get(), number, False, CurrentTime);
   XSync(display_.get(), False);
   take_error(display_.get());
   for (KeyCode code : held_) key_is_held[code] = false;
+  for (unsigned number : held_buttons_)
+    if (number < 256) button_is_held[number] = false;
   held_.clear();
+  held_buttons_.clear();
 }
 
 std::vector<ScreenRect> X11Injector::screen_layout() {
   std::lock_guard lock(mutex_);
   Display* display = display_.get();
   const Window root = DefaultRootWindow(display);
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  const bool randr = XRRQueryExtension(display, &event_base, &error_base);
+  if (randr && !layout_watched_) {
+    XRRSelectInput(display, root,
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    layout_watched_ = true;
+  }
+  // Any event on this connection is a change of the layout: it selects no other.
+  bool changed = false;
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    changed = true;
+  }
+  const double now = seconds_now();
+  if (!changed && layout_read_at_ >= 0.0 && now - layout_read_at_ < LAYOUT_LIFETIME) return layout_;
   std::vector<ScreenRect> monitors;
   // RandR 1.5 names the monitors, those made with xrandr --setmonitor too.
-  int event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (XRRQueryExtension(display, &event_base, &error_base) &&
-      XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
+  if (randr && XRRQueryVersion(display, &major, &minor) &&
+      (major > 1 || (major == 1 && minor >= 5))) {
     int count = 0;
     if (XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count)) {
       for (int i = 0; i < count; ++i)
@@ -184,6 +261,8 @@ std::vector<ScreenRect> X11Injector::screen_layout() {
   if (monitors.empty())
     monitors.push_back({0, 0, DisplayWidth(display, DefaultScreen(display)),
                         DisplayHeight(display, DefaultScreen(display))});
+  layout_ = monitors;
+  layout_read_at_ = now;
   return monitors;
 }
 

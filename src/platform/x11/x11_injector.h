@@ -18,6 +18,10 @@ public:
   ~X11Injector() override;  // releases what it still holds
 
   void click(int x, int y, MouseButton button) override;
+  void move_pointer(int x, int y) override;
+  void click_at_pointer(MouseButton button) override;
+  void button_down(MouseButton button) override;
+  void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
   void release_held_keys() noexcept override;
@@ -31,11 +35,17 @@ private:
   std::mutex mutex_;  // one operation at a time on the connection
   DisplayPtr display_;
   std::vector<KeyCode> held_;
+  std::vector<unsigned> held_buttons_;
+  // The monitors as last read, and when: RandR is three round trips, too
+  // dear to ask at every click of a fast script.
+  std::vector<ScreenRect> layout_;
+  double layout_read_at_ = -1.0;
+  bool layout_watched_ = false;
 };
 
 // The release of last resort: on `display`, a connection that nothing else
 // uses, release_injected_keys_now() writes XTEST key releases for every held
-// key straight to the socket, which is async-signal-safe where Xlib is not.
+// key and button straight to the socket, which is async-signal-safe where Xlib is not.
 // Arming replaces an earlier arming; disarm only when `display` is the armed one.
 void arm_emergency_release(Display* display, int xtest_opcode);
 // Whether the emergency connection was written to behind Xlib's back (then it
