@@ -52,12 +52,13 @@ public:
   std::optional<std::string> ask_open_path(const platform::FileDialogOptions&) override {
     return std::nullopt;
   }
-  void open_edit_dialog(const platform::EditDialogContents&,
-                        std::function<bool(const platform::EditDialogValues&)>) override {}
+  void open_edit_dialog(const platform::EditDialogContents&, platform::EditSaveHandler) override {}
   void open_overlay() override {}
   int overlay_add_rect(int, int) override { return 0; }
   void overlay_move_rect(int, int, int, int, int) override {}
   void close_overlay() override {}
+  void show_pick_hint(const std::string&, std::function<void()>) override {}
+  void close_pick_hint() override {}
 
   // The warnings and notices shown so far, for the exit status.
   int warning_count();

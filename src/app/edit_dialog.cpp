@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +37,7 @@ QPalette plain_palette(const QStyle& style) {
 }  // namespace
 
 EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& contents,
-                       std::function<bool(const platform::EditDialogValues&)> on_save)
+                       platform::EditSaveHandler on_save)
     : QDialog(owner, Qt::Window), on_save_(std::move(on_save)) {
   setObjectName("edit_dialog");
   setWindowTitle("Edit step");
@@ -110,14 +111,22 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& conte
   add(at_pointer_checkbox);
 
   column->addSpacing(10);
-  auto* save = new QPushButton("Save", this);
+  // Enter anywhere in the dialog presses Save, its default button; Escape
+  // closes it as Cancel does, changing nothing.
+  auto* buttons = new QDialogButtonBox(this);
+  auto* save = buttons->addButton("Save", QDialogButtonBox::AcceptRole);
   save->setObjectName("save_button");
   save->setAccessibleName("Save");
-  save->setAutoDefault(false);
-  add(save);
+  save->setDefault(true);
+  auto* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+  cancel->setObjectName("cancel_button");
+  cancel->setAccessibleName("Cancel");
+  cancel->setAutoDefault(false);
+  add(buttons);
   column->addSpacing(10);
   column->addStretch(1);
   connect(save, &QPushButton::clicked, this, [this] { press_save(); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 platform::EditDialogValues EditDialog::values() const {
@@ -131,7 +140,27 @@ platform::EditDialogValues EditDialog::values() const {
 }
 
 void EditDialog::press_save() {
-  if (on_save_ && on_save_(values())) close();
+  if (!on_save_) return;
+  const platform::EditSaveResult result = on_save_(values());
+  if (result.saved) {
+    close();
+    return;
+  }
+  // The warning box belonged to the main window, and a window manager may
+  // have raised that above this dialog.
+  raise();
+  activateWindow();
+  QLineEdit* wrong = nullptr;
+  switch (result.wrong) {
+    case platform::EditField::x: wrong = x_entry; break;
+    case platform::EditField::y: wrong = y_entry; break;
+    case platform::EditField::delay: wrong = delay_entry; break;
+    case platform::EditField::none: break;
+  }
+  if (wrong) {
+    wrong->setFocus(Qt::OtherFocusReason);
+    wrong->selectAll();
+  }
 }
 
 }  // namespace app

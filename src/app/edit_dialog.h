@@ -16,10 +16,12 @@ class EditDialog final : public QDialog {
   Q_OBJECT
 public:
   EditDialog(QWidget* owner, const platform::EditDialogContents& contents,
-             std::function<bool(const platform::EditDialogValues&)> on_save);
+             platform::EditSaveHandler on_save);
 
   platform::EditDialogValues values() const;
-  // What the Save button does: hands the values over, closes on true.
+  // What the Save button and Enter do: hands the values over and closes once
+  // they are saved; otherwise comes back to the front with the wrong entry
+  // focused.
   void press_save();
 
   QLineEdit* x_entry = nullptr;  // point steps only
@@ -29,7 +31,7 @@ public:
   QCheckBox* at_pointer_checkbox = nullptr;
 
 private:
-  std::function<bool(const platform::EditDialogValues&)> on_save_;
+  platform::EditSaveHandler on_save_;
 };
 
 }  // namespace app

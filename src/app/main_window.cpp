@@ -2,25 +2,34 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 #include <QStyleFactory>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <optional>
 
 #include "app/hotkey_label.h"
 #include "app/palette.h"
 #include "app/preview_overlay.h"
 #include "app/settings.h"
 #include "app/status_label.h"
+#include "app/step_history.h"
 #include "app/step_list_view.h"
 #include "app/switch_button.h"
 #include "app/tooltip.h"
@@ -158,7 +167,12 @@ QPushButton* make_button(QWidget* parent, const char* name, const QString& text,
     font.setBold(true);
     button->setFont(font);
   }
-  if (width > 0) button->setFixedWidth(width);
+  // The designed width is the least: a longer text (a larger font, another
+  // language) widens the button rather than being cut.
+  if (width > 0) {
+    button->setMinimumWidth(width);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
   return button;
 }
 
@@ -400,38 +414,52 @@ void add_hotkey_box(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) 
 MainWindow::MainWindow() {
   setObjectName("window");
   setWindowTitle("Tumblewick");
-  resize(480, 830);
-  auto* column = column_layout(this);
-  // The window may be made smaller than its rows: they are cut, not kept.
-  column->setSizeConstraint(QLayout::SetNoConstraint);
+  // The column scrolls only on a screen too short for even its least height;
+  // above that the window shrinks the step list instead.
+  auto* scroller = new QScrollArea(this);
+  scroller->setObjectName("window_scroller");
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setFocusPolicy(Qt::NoFocus);
+  scroller->viewport()->setAutoFillBackground(false);
+  column_layout(this)->addWidget(scroller);
+  auto* content = new QWidget;
+  content->setObjectName("window_content");
+  auto* column = column_layout(content);
+  QWidget* const window = content;
 
   MainWindowWidgets& w = widgets_;
-  add_title(this, column, w);
-  w.top_button_frame = add_button_row(this, column, "top_button_frame", ButtonStyle::main,
+  add_title(window, column, w);
+  w.top_button_frame = add_button_row(window, column, "top_button_frame", ButtonStyle::main,
                                       {{&w.record_button, "record_button", "Record", 150}}, 10, 5);
   w.pick_row_frame = add_button_row(
-      this, column, "pick_row_frame", ButtonStyle::main,
+      window, column, "pick_row_frame", ButtonStyle::main,
       {{&w.pick_button, "pick_button", "Add Click (Pick Location)", 210},
        {&w.pick_area_button, "pick_area_button", "Add Random Area", 170}},
       0, 5);
   w.pointer_row_frame = add_button_row(
-      this, column, "pointer_row_frame", ButtonStyle::secondary,
+      window, column, "pointer_row_frame", ButtonStyle::secondary,
       {{&w.pointer_button, "pointer_button", "Add Click at Pointer", 0}}, 0, 5);
-  add_step_list(this, column, w);
-  w.edit_delete_frame = add_button_row(this, column, "edit_delete_frame", ButtonStyle::secondary,
+  add_step_list(window, column, w);
+  w.edit_delete_frame = add_button_row(window, column, "edit_delete_frame", ButtonStyle::secondary,
                                        {{&w.edit_button, "edit_button", "Edit Selected", 0},
                                         {&w.delete_button, "delete_button", "Delete Selected", 0}},
                                        5, 5);
-  add_repeat_row(this, column, w);
-  add_switch_rows(this, column, w);
-  add_play_button(this, column, w);
-  add_status_line(this, column, w);
-  w.save_load_frame = add_button_row(this, column, "save_load_frame", ButtonStyle::secondary,
+  add_repeat_row(window, column, w);
+  add_switch_rows(window, column, w);
+  add_play_button(window, column, w);
+  add_status_line(window, column, w);
+  w.save_load_frame = add_button_row(window, column, "save_load_frame", ButtonStyle::secondary,
                                      {{&w.save_button, "save_button", "Save Script As...", 0},
                                       {&w.load_button, "load_button", "Load Script...", 0}},
                                      5, 5);
-  add_hotkey_box(this, column, w);
+  add_hotkey_box(window, column, w);
   column->addStretch(1);
+  scroller->setWidget(content);
+  // The window paints its own background; the scroll area would fill the
+  // column with the dark appearance's grey.
+  content->setAutoFillBackground(false);
+  fit_to_screen();
 
   connect(w.record_button, &QPushButton::clicked, [] { capture::record_button_clicked(true); });
   connect(w.pick_button, &QPushButton::clicked, [] { capture::pick_location_clicked(); });
@@ -445,9 +473,38 @@ MainWindow::MainWindow() {
   // Where the script will click, shown over every screen.
   auto* preview_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
   connect(preview_shortcut, &QShortcut::activated, this, [this] { open_preview(this); });
+  auto* open_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+  connect(open_shortcut, &QShortcut::activated, [] { steps::load_script(); });
+  auto* save_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+  connect(save_shortcut, &QShortcut::activated, [] { steps::save_script_as(); });
+  // A script file dragged from a file manager loads as Load Script would.
+  setAcceptDrops(true);
+  history_ = new StepHistory(this);
+  auto* undo_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+  connect(undo_shortcut, &QShortcut::activated, history_, &StepHistory::undo);
+  auto* redo_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+  connect(redo_shortcut, &QShortcut::activated, history_, &StepHistory::redo);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::fit_to_screen() {
+  const QSize least = findChild<QWidget*>("window_content")->minimumSizeHint();
+  const QScreen* on = screen();
+  if (!on) {
+    setMinimumSize(least);
+    resize(designed_size.expandedTo(least));
+    return;
+  }
+  // The window manager's frame is not known before the window is shown; a
+  // title bar's worth is kept free for it.
+  const int frame = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                             2 * fontMetrics().height());
+  const QRect available = on->availableGeometry();
+  const QSize room(available.width(), std::max(0, available.height() - frame));
+  setMinimumSize(least.boundedTo(room));
+  resize(designed_size.expandedTo(least).boundedTo(room).expandedTo(minimumSize()));
+}
 
 void MainWindow::keep_pause_in(SettingsStore& settings) {
   QLineEdit* entry = widgets_.pause_entry;
@@ -465,6 +522,30 @@ void MainWindow::keep_pause_in(SettingsStore& settings) {
 void MainWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(BG_COLOR));
+}
+
+namespace {
+
+// The one local file of a drag, or nothing: several files would leave it
+// open which one to load.
+std::optional<QString> dropped_file(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return std::nullopt;
+  return url.toLocalFile();
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (dropped_file(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const auto path = dropped_file(event->mimeData());
+  if (!path) return;
+  event->acceptProposedAction();
+  steps::load_script_file(path->toStdString());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -25,6 +25,7 @@ class HotkeyLabel;
 class SettingsStore;
 class StepListView;
 class StatusLabel;
+class StepHistory;
 class SwitchButton;
 class ToolTip;
 
@@ -103,6 +104,9 @@ public:
   // in place of its key rows, which would promise keys that do nothing.
   void show_hotkeys_unavailable(const std::string& why);
 
+  // Undo and redo of the step list (Ctrl+Z, Ctrl+Shift+Z).
+  StepHistory& history() { return *history_; }
+
   // The pause field starts at the saved pause and saves each valid value
   // typed into it; a failed write is told as a notice.
   void keep_pause_in(SettingsStore& settings);
@@ -110,9 +114,17 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
+  // The designed size where the screen has room for it; otherwise no taller
+  // than the screen, and never smaller than what keeps every control whole.
+  void fit_to_screen();
+  static constexpr QSize designed_size{480, 830};
+
   MainWindowWidgets widgets_;
+  StepHistory* history_ = nullptr;
 
   friend class QtWindow;
   friend class HotkeyChooser;      // the hotkey box's key labels and hints

@@ -1,14 +1,48 @@
 #include "app/overlay.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "app/palette.h"
 
 namespace app {
+
+namespace {
+
+QScreen* pointer_screen() {
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+QFont hint_font(const QWidget& widget) {
+  QFont font = widget.font();
+  font.setPointSizeF(font.pointSizeF() * 1.3);
+  font.setBold(true);
+  return font;
+}
+
+// The hint's box: dark text on the accent colour, the main buttons' pair.
+QSize hint_box_size(const QFontMetrics& metrics, const QString& text) {
+  return {metrics.horizontalAdvance(text) + 2 * metrics.height(), metrics.height() * 2};
+}
+
+void draw_hint(QPainter& painter, const QRect& box, const QString& text) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(ACCENT_COLOR));
+  painter.drawRoundedRect(box, 10, 10);
+  painter.setPen(QColor(DARK_TEXT));
+  painter.drawText(box, Qt::AlignCenter, text);
+}
+
+}  // namespace
 
 Overlay::Overlay(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -102,6 +136,96 @@ void Overlay::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(QColor(ACCENT_COLOR), 2));
   painter.setBrush(Qt::NoBrush);
   for (int id = 0; id < band_count(); ++id) painter.drawRect(band_rect(id));
+  if (!hint_.isEmpty()) {
+    painter.setFont(hint_font(*this));
+    draw_hint(painter, hint_rect(), hint_);
+  }
+}
+
+void take_keyboard_when_shown(QWidget* widget) {
+  // The grab fails until the server has mapped the window; it is tried
+  // again on each turn of the event loop for a while.
+  auto attempts = std::make_shared<int>(0);
+  auto attempt = std::make_shared<std::function<void()>>();
+  QPointer<QWidget> guarded(widget);
+  *attempt = [guarded, attempts, attempt] {
+    if (!guarded || !guarded->isVisible()) {
+      *attempt = nullptr;  // ends the cycle of the shared function
+      return;
+    }
+    guarded->activateWindow();
+    QWindow* handle = guarded->windowHandle();
+    const bool grabbed = handle && handle->setKeyboardGrabEnabled(true);
+    if (grabbed || ++*attempts > 100) {
+      *attempt = nullptr;
+      return;
+    }
+    QTimer::singleShot(20, guarded, *attempt);
+  };
+  QTimer::singleShot(0, widget, *attempt);
+}
+
+void Overlay::set_hint(const QString& text, std::function<void()> on_cancel) {
+  hint_ = text;
+  on_cancel_ = std::move(on_cancel);
+  update();
+}
+
+QRect Overlay::hint_rect() const {
+  if (hint_.isEmpty()) return {};
+  QScreen* screen = output_ ? output_.data() : pointer_screen();
+  const QRect monitor = screen ? screen->geometry() : QRect(QPoint(0, 0), size());
+  const QFontMetrics metrics(hint_font(*this));
+  QRect box(QPoint(0, 0), hint_box_size(metrics, hint_));
+  box.moveCenter(QPoint(monitor.center().x(), monitor.top() + metrics.height() * 3));
+  return box.translated(-geometry().topLeft());
+}
+
+void Overlay::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && on_cancel_) {
+    on_cancel_();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void Overlay::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  take_keyboard_when_shown(this);
+}
+
+PickHint::PickHint(QWidget* owner, const QString& text, std::function<void()> on_cancel)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                         Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput),
+      text_(text), on_cancel_(std::move(on_cancel)) {
+  setObjectName("pick_hint");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFont(hint_font(*this));
+  const QFontMetrics metrics(font());
+  QRect box(QPoint(0, 0), hint_box_size(metrics, text_));
+  QScreen* screen = pointer_screen();
+  const QRect monitor = screen ? screen->geometry() : QRect(0, 0, 800, 600);
+  box.moveCenter(QPoint(monitor.center().x(), monitor.top() + metrics.height() * 3));
+  setGeometry(box);
+}
+
+void PickHint::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  draw_hint(painter, rect(), text_);
+}
+
+void PickHint::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && on_cancel_) {
+    on_cancel_();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void PickHint::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  take_keyboard_when_shown(this);
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -32,8 +33,17 @@ public:
   QRect band_rect(int id) const;
   int band_count() const { return static_cast<int>(bands_.size()); }
 
+  // The pick's one line of instruction, and what Escape does.
+  void set_hint(const QString& text, std::function<void()> on_cancel);
+  const QString& hint() const { return hint_; }
+  // Where the hint is drawn, in this widget's coordinates: at the top of the
+  // monitor that holds the pointer.
+  QRect hint_rect() const;
+
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -46,7 +56,32 @@ private:
   QPixmap backdrop_;
   QPoint backdrop_origin_;
   QPointer<QScreen> output_;  // set for one output's overlay
+  QString hint_;
+  std::function<void()> on_cancel_;
   void report(QMouseEvent* event, platform::PointerEvent::Kind kind);
 };
+
+// The pick's instruction where there is no overlay (a point pick under X11):
+// a small window on top that lets the pointer through and takes the keyboard,
+// so that Escape reaches it.
+class PickHint final : public QWidget {
+  Q_OBJECT
+public:
+  PickHint(QWidget* owner, const QString& text, std::function<void()> on_cancel);
+  const QString& text() const { return text_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  QString text_;
+  std::function<void()> on_cancel_;
+};
+
+// Takes the keyboard for `widget` once its window is on the screen: without
+// a window manager nothing gives a bypassing window the focus.
+void take_keyboard_when_shown(QWidget* widget);
 
 }  // namespace app

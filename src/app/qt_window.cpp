@@ -1,5 +1,6 @@
 #include "app/qt_window.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -54,6 +55,7 @@ bool QtWindow::PressWatch::eventFilter(QObject*, QEvent* event) {
 
 QtWindow::~QtWindow() {
   delete overlay_.data();
+  delete pick_hint_.data();
   delete notice_.data();
 }
 
@@ -171,7 +173,11 @@ std::optional<int> QtWindow::nearest_row(int y) {
 void QtWindow::show_warning(const std::string& title, const std::string& message) {
   auto show = [this, t = q(title), m = q(message)] {
     report_warning_if_asked(t, m);
-    QMessageBox::warning(&window_, t, m, QMessageBox::Ok);
+    // A box raised from the edit dialog belongs to it, so the dialog stays
+    // above the main window when the box closes.
+    QWidget* owner = &window_;
+    if (auto* dialog = qobject_cast<EditDialog*>(QApplication::activeWindow())) owner = dialog;
+    QMessageBox::warning(owner, t, m, QMessageBox::Ok);
   };
   // Off the UI thread (a hotkey) nothing waits for the box to be closed.
   if (ui_.on_ui_thread())
@@ -237,7 +243,7 @@ std::optional<std::string> QtWindow::ask_open_path(const platform::FileDialogOpt
 }
 
 void QtWindow::open_edit_dialog(const platform::EditDialogContents& contents,
-                                std::function<bool(const platform::EditDialogValues&)> on_save) {
+                                platform::EditSaveHandler on_save) {
   ui_.call([this, contents, on_save = std::move(on_save)] {
     auto* dialog = new EditDialog(&window_, contents, on_save);
     dialog->show();
@@ -289,6 +295,28 @@ void QtWindow::close_overlay() {
       if (o) o->close();
     output_overlays_.clear();
     overlay_ = nullptr;
+  });
+}
+
+void QtWindow::show_pick_hint(const std::string& text, std::function<void()> on_cancel) {
+  ui_.call([this, text, on_cancel = std::move(on_cancel)] {
+    const QString line = QString::fromStdString(text);
+    delete pick_hint_.data();
+    if (overlay_ || !output_overlays_.empty()) {
+      if (overlay_) overlay_->set_hint(line, on_cancel);
+      for (auto& o : output_overlays_)
+        if (o && o != overlay_) o->set_hint(line, on_cancel);
+      return;
+    }
+    pick_hint_ = new PickHint(&window_, line, on_cancel);
+    pick_hint_->show();
+  });
+}
+
+void QtWindow::close_pick_hint() {
+  ui_.call([this] {
+    if (pick_hint_) pick_hint_->close();  // deletes itself
+    pick_hint_ = nullptr;
   });
 }
 

@@ -48,15 +48,18 @@ public:
   std::optional<std::string> ask_save_path(const platform::FileDialogOptions& options) override;
   std::optional<std::string> ask_open_path(const platform::FileDialogOptions& options) override;
   void open_edit_dialog(const platform::EditDialogContents& contents,
-                        std::function<bool(const platform::EditDialogValues&)> on_save) override;
+                        platform::EditSaveHandler on_save) override;
   void open_overlay() override;
   int overlay_add_rect(int x, int y) override;
   void overlay_move_rect(int id, int x0, int y0, int x1, int y1) override;
   void close_overlay() override;
+  void show_pick_hint(const std::string& text, std::function<void()> on_cancel) override;
+  void close_pick_hint() override;
   std::unique_ptr<platform::Listener> listen_on_overlay(platform::MouseHandlers handlers) override;
 
   // The open overlay and the notice popup, for a look from the UI thread.
   Overlay* overlay() const { return overlay_; }
+  PickHint* pick_hint() const { return pick_hint_; }
   QLabel* notice() const { return notice_; }
 
 private:
@@ -74,6 +77,7 @@ private:
   platform::Ui& ui_;
   QPointer<Overlay> overlay_;
   std::vector<QPointer<Overlay>> output_overlays_;  // native Wayland: one per output
+  QPointer<PickHint> pick_hint_;
   QPointer<QLabel> notice_;
   QPointer<QTimer> notice_timer_;
   QPointer<PressWatch> record_press_;

@@ -1,6 +1,7 @@
 #include "app/step_list_view.h"
 
 #include <QAbstractItemDelegate>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -95,8 +96,17 @@ StepListView::StepListView(QWidget* parent)
   setPalette(colours);
   setItemDelegate(new StepRowDelegate(this));
   const int width = fontMetrics().horizontalAdvance(QLatin1Char('0')) * 50 + 4;
-  setFixedSize(width, row_height_ * 12);
+  setFixedWidth(width);
+  // Twelve rows where the screen has room; on a short screen the list gives
+  // up rows first, down to three, so that every other control stays in view.
+  setMinimumHeight(row_height_ * least_rows);
+  setMaximumHeight(row_height_ * designed_rows);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
+
+QSize StepListView::sizeHint() const { return {width(), row_height_ * designed_rows}; }
+
+QSize StepListView::minimumSizeHint() const { return {width(), row_height_ * least_rows}; }
 
 int StepListView::top_row() const { return verticalScrollBar()->value(); }
 
@@ -180,6 +190,53 @@ void StepListView::mouseReleaseEvent(QMouseEvent* event) {
 void StepListView::select_nearest(QPoint position) {
   if (indexAt(position).isValid()) return;
   if (const auto row = nearest_row(position.y())) select_row(*row);
+}
+
+// Enter opens the selected step as a double click does, Delete deletes it as
+// Delete Selected does; the arrows move the selection as usual.
+void StepListView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: steps::edit_selected_click(); return;
+    case Qt::Key_Delete: steps::delete_selected_click(); return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      // From the selected row, which the program may have chosen: the view's
+      // own current row follows only the pointer and the keys.
+      const auto rows = selected_rows();
+      const int step = event->key() == Qt::Key_Up ? -1 : 1;
+      const int row = rows.empty() ? (step > 0 ? 0 : row_count() - 1) : rows.front() + step;
+      if (row >= 0 && row < row_count()) {
+        select_row(row);
+        see_row(row);
+      }
+      return;
+    }
+    default: QListView::keyPressEvent(event);
+  }
+}
+
+// The list draws no focus ring of the style's; with the focus it shows an
+// outline in the accent colour instead, inside its own edge so that the
+// layout does not move.
+void StepListView::paintEvent(QPaintEvent* event) {
+  QListView::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(viewport());
+  painter.setPen(QPen(QColor(ACCENT_COLOR), focus_outline_width));
+  painter.setBrush(Qt::NoBrush);
+  const int inset = focus_outline_width / 2;
+  painter.drawRect(viewport()->rect().adjusted(inset, inset, -inset - 1, -inset - 1));
+}
+
+void StepListView::focusInEvent(QFocusEvent* event) {
+  QListView::focusInEvent(event);
+  viewport()->update();
+}
+
+void StepListView::focusOutEvent(QFocusEvent* event) {
+  QListView::focusOutEvent(event);
+  viewport()->update();
 }
 
 void StepListView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -31,6 +31,11 @@ class StepListView final : public QListView {
 public:
   explicit StepListView(QWidget* parent = nullptr);
 
+  static constexpr int designed_rows = 12;
+  static constexpr int least_rows = 3;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
   int row_height() const { return row_height_; }
   int row_count() const { return model_->rowCount(); }
   int top_row() const;
@@ -50,10 +55,15 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
 private:
   void select_nearest(QPoint position);
 
+  static constexpr int focus_outline_width = 2;
   StepRowModel* model_;
   int row_height_;
 };

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,6 +37,40 @@ struct DragState {
 };
 
 std::atomic<int> workers_running{0};
+
+// How a pick can be called off from outside its listener's callbacks: Escape
+// on the overlay or the hint, on the UI thread. The listener is made on the
+// worker's thread, so a cancel may come before it exists; it is then stopped
+// as soon as it does.
+class PickCancel {
+public:
+  void cancel() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (listener_) listener_->stop();
+  }
+  void cancel_from_callback() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+  }
+  bool cancelled() {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+  }
+  // Returns false when the pick was cancelled before its listener was live.
+  bool attach(platform::Listener* listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = listener;
+    return !cancelled_;
+  }
+
+private:
+  std::mutex mutex_;
+  platform::Listener* listener_ = nullptr;
+  bool cancelled_ = false;
+};
+
+constexpr const char* cancelled_text = "Pick cancelled.";
 
 // Counted up by the handler that starts a worker, down as the worker's very
 // last act.
@@ -72,15 +107,21 @@ steps::StepPtr picked_step(std::int64_t x, std::int64_t y) {
 
 // Runs the listener until a callback ends it. A listener that cannot start
 // ends at once: the caller then finds no press and adds nothing.
-void listen_until_done(platform::MouseHandlers handlers) {
+void listen_until_done(platform::MouseHandlers handlers, PickCancel& cancel) {
   try {
     // Where no listener sees the clicks (native Wayland), the overlay does.
     auto listener = platform::input().wayland_native()
                         ? platform::window().listen_on_overlay(std::move(handlers))
                         : platform::input().listen_mouse(std::move(handlers));
-    listener->join();
+    if (cancel.attach(listener.get())) listener->join();
+    cancel.attach(nullptr);
   } catch (const platform::InputError&) {
   }
+}
+
+// Escape on the overlay or the hint calls the pick off.
+void show_hint(const std::string& text, const std::shared_ptr<PickCancel>& cancel) {
+  platform::window().show_pick_hint(text, [cancel] { cancel->cancel(); });
 }
 
 void add_step(steps::StepPtr step) {
@@ -108,20 +149,28 @@ void add_click_at_pointer_clicked() {
 
 namespace {
 
-void pick_worker() {
+void pick_worker(std::shared_ptr<PickCancel> cancel) {
   CountedOut counted;
   auto captured = std::make_shared<std::optional<Point>>();
-  listen_until_done({[captured](int x, int y, MouseButton, bool pressed) {
+  listen_until_done({[captured, cancel](int x, int y, MouseButton button, bool pressed) {
                        // The release of the press on pick_button itself can
                        // come first; only a press picks.
                        if (!pressed) return Listen::go_on;
+                       if (button == platform::right_button) {
+                         cancel->cancel_from_callback();
+                         return Listen::stop;
+                       }
                        *captured = Point{x, y};
                        return Listen::stop;
                      },
-                     {}});
+                     {}},
+                    *cancel);
   auto& window = platform::window();
+  window.close_pick_hint();
   if (platform::input().wayland_native()) window.close_overlay();
-  if (*captured) {
+  if (cancel->cancelled()) {
+    window.set_status(cancelled_text);
+  } else if (*captured) {
     const Point point = **captured;
     add_step(picked_step(point.x, point.y));
     window.set_status("Added click at (" + steps::whole_number_text(point.x) + ", " +
@@ -130,9 +179,13 @@ void pick_worker() {
   window.set_pick_button_enabled(true);
 }
 
-void worker(std::shared_ptr<DragState> drag_state) {
+void worker(std::shared_ptr<DragState> drag_state, std::shared_ptr<PickCancel> cancel) {
   CountedOut counted;
-  listen_until_done({[drag_state](int x, int y, MouseButton, bool pressed) {
+  listen_until_done({[drag_state, cancel](int x, int y, MouseButton button, bool pressed) {
+                       if (pressed && button == platform::right_button) {
+                         cancel->cancel_from_callback();
+                         return Listen::stop;
+                       }
                        if (pressed) {
                          // A second press before any release starts a new rubber band; the
                          // first stays drawn until the overlay closes.
@@ -150,13 +203,22 @@ void worker(std::shared_ptr<DragState> drag_state) {
                                                               drag_state->start->y, x, y);
                        }
                        return Listen::go_on;
-                     }});
+                     }},
+                    *cancel);
   auto& window = platform::window();
+  window.close_pick_hint();
   window.close_overlay();
 
   // A release before any press (a button held down from before the pick)
   // or a listener that ended on its own: nothing to add.
-  if (drag_state->start && drag_state->end) {
+  const bool dragged = drag_state->start && drag_state->end;
+  if (cancel->cancelled()) {
+    window.set_status(cancelled_text);
+  } else if (dragged && drag_state->start->x == drag_state->end->x &&
+             drag_state->start->y == drag_state->end->y) {
+    // A click without a drag would make an "area" of one pixel.
+    window.set_status("An area needs a drag.");
+  } else if (dragged) {
     const Point a = *drag_state->start;
     const Point b = *drag_state->end;
     const std::int64_t x0 = std::min(a.x, b.x);
@@ -184,8 +246,10 @@ void pick_location_clicked() {
   window.set_status("Click anywhere on screen to add that spot...");
   window.set_pick_button_enabled(false);
   if (platform::input().wayland_native()) window.open_overlay();
+  auto cancel = std::make_shared<PickCancel>();
+  show_hint("Click the point to add. Esc cancels.", cancel);
   ++workers_running;
-  std::thread(pick_worker).detach();
+  std::thread(pick_worker, std::move(cancel)).detach();
 }
 
 void pick_area_clicked() {
@@ -194,9 +258,11 @@ void pick_area_clicked() {
   window.set_status("Click and drag to select an area, then release...");
   window.set_pick_area_button_enabled(false);
   window.open_overlay();
+  auto cancel = std::make_shared<PickCancel>();
+  show_hint("Drag the area to click in. Esc cancels.", cancel);
   auto drag_state = std::make_shared<DragState>();
   ++workers_running;
-  std::thread(worker, std::move(drag_state)).detach();
+  std::thread(worker, std::move(drag_state), std::move(cancel)).detach();
 }
 
 int pick_workers_running() { return workers_running; }

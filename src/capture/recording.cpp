@@ -271,6 +271,7 @@ RecordingOutcome stop_recording(bool triggered_by_mouse_click) {
     });
   }
   if (dropped) platform::ui().call(steps::refresh_step_list);
+  steps::note_list_change();
   window.set_record_button_text("Record");
   const std::size_t count = steps::step_count();
   window.set_status("Stopped. " + steps::whole_number_text(static_cast<std::int64_t>(count)) +

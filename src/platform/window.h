@@ -44,6 +44,17 @@ struct EditDialogValues {
   bool at_pointer = false;
 };
 
+// The entries of the edit dialog that a failed Save can point at.
+enum class EditField { none, x, y, delay };
+
+// What Save came to: saved (the dialog closes), or the entry that holds what
+// could not be used.
+struct EditSaveResult {
+  bool saved = false;
+  EditField wrong = EditField::none;
+};
+using EditSaveHandler = std::function<EditSaveResult(const EditDialogValues&)>;
+
 class WindowOps {
 public:
   virtual ~WindowOps() = default;
@@ -94,8 +105,7 @@ public:
   virtual std::optional<std::string> ask_open_path(const FileDialogOptions& options) = 0;
   // Opens a non-modal "Edit step" dialog. `on_save` runs on the UI thread when
   // the user presses Save; the dialog closes when it answers true.
-  virtual void open_edit_dialog(const EditDialogContents& contents,
-                                std::function<bool(const EditDialogValues&)> on_save) = 0;
+  virtual void open_edit_dialog(const EditDialogContents& contents, EditSaveHandler on_save) = 0;
 
   // The area pick overlay: full screen, translucent, on top, no decorations.
   // Coordinates are screen pixels as the input listener reports them.
@@ -103,6 +113,11 @@ public:
   virtual int overlay_add_rect(int x, int y) = 0;  // a rubber band with both corners at (x, y)
   virtual void overlay_move_rect(int id, int x0, int y0, int x1, int y1) = 0;
   virtual void close_overlay() = 0;
+  // One line telling the user what a pick wants, near the pointer: on the
+  // overlay when it is open, otherwise in a small window of its own. Escape
+  // there runs `on_cancel` on the UI thread. Safe to close when not shown.
+  virtual void show_pick_hint(const std::string& text, std::function<void()> on_cancel) = 0;
+  virtual void close_pick_hint() = 0;
   // Where no listener can see the clicks (a native Wayland session), the
   // overlay reports the pointer itself: open_overlay() then covers every
   // output, and the listener made here gets the overlay's presses, releases

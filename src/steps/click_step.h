@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,5 +64,11 @@ std::string format_click_text(const ClickStep& step);
 // fraction; no row is selected afterwards. Runs on the UI thread: other
 // threads call it through platform::ui().call.
 void refresh_step_list();
+
+// Told after each rebuild of the list view and when a recording stops, on
+// the thread of the change: the undo history looks at the list then. The hook
+// never waits for another thread.
+void set_list_change_hook(std::function<void()> hook);
+void note_list_change();
 
 }  // namespace steps

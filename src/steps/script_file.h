@@ -65,8 +65,8 @@ void set_working_script_path(std::string path);
 // The handlers of "Save Script As..." and "Load Script..." (UI thread).
 void save_script_as();
 void load_script();
-
-// What Load Script does once a file is chosen (UI thread). The file is read
+// What Load Script does once a file is chosen, or dropped on the window (UI
+// thread). The file is read
 // and parsed off the UI thread while the window stays responsive and its
 // status line counts the steps read; a later load, or the end of the
 // program, makes an earlier one give up with nothing changed.

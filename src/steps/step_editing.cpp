@@ -100,7 +100,8 @@ void edit_selected_click() {
                                       });
 }
 
-bool save_edit(const StepPtr& step, bool is_area, const platform::EditDialogValues& values) {
+platform::EditSaveResult save_edit(const StepPtr& step, bool is_area,
+                                   const platform::EditDialogValues& values) {
   const std::optional<double> delay = parse_decimal_number(values.delay_text);
   std::optional<std::int64_t> x;
   std::optional<std::int64_t> y;
@@ -108,10 +109,15 @@ bool save_edit(const StepPtr& step, bool is_area, const platform::EditDialogValu
     x = coordinate(values.x_text);
     y = coordinate(values.y_text);
   }
-  if (!delay || (!is_area && (!x || !y))) {
-    platform::window().show_warning("Invalid number", "X, Y and Delay must be numbers.");
-    return false;
-  }
+  // The first wrong entry from the top is named, and the dialog puts the
+  // cursor there.
+  const auto refuse = [](platform::EditField field, const char* message) {
+    platform::window().show_warning("Invalid number", message);
+    return platform::EditSaveResult{false, field};
+  };
+  if (!is_area && !x) return refuse(platform::EditField::x, "X must be a whole number.");
+  if (!is_area && !y) return refuse(platform::EditField::y, "Y must be a whole number.");
+  if (!delay) return refuse(platform::EditField::delay, "Delay must be a number.");
   with_list([&](StepList&) {
     if (!is_area) {
       step->set("x", *x);
@@ -124,7 +130,7 @@ bool save_edit(const StepPtr& step, bool is_area, const platform::EditDialogValu
   });
   refresh_step_list();
   save_working_script();
-  return true;
+  return {true, platform::EditField::none};
 }
 
 void on_drag_start(int y) { drag_index = platform::window().nearest_row(y); }

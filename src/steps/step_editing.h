@@ -12,9 +12,11 @@ namespace steps {
 void delete_selected_click();
 // Also the list view's double-click.
 void edit_selected_click();
-// The edit dialog's Save for `step`: true when the values were applied and
-// the dialog may close, false (after a warning) when an entry does not parse.
-bool save_edit(const StepPtr& step, bool is_area, const platform::EditDialogValues& values);
+// The edit dialog's Save for `step`: saved when the values were applied and
+// the dialog may close; otherwise, after a warning that names it, the first
+// entry that does not parse.
+platform::EditSaveResult save_edit(const StepPtr& step, bool is_area,
+                                   const platform::EditDialogValues& values);
 
 // The drag row: set by each press on the list view, no row when it is empty.
 extern std::optional<int> drag_index;

@@ -1,5 +1,6 @@
 // The text view of the step list.
 
+#include <mutex>
 #include <vector>
 
 #include "platform/services.h"
@@ -69,6 +70,26 @@ void show_step_rows(const std::vector<std::string>& rows) {
   view.remove_all_rows();
   view.append_rows(rows);
   view.scroll_to_fraction(fraction);
+  note_list_change();
+}
+
+namespace {
+std::mutex hook_mutex;
+std::function<void()> list_change_hook;
+}  // namespace
+
+void set_list_change_hook(std::function<void()> hook) {
+  std::lock_guard lock(hook_mutex);
+  list_change_hook = std::move(hook);
+}
+
+void note_list_change() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(hook_mutex);
+    hook = list_change_hook;
+  }
+  if (hook) hook();
 }
 
 void refresh_step_list() {

@@ -35,7 +35,11 @@ protected:
 TEST_F(MainWindowTest, FreshStartShowsTheDefaults) {
   EXPECT_EQ(window.windowTitle(), "Tumblewick");
   EXPECT_EQ(window.size(), QSize(480, 830));
-  EXPECT_EQ(window.minimumSize(), QSize(0, 0));
+  // Room for every control, and no more than the designed size.
+  EXPECT_GT(window.minimumWidth(), 0);
+  EXPECT_GT(window.minimumHeight(), 0);
+  EXPECT_TRUE(QSize(480, 830).expandedTo(window.minimumSize()) == QSize(480, 830))
+      << window.minimumWidth() << "x" << window.minimumHeight();
   EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   EXPECT_EQ(widgets(window).status_label->text(), "Ready.");
   EXPECT_EQ(widgets(window).repeat_entry->text(), "1");

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -195,7 +196,7 @@ TEST_P(EditDialogRows, ShowTheStepAndHandItsValuesToSave) {
   bool accept = false;
   ops.open_edit_dialog(GetParam().contents, [&](const platform::EditDialogValues& values) {
     saved.push_back(values);
-    return accept;
+    return platform::EditSaveResult{accept, platform::EditField::none};
   });
   auto dialogs = window.findChildren<app::EditDialog*>();
   ASSERT_EQ(dialogs.size(), 1);
@@ -241,6 +242,78 @@ TEST_P(EditDialogRows, ShowTheStepAndHandItsValuesToSave) {
   EXPECT_FALSE(dialog->isVisible());
 }
 
+// The keyboard in the edit dialog: Enter saves, Escape cancels, and a refused
+// Save brings the named entry back under the cursor.
+struct DialogKeyCase {
+  const char* name;
+  Qt::Key key;
+  platform::EditField refused;  // none: the handler accepts
+  int saves;
+  bool stays_open;
+  const char* focused;  // object name of the entry with the focus after
+};
+
+class EditDialogKeys : public QtWindowTest, public testing::WithParamInterface<DialogKeyCase> {};
+
+TEST_P(EditDialogKeys, EnterSavesEscapeCancelsAndARefusalFocusesTheEntry) {
+  const auto& c = GetParam();
+  int saves = 0;
+  platform::EditDialogContents contents;
+  contents.x_text = "1";
+  contents.y_text = "2";
+  contents.delay_text = "0.5";
+  contents.action_preset = "Left Click";
+  ops.open_edit_dialog(contents, [&](const platform::EditDialogValues&) {
+    ++saves;
+    return platform::EditSaveResult{c.refused == platform::EditField::none, c.refused};
+  });
+  auto* dialog = window.findChild<app::EditDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->x_entry->setFocus();
+  // Sent to the entry; what it does not use goes on to the dialog, as a
+  // typed key does.
+  QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+  QApplication::sendEvent(dialog->x_entry, &press);
+  QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+  QApplication::sendEvent(dialog->x_entry, &release);
+  EXPECT_EQ(saves, c.saves);
+  EXPECT_EQ(dialog->isVisible(), c.stays_open);
+  if (c.focused) {
+    ASSERT_NE(dialog->focusWidget(), nullptr);
+    EXPECT_EQ(dialog->focusWidget()->objectName(), c.focused);
+  }
+  if (c.stays_open) dialog->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditDialogKeys,
+    testing::Values(
+        DialogKeyCase{"EnterSaves", Qt::Key_Return, platform::EditField::none, 1, false, nullptr},
+        DialogKeyCase{"KeypadEnterSaves", Qt::Key_Enter, platform::EditField::none, 1, false,
+                      nullptr},
+        DialogKeyCase{"EscapeCancels", Qt::Key_Escape, platform::EditField::none, 0, false,
+                      nullptr},
+        DialogKeyCase{"RefusedDelay", Qt::Key_Return, platform::EditField::delay, 1, true,
+                      "delay_entry"},
+        DialogKeyCase{"RefusedY", Qt::Key_Return, platform::EditField::y, 1, true, "y_entry"}),
+    [](const testing::TestParamInfo<DialogKeyCase>& info) { return info.param.name; });
+
+TEST_F(QtWindowTest, EditDialogHasSaveAndCancel) {
+  ops.open_edit_dialog({}, [](const platform::EditDialogValues&) {
+    return platform::EditSaveResult{true, platform::EditField::none};
+  });
+  auto* dialog = window.findChild<app::EditDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  auto* save = dialog->findChild<QPushButton*>("save_button");
+  auto* cancel = dialog->findChild<QPushButton*>("cancel_button");
+  ASSERT_TRUE(save && cancel);
+  EXPECT_EQ(save->text(), "Save");
+  EXPECT_EQ(cancel->text(), "Cancel");
+  EXPECT_TRUE(save->isDefault());
+  cancel->click();
+  EXPECT_FALSE(dialog->isVisible());
+}
+
 platform::EditDialogContents point_contents(std::string action) {
   platform::EditDialogContents contents;
   contents.x_text = "640";
@@ -269,7 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(QtWindowTest, SeveralEditDialogsStayOpenTogether) {
   for (int i = 0; i < 3; ++i)
-    ops.open_edit_dialog(point_contents("Left Click"), [](auto&) { return true; });
+    ops.open_edit_dialog(point_contents("Left Click"), [](auto&) {
+      return platform::EditSaveResult{true, platform::EditField::none};
+    });
   int open = 0;
   for (auto* dialog : window.findChildren<app::EditDialog*>()) open += dialog->isVisible();
   EXPECT_EQ(open, 3);

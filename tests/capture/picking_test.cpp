@@ -103,7 +103,7 @@ TEST_P(PointPick, AddsALeftClickAtThePressedSpot) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PointPick,
     testing::Values(PointCase{"Left", 640, 480, platform::left_button},
-                    PointCase{"Right", 12, 34, platform::right_button},
+                    PointCase{"Side", 12, 34, MouseButton{8}},
                     PointCase{"Middle", 0, 0, platform::middle_button},
                     PointCase{"LeftOfTheMainScreen", -1280, -5, platform::left_button}),
     [](const testing::TestParamInfo<PointCase>& info) { return info.param.name; });
@@ -158,8 +158,9 @@ struct Area {
 struct AreaCase {
   const char* name;
   std::vector<Input> inputs;
-  std::optional<Area> expected;  // none: the cancel path
+  std::optional<Area> expected;  // none: no step
   std::vector<std::vector<int>> rubber_bands;
+  const char* status_without_step = "Click and drag to select an area, then release...";
 };
 
 class AreaPick : public CaptureTest, public testing::WithParamInterface<AreaCase> {};
@@ -188,9 +189,10 @@ TEST_P(AreaPick, AddsTheDraggedArea) {
   EXPECT_EQ(shown.overlay_rects, c.rubber_bands);
   EXPECT_TRUE(shown.pick_area_enabled);
   const auto recorded = current_steps();
+  EXPECT_FALSE(shown.pick_hint);
   if (!c.expected) {
     EXPECT_TRUE(recorded.empty());
-    EXPECT_EQ(shown.status, "Click and drag to select an area, then release...");
+    EXPECT_EQ(shown.status, c.status_without_step);
     EXPECT_FALSE(std::filesystem::exists(steps::SCRIPT_FILE));
     return;
   }
@@ -225,17 +227,40 @@ INSTANTIATE_TEST_SUITE_P(
                  {{201, 301, 100, 200}}},
         AreaCase{"ClickWithoutMotion",
                  {{Input::press, 50, 60}, {Input::release, 50, 60}},
-                 Area{50, 60, 50, 60, 50, 60},
+                 std::nullopt,
+                 {{50, 60, 50, 60}},
+                 "An area needs a drag."},
+        AreaCase{"MotionBackToThePressPoint",
+                 {{Input::press, 50, 60}, {Input::move, 80, 90}, {Input::release, 50, 60}},
+                 std::nullopt,
+                 {{50, 60, 80, 90}},
+                 "An area needs a drag."},
+        AreaCase{"OnePixelWide",
+                 {{Input::press, 50, 60}, {Input::release, 50, 90}},
+                 Area{50, 60, 50, 90, 50, 75},
                  {{50, 60, 50, 60}}},
         AreaCase{"LeftOfAndAboveTheMainScreen",
                  {{Input::press, -5, 0}, {Input::move, 0, -7}, {Input::release, 0, -7}},
                  Area{-5, -7, 0, 0, -3, -4},
                  {{-5, 0, 0, -7}}},
-        AreaCase{"RightButtonDrag",
-                 {{Input::press, 10, 10, platform::right_button},
-                  {Input::release, 30, 20, platform::right_button}},
+        AreaCase{"MiddleButtonDrag",
+                 {{Input::press, 10, 10, platform::middle_button},
+                  {Input::release, 30, 20, platform::middle_button}},
                  Area{10, 10, 30, 20, 20, 15},
                  {{10, 10, 10, 10}}},
+        AreaCase{"RightPressCancels",
+                 {{Input::press, 10, 10, platform::right_button},
+                  {Input::release, 30, 20, platform::right_button}},
+                 std::nullopt,
+                 {},
+                 "Pick cancelled."},
+        AreaCase{"RightPressMidDragCancels",
+                 {{Input::press, 10, 10},
+                  {Input::move, 40, 40},
+                  {Input::press, 40, 40, platform::right_button}},
+                 std::nullopt,
+                 {{10, 10, 40, 40}},
+                 "Pick cancelled."},
         AreaCase{"MotionBeforePressDrawsNothing",
                  {{Input::move, 5, 5}, {Input::press, 10, 10}, {Input::release, 12, 14}},
                  Area{10, 10, 12, 14, 11, 12},
@@ -253,6 +278,67 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt,
                  {}}),
     [](const testing::TestParamInfo<AreaCase>& info) { return info.param.name; });
+
+// ---- calling a pick off ------------------------------------------------------
+
+struct CancelCase {
+  const char* name;
+  bool area;
+  bool by_escape;  // otherwise by a right press
+  bool mid_drag;
+};
+
+class PickCancel : public CaptureTest, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(PickCancel, EndsWithNoStepAndSaysSo) {
+  const auto& c = GetParam();
+  steps::append_step(std::make_shared<steps::ClickStep>(point_step(7, 7)));
+  ui.call(
+      [area = c.area] { area ? capture::pick_area_clicked() : capture::pick_location_clicked(); });
+  EXPECT_EQ(window.state().pick_hint, c.area ? "Drag the area to click in. Esc cancels."
+                                             : "Click the point to add. Esc cancels.");
+  ASSERT_TRUE(input.wait_for_mouse_listeners(1));
+  if (c.mid_drag) {
+    input.press(100, 100);
+    input.move(150, 170);
+  }
+  if (c.by_escape) {
+    ASSERT_TRUE(window.press_escape_on_hint());
+  } else {
+    input.press(300, 300, platform::right_button);
+  }
+  ASSERT_TRUE(eventually([] { return capture::pick_workers_running() == 0; }));
+
+  const auto shown = window.state();
+  EXPECT_EQ(shown.status, "Pick cancelled.");
+  EXPECT_FALSE(shown.pick_hint);
+  EXPECT_FALSE(shown.overlay_open);
+  EXPECT_TRUE(shown.pick_enabled);
+  EXPECT_TRUE(shown.pick_area_enabled);
+  EXPECT_EQ(current_steps(), std::vector<steps::ClickStep>{point_step(7, 7)});
+  EXPECT_FALSE(std::filesystem::exists(steps::SCRIPT_FILE));
+  EXPECT_EQ(input.live_mouse_listeners(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PickCancel,
+                         testing::Values(CancelCase{"PointByEscape", false, true, false},
+                                         CancelCase{"PointByRightClick", false, false, false},
+                                         CancelCase{"AreaByEscape", true, true, false},
+                                         CancelCase{"AreaByEscapeMidDrag", true, true, true},
+                                         CancelCase{"AreaByRightClick", true, false, false}),
+                         [](const testing::TestParamInfo<CancelCase>& info) {
+                           return info.param.name;
+                         });
+
+// A control for the table above: the same pick, not called off, adds its step.
+TEST_F(Picking, WithoutEscapeThePointPickAddsItsStep) {
+  ui.call([] { capture::pick_location_clicked(); });
+  ASSERT_TRUE(input.wait_for_mouse_listeners(1));
+  input.press(300, 300);
+  ASSERT_TRUE(eventually([] { return capture::pick_workers_running() == 0; }));
+  EXPECT_EQ(current_steps(), std::vector<steps::ClickStep>{point_step(300, 300)});
+  EXPECT_FALSE(window.state().pick_hint);
+}
 
 TEST_F(Picking, AreaPickWithoutListenerTakesTheCancelPath) {
   input.set_unavailable("no display");

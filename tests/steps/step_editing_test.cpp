@@ -117,7 +117,13 @@ TEST_F(StepEditing, DialogOpensWithTheStepsValues) {
 struct RefusedEntry {
   EditDialogValues values;
   bool area;
+  const char* message;
+  platform::EditField wrong;
 };
+
+constexpr auto X = platform::EditField::x;
+constexpr auto Y = platform::EditField::y;
+constexpr auto DELAY = platform::EditField::delay;
 
 class EditRefused : public StepEditing, public testing::WithParamInterface<RefusedEntry> {};
 
@@ -129,8 +135,9 @@ TEST_P(EditRefused, WarnsAndKeepsTheDialogAndTheStep) {
   EXPECT_FALSE(window_.press_save(0, GetParam().values));
   const auto state = window_.state();
   ASSERT_EQ(state.warnings.size(), 1u);
-  EXPECT_EQ(state.warnings[0], std::make_pair(std::string("Invalid number"),
-                                              std::string("X, Y and Delay must be numbers.")));
+  EXPECT_EQ(state.warnings[0],
+            std::make_pair(std::string("Invalid number"), std::string(GetParam().message)));
+  EXPECT_EQ(window_.edit_dialog_wrong_field(0), GetParam().wrong);
   EXPECT_EQ(steps::write_script(*steps::current_list()), before);
   EXPECT_FALSE(working_file_exists());
   // Still open: a corrected Save goes through.
@@ -139,11 +146,15 @@ TEST_P(EditRefused, WarnsAndKeepsTheDialogAndTheStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EditRefused,
-    testing::Values(RefusedEntry{{"12.5", "4", "1", "Left Click"}, false},
-                    RefusedEntry{{"1", "", "1", "Left Click"}, false},
-                    RefusedEntry{{"1", "2", "soon", "Left Click"}, false},
-                    RefusedEntry{{"9223372036854775808", "2", "1", "Left Click"}, false},
-                    RefusedEntry{{"", "", "abc", "Left Click"}, true}));
+    testing::Values(
+        RefusedEntry{{"12.5", "4", "1", "Left Click"}, false, "X must be a whole number.", X},
+        RefusedEntry{{"1", "", "1", "Left Click"}, false, "Y must be a whole number.", Y},
+        RefusedEntry{{"1", "2", "soon", "Left Click"}, false, "Delay must be a number.", DELAY},
+        RefusedEntry{
+            {"9223372036854775808", "2", "1", "Left Click"}, false, "X must be a whole number.", X},
+        // The first wrong entry from the top is the one named.
+        RefusedEntry{{"a", "b", "c", "Left Click"}, false, "X must be a whole number.", X},
+        RefusedEntry{{"", "", "abc", "Left Click"}, true, "Delay must be a number.", DELAY}));
 
 TEST_F(StepEditing, SaveSetsMembersInPlaceAndAddsAMissingActionLast) {
   auto step = std::make_shared<steps::ClickStep>(

@@ -148,8 +148,7 @@ std::optional<std::string> FakeWindow::ask_open_path(const FileDialogOptions& op
     return answer;
   });
 }
-void FakeWindow::open_edit_dialog(const EditDialogContents& contents,
-                                  std::function<bool(const EditDialogValues&)> on_save) {
+void FakeWindow::open_edit_dialog(const EditDialogContents& contents, EditSaveHandler on_save) {
   on_ui([&] { dialogs_.push_back(EditDialog{contents, std::move(on_save), true}); });
 }
 void FakeWindow::open_overlay() {
@@ -171,6 +170,31 @@ void FakeWindow::overlay_move_rect(int id, int x0, int y0, int x1, int y1) {
       state_.overlay_rects[static_cast<std::size_t>(id)] = {x0, y0, x1, y1};
   });
 }
+void FakeWindow::show_pick_hint(const std::string& text, std::function<void()> on_cancel) {
+  on_ui([&] {
+    state_.pick_hint = text;
+    on_hint_cancel_ = std::move(on_cancel);
+  });
+}
+
+void FakeWindow::close_pick_hint() {
+  on_ui([&] {
+    state_.pick_hint.reset();
+    on_hint_cancel_ = nullptr;
+  });
+}
+
+bool FakeWindow::press_escape_on_hint() {
+  // The cancel runs outside the window's lock, as a key press would.
+  const auto cancel = ui_.read([&] {
+    std::lock_guard lock(mutex_);
+    return on_hint_cancel_;
+  });
+  if (!cancel) return false;
+  ui_.call(cancel);
+  return true;
+}
+
 void FakeWindow::close_overlay() {
   on_ui([&] { state_.overlay_open = false; });
 }
@@ -193,18 +217,24 @@ EditDialogContents FakeWindow::edit_dialog_contents(std::size_t index) {
 }
 bool FakeWindow::press_save(std::size_t index, const EditDialogValues& values) {
   return ui_.read([&] {
-    std::function<bool(const EditDialogValues&)> save;
+    EditSaveHandler save;
     {
       std::lock_guard lock(mutex_);
       if (!dialogs_.at(index).open) return false;
       save = dialogs_.at(index).on_save;
     }
     // The handler runs without the window's lock: it calls window operations.
-    const bool closed = save(values);
+    const EditSaveResult result = save(values);
     std::lock_guard lock(mutex_);
-    if (closed) dialogs_.at(index).open = false;
-    return closed;
+    if (result.saved) dialogs_.at(index).open = false;
+    dialogs_.at(index).wrong = result.wrong;
+    return result.saved;
   });
+}
+
+EditField FakeWindow::edit_dialog_wrong_field(std::size_t index) {
+  std::lock_guard lock(mutex_);
+  return dialogs_.at(index).wrong;
 }
 
 }  // namespace platform::fake

@@ -44,12 +44,15 @@ public:
   void show_notice(const std::string& message) override;
   std::optional<std::string> ask_save_path(const FileDialogOptions& options) override;
   std::optional<std::string> ask_open_path(const FileDialogOptions& options) override;
-  void open_edit_dialog(const EditDialogContents& contents,
-                        std::function<bool(const EditDialogValues&)> on_save) override;
+  void open_edit_dialog(const EditDialogContents& contents, EditSaveHandler on_save) override;
   void open_overlay() override;
   int overlay_add_rect(int x, int y) override;
   void overlay_move_rect(int id, int x0, int y0, int x1, int y1) override;
   void close_overlay() override;
+  void show_pick_hint(const std::string& text, std::function<void()> on_cancel) override;
+  void close_pick_hint() override;
+  // Presses Escape on the shown pick hint, on the UI thread; false when none is shown.
+  bool press_escape_on_hint();
 
   // What the window shows, and what happened to it. Read these from the test
   // thread; each takes the window's lock.
@@ -79,20 +82,23 @@ public:
     bool overlay_open = false;
     int overlay_opened = 0;
     std::vector<std::vector<int>> overlay_rects;  // corners x0, y0, x1, y1 by id
+    std::optional<std::string> pick_hint;         // the hint shown now
   };
   State state();
   void update(const std::function<void(State&)>& change);
 
   struct EditDialog {
     EditDialogContents contents;
-    std::function<bool(const EditDialogValues&)> on_save;
+    EditSaveHandler on_save;
     bool open = true;
+    EditField wrong = EditField::none;  // what the last refused Save pointed at
   };
   // The edit dialogs opened so far, in order.
   std::size_t edit_dialog_count();
   EditDialogContents edit_dialog_contents(std::size_t index);
   // Presses Save in dialog `index` on the UI thread; returns whether it closed.
   bool press_save(std::size_t index, const EditDialogValues& values);
+  EditField edit_dialog_wrong_field(std::size_t index);
 
 private:
   template <class F>
@@ -107,6 +113,7 @@ private:
   std::mutex mutex_;
   State state_;
   std::vector<EditDialog> dialogs_;
+  std::function<void()> on_hint_cancel_;
 };
 
 }  // namespace platform::fake
