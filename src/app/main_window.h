@@ -153,7 +153,6 @@ void report_warning_if_asked(const QString& title, const QString& message);
 // leaves out; it joins the session's notice.
 int run_main_window(QApplication& application, platform::QtUi& ui,
                     const platform::StopSignals& stop_signals, int window_socket,
-                    const std::optional<std::string>& file,
-                    const std::string& display_notice = {});
+                    const std::optional<std::string>& file, const std::string& display_notice = {});
 
 }  // namespace app
