@@ -285,11 +285,11 @@ struct Offset {
   int y;
 };
 inline constexpr Offset PICK_AREA_BUTTON{349, 109};
-inline constexpr Offset LOAD_BUTTON{305, 622};
-inline constexpr Offset RANDOM_DELAY_SWITCH{180, 462};
+inline constexpr Offset LOAD_BUTTON{305, 649};
+inline constexpr Offset RANDOM_DELAY_SWITCH{180, 489};
 // Rectangles as x, y, width, height: the step list's first row of text, and
 // the record button's face, whose text changes when a recording starts.
-inline constexpr int FIRST_ROW[4] = {42, 146, 230, 12};
+inline constexpr int FIRST_ROW[4] = {42, 172, 230, 12};
 inline constexpr int RECORD_FACE[4] = {170, 66, 140, 18};
 
 inline std::vector<unsigned long> pixels_of(const X11Client& client, const MainWindowPlace& window,

@@ -60,7 +60,8 @@ protected:
   std::unique_ptr<Child> tumblewick(std::vector<std::string> args,
                                     std::vector<std::string> env = {},
                                     const char* log = "tumblewick.txt") {
-    args.insert(args.begin(), TUMBLEWICK_BINARY_DIR "/tumblewick");
+    // The copy that the test desktop entry grants the fake input to.
+    args.insert(args.begin(), kwin_->program("tumblewick").string());
     return kwin_->start(args, env, folder_ / log, folder_);
   }
   std::string program_output() const { return slurp(folder_ / "tumblewick.txt"); }
