@@ -60,7 +60,8 @@ echo "== what the package says"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # The window opens as a native Wayland client in a Wayland session.
-[[ $depends =~ (^|[ ,])qt6-wayland([ ,(]|$) ]] || fail "Depends lacks qt6-wayland"
+wayland_dependency='(^|[ ,])qt6-wayland([ ,(]|$)'
+[[ $depends =~ $wayland_dependency ]] || fail "Depends lacks qt6-wayland"
 dpkg-deb -f "$deb" Description >"$root/description.txt"
 bash scripts/check-desktops.sh README.md "$root/usr/share/metainfo/$app_id.metainfo.xml" \
   "$root/description.txt" || fail "the README, the AppStream entry and the description disagree"
