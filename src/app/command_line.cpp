@@ -89,6 +89,18 @@ struct Services {
   std::unique_ptr<platform::Random> random;
 };
 
+// The desktop's grant of remote control lasts to the next run: the thread
+// that starts the session keeps the new token, and a write that fails says
+// so. A file that held what could not be used stays as it is.
+void keep_grant_in(platform::InputBackend& input, SettingsStore& settings) {
+  input.keep_grant(
+      {settings.values().remote_desktop_token, [store = &settings](const std::string& token) {
+         if (!store->problem().empty()) return;
+         if (auto failure = store->set(&Settings::remote_desktop_token, token); !failure.empty())
+           say("tumblewick: " + failure);
+       }});
+}
+
 std::unique_ptr<platform::Listener> listen_for(platform::InputBackend& input,
                                                const platform::KeyCombination& key,
                                                std::function<void()> action) {
@@ -119,15 +131,7 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   playback::set_stop_on_mouse_move(options.stop_on_mouse_move ||
                                    settings->values().stop_on_mouse_move);
   playback::set_pause(options.pause.value_or(settings->values().pause.seconds));
-  // The desktop's grant of remote control lasts to the next run. The
-  // playback's own thread keeps the new token, and a write that fails says so.
-  input.keep_grant(
-      {settings->values().remote_desktop_token, [store = settings.get()](const std::string& token) {
-         // A file that held what could not be used stays as it is.
-         if (!store->problem().empty()) return;
-         if (auto failure = store->set(&Settings::remote_desktop_token, token); !failure.empty())
-           say("tumblewick: " + failure);
-       }});
+  keep_grant_in(input, *settings);
   // Where the pointer cannot be read the option cannot work: say so rather
   // than leave the user relying on it.
   if (playback::stop_on_mouse_move() && !input.injector().pointer_position())
@@ -231,12 +235,7 @@ int click(const ClickOptions& options, platform::InputBackend& input) {
   }
   Services services(input, ConsoleSettings{});
   const auto settings = read_settings();
-  input.keep_grant(
-      {settings->values().remote_desktop_token, [store = settings.get()](const std::string& token) {
-         if (!store->problem().empty()) return;
-         if (auto failure = store->set(&Settings::remote_desktop_token, token); !failure.empty())
-           say("tumblewick: " + failure);
-       }});
+  keep_grant_in(input, *settings);
   const auto stop_key = options.stop_key.value_or(settings->values().play_hotkey);
   steps::is_playing = true;
   const auto window_hold = hold_in_window(stop_key);
