@@ -47,7 +47,7 @@ double seconds_now() {
 class Arrivals {
 public:
   explicit Arrivals(platform::InputBackend& backend) {
-    mouse_ = backend.listen_mouse({[this](int, int, platform::MouseButton, bool pressed) {
+    mouse_ = backend.listen_mouse({[this](int, int, platform::MouseButton, bool pressed, double) {
                                      const double now = seconds_now();
                                      std::lock_guard lock(mutex_);
                                      (pressed ? presses_ : releases_).push_back(now);

@@ -46,17 +46,18 @@ int main(int argc, char** argv) {
   std::condition_variable arrived;
   Clock::time_point pressed_at{};
   int releases = 0;
-  auto listener = backend->listen_mouse({[&](int, int, platform::MouseButton, bool pressed) {
-                                           const auto now = Clock::now();
-                                           std::lock_guard lock(mutex);
-                                           if (pressed)
-                                             pressed_at = now;
-                                           else
-                                             ++releases;
-                                           arrived.notify_all();
-                                           return platform::Listen::go_on;
-                                         },
-                                         {}});
+  auto listener = backend->listen_mouse(
+      {[&](int, int, platform::MouseButton, bool pressed, double) {
+         const auto now = Clock::now();
+         std::lock_guard lock(mutex);
+         if (pressed)
+           pressed_at = now;
+         else
+           ++releases;
+         arrived.notify_all();
+         return platform::Listen::go_on;
+       },
+       {}});
 
   std::vector<double> press_latency;
   for (int i = 0; i < presses; ++i) {

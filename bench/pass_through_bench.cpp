@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto capture = backend->listen_mouse(
-      {[](int, int, platform::MouseButton, bool) { return platform::Listen::go_on; }, {}});
+      {[](int, int, platform::MouseButton, bool, double) { return platform::Listen::go_on; }, {}});
   const std::vector<double> passed = measure(pointer, window, clicks, true);
   capture.reset();
 

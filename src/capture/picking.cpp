@@ -152,7 +152,7 @@ namespace {
 void pick_worker(std::shared_ptr<PickCancel> cancel) {
   CountedOut counted;
   auto captured = std::make_shared<std::optional<Point>>();
-  listen_until_done({[captured, cancel](int x, int y, MouseButton button, bool pressed) {
+  listen_until_done({[captured, cancel](int x, int y, MouseButton button, bool pressed, double) {
                        // The release of the press on pick_button itself can
                        // come first; only a press picks.
                        if (!pressed) return Listen::go_on;
@@ -181,7 +181,7 @@ void pick_worker(std::shared_ptr<PickCancel> cancel) {
 
 void worker(std::shared_ptr<DragState> drag_state, std::shared_ptr<PickCancel> cancel) {
   CountedOut counted;
-  listen_until_done({[drag_state, cancel](int x, int y, MouseButton button, bool pressed) {
+  listen_until_done({[drag_state, cancel](int x, int y, MouseButton button, bool pressed, double) {
                        if (pressed && button == platform::right_button) {
                          cancel->cancel_from_callback();
                          return Listen::stop;

@@ -110,14 +110,13 @@ bool landed_on(const steps::ClickStep& step, const platform::ScreenRect& rect) {
 bool still_current(const Recording& recording) { return recording.active && steps::is_recording; }
 
 Listen on_click(const std::shared_ptr<Recording>& recording, int x, int y, MouseButton button,
-                bool pressed) {
+                bool pressed, double time) {
   if (!pressed || !still_current(*recording)) return Listen::go_on;
 
   // The next delay counts from this press's exact reading, never from the
   // rounded value the step keeps.
-  const double current_time = platform::clock().now();
-  const double delay = current_time - recording->last_click_time;
-  recording->last_click_time = current_time;
+  const double delay = std::max(0.0, time - recording->last_click_time);
+  recording->last_click_time = std::max(time, recording->last_click_time);
 
   auto step = std::make_shared<steps::ClickStep>();
   step->set("x", x);
@@ -151,8 +150,8 @@ void recording_worker(std::shared_ptr<Recording> recording) {
   std::unique_ptr<platform::Listener> keyboard_state_listener;
   try {
     mouse_listener = platform::input().listen_mouse(
-        {[recording](int x, int y, MouseButton button, bool pressed) {
-           return on_click(recording, x, y, button, pressed);
+        {[recording](int x, int y, MouseButton button, bool pressed, double time) {
+           return on_click(recording, x, y, button, pressed, time);
          },
          {}});
   } catch (const platform::InputError& error) {

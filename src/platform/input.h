@@ -56,8 +56,11 @@ enum class Listen { go_on, stop };
 
 struct MouseHandlers {
   // A press (pressed true) or release of a button at whole-number root
-  // coordinates.
-  std::function<Listen(int x, int y, MouseButton button, bool pressed)> on_click;
+  // coordinates. `time` is when it came in, on platform::clock(): read as
+  // the event arrives, before whatever handling it needs first (a round trip
+  // to the compositor for the modifiers, say), so that the gaps between
+  // presses are the user's own.
+  std::function<Listen(int x, int y, MouseButton button, bool pressed, double time)> on_click;
   // Pointer motion; when empty, motion is not reported at all.
   std::function<Listen(int x, int y)> on_move;
 };

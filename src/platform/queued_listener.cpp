@@ -5,16 +5,20 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/services.h"
+
 namespace platform {
 namespace {
 
 class Queue final : public PointerFeed {
 public:
   void push(const PointerEvent& event) override {
+    const double taken_in = now();
     {
       std::lock_guard lock(mutex_);
       if (ended_) return;
       events_.push_back(event);
+      events_.back().time = taken_in;
     }
     wake_.notify_one();
   }
@@ -52,7 +56,7 @@ public:
               if (h.on_move) answer = h.on_move(event->x, event->y);
             } else if (h.on_click) {
               answer = h.on_click(event->x, event->y, event->button,
-                                  event->kind == PointerEvent::press);
+                                  event->kind == PointerEvent::press, event->time);
             }
             if (answer == Listen::stop) queue->end();
           }

@@ -14,6 +14,7 @@ struct PointerEvent {
   int x = 0;
   int y = 0;
   MouseButton button = left_button;
+  double time = 0;  // set by the feed as it takes the event in
 };
 
 // Where events go in; pushing after the listener has ended does nothing.

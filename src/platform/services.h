@@ -27,4 +27,11 @@ inline InputBackend& input() { return *services().input; }
 inline Clock& clock() { return *services().clock; }
 inline Random& random() { return *services().random; }
 
+// A reading of the clock in use, or of the real one where none is installed
+// (a listener used on its own).
+inline double now() {
+  Clock* installed = services().clock;
+  return (installed ? *installed : real_clock()).now();
+}
+
 }  // namespace platform

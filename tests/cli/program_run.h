@@ -123,15 +123,16 @@ struct Press {
 class Observer {
 public:
   Observer() : backend_(platform::make_input_backend()) {
-    mouse_ = backend_->listen_mouse({[this](int x, int y, platform::MouseButton b, bool pressed) {
-                                       std::lock_guard lock(mutex_);
-                                       if (pressed) {
-                                         presses_.push_back({x, y, b.number});
-                                         events_.push_back("press");
-                                       }
-                                       return platform::Listen::go_on;
-                                     },
-                                     {}});
+    mouse_ = backend_->listen_mouse(
+        {[this](int x, int y, platform::MouseButton b, bool pressed, double) {
+           std::lock_guard lock(mutex_);
+           if (pressed) {
+             presses_.push_back({x, y, b.number});
+             events_.push_back("press");
+           }
+           return platform::Listen::go_on;
+         },
+         {}});
     keys_ = backend_->listen_keys({[this](platform::Key k) {
                                      std::lock_guard lock(mutex_);
                                      if (k == platform::Key::shift_l || k == platform::Key::shift_r)

@@ -27,7 +27,7 @@ TEST(QueuedListener, EventsArriveInOrderOnTheListenersThreadUntilAHandlerStops) 
     handler_thread = std::this_thread::get_id();
   };
   auto queued = platform::make_queued_listener(
-      {[&](int x, int y, platform::MouseButton b, bool pressed) {
+      {[&](int x, int y, platform::MouseButton b, bool pressed, double) {
          note((pressed ? "press " : "release ") + std::to_string(x) + "," + std::to_string(y) +
               " " + std::to_string(b.number));
          return pressed ? Listen::go_on : Listen::stop;
@@ -51,7 +51,7 @@ TEST(QueuedListener, EventsArriveInOrderOnTheListenersThreadUntilAHandlerStops) 
 
 TEST(QueuedListener, StopFromOutsideEndsAWaitingListenerAndLaterPushesAreDropped) {
   int calls = 0;
-  auto queued = platform::make_queued_listener({[&](int, int, platform::MouseButton, bool) {
+  auto queued = platform::make_queued_listener({[&](int, int, platform::MouseButton, bool, double) {
                                                   ++calls;
                                                   return Listen::go_on;
                                                 },

@@ -28,7 +28,7 @@ void expect_unavailable(platform::InputBackend& backend, const std::string& ment
       EXPECT_EQ(error.what(), reason);
     }
   };
-  auto on_click = [](int, int, platform::MouseButton, bool) { return Listen::go_on; };
+  auto on_click = [](int, int, platform::MouseButton, bool, double) { return Listen::go_on; };
   throws_reason([&] { backend.listen_mouse({on_click, {}}); });
   throws_reason([&] { backend.listen_keys({[](Key) { return Listen::go_on; }, {}}); });
   throws_reason([&] { backend.listen_hotkeys({{Key::f6, [] {}}}); });

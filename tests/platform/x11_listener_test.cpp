@@ -66,7 +66,7 @@ public:
 
   platform::MouseHandlers mouse_handlers(bool with_motion = false) {
     platform::MouseHandlers handlers;
-    handlers.on_click = [this](int x, int y, MouseButton button, bool pressed) {
+    handlers.on_click = [this](int x, int y, MouseButton button, bool pressed, double) {
       add((pressed ? "press " : "release ") + platform::button_text(button) + " " +
           std::to_string(x) + "," + std::to_string(y));
       return Listen::go_on;
@@ -369,8 +369,9 @@ enum class Kind { mouse, keys, hotkeys };
 std::unique_ptr<platform::Listener> start(platform::InputBackend& backend, Kind kind) {
   switch (kind) {
     case Kind::mouse:
-      return backend.listen_mouse({[](int, int, MouseButton, bool) { return Listen::go_on; },
-                                   [](int, int) { return Listen::go_on; }});
+      return backend.listen_mouse(
+          {[](int, int, MouseButton, bool, double) { return Listen::go_on; },
+           [](int, int) { return Listen::go_on; }});
     case Kind::keys: return backend.listen_keys({[](Key) { return Listen::go_on; }, {}});
     case Kind::hotkeys: return backend.listen_hotkeys({{Key::f6, [] {}}});
   }
@@ -395,7 +396,7 @@ TEST_F(X11Input, StopFromAnotherThreadEndsTheListenerPromptly) {
 
 TEST_F(X11Input, CallbackEndsItsListener) {
   std::atomic<int> presses = 0;
-  auto listener = backend().listen_mouse({[&](int, int, MouseButton, bool pressed) {
+  auto listener = backend().listen_mouse({[&](int, int, MouseButton, bool pressed, double) {
                                             presses += pressed;
                                             return pressed ? Listen::stop : Listen::go_on;
                                           },

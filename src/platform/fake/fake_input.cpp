@@ -1,5 +1,7 @@
 #include "platform/fake/fake_input.h"
 
+#include "platform/services.h"
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -281,14 +283,14 @@ std::unique_ptr<Listener> FakeInputBackend::start_combinations(CombinationHandle
 void FakeInputBackend::press(int x, int y, MouseButton button) {
   injector_.put_pointer(x, y);
   shared_->broadcast(Kind::mouse, [=](FakeListener& l) {
-    return l.mouse.on_click ? l.mouse.on_click(x, y, button, true) : Listen::go_on;
+    return l.mouse.on_click ? l.mouse.on_click(x, y, button, true, now()) : Listen::go_on;
   });
 }
 
 void FakeInputBackend::release(int x, int y, MouseButton button) {
   injector_.put_pointer(x, y);
   shared_->broadcast(Kind::mouse, [=](FakeListener& l) {
-    return l.mouse.on_click ? l.mouse.on_click(x, y, button, false) : Listen::go_on;
+    return l.mouse.on_click ? l.mouse.on_click(x, y, button, false, now()) : Listen::go_on;
   });
 }
 

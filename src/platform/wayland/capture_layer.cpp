@@ -15,6 +15,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/services.h"
 #include "platform/wayland/evdev_codes.h"
 #include "platform/wayland/outputs.h"
 // The layer shell names a request's argument "namespace", a word of C++.
@@ -95,6 +96,7 @@ struct Event {
   std::uint32_t code = 0;
   ScreenPoint at;
   Surface* surface = nullptr;
+  double time = 0;  // when it came in
   WheelTurn turns[2] = {};
   bool turned[2] = {false, false};
 
@@ -270,6 +272,9 @@ const wl_pointer_listener Capture::pointer_listener = {
       c->events_.push_back(
           Event::of(state == WL_POINTER_BUTTON_STATE_PRESSED ? Event::press : Event::release,
                     button, c->pointer_at_, c->under_pointer_));
+      // Read now: the press is handled after the round trips that reading
+      // the modifiers and passing the last click on take.
+      c->events_.back().time = now();
     },
     // axis
     [](void* data, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value) {
@@ -577,8 +582,8 @@ void Capture::handle(const Event& e) {
       read_modifiers(e.surface);
       report_modifiers();
       if (handlers_.on_click &&
-          handlers_.on_click(e.at.x, e.at.y, button_of_evdev(static_cast<int>(e.code)), true) ==
-              Listen::stop)
+          handlers_.on_click(e.at.x, e.at.y, button_of_evdev(static_cast<int>(e.code)), true,
+                             e.time) == Listen::stop)
         ending_ = true;
       break;
     }
@@ -586,8 +591,8 @@ void Capture::handle(const Event& e) {
       const auto held = std::find_if(held_.begin(), held_.end(),
                                      [&](const Held& h) { return h.code == e.code; });
       if (handlers_.on_click &&
-          handlers_.on_click(e.at.x, e.at.y, button_of_evdev(static_cast<int>(e.code)), false) ==
-              Listen::stop)
+          handlers_.on_click(e.at.x, e.at.y, button_of_evdev(static_cast<int>(e.code)), false,
+                             e.time) == Listen::stop)
         ending_ = true;
       // A button that went down before the capture was there is the
       // window's beneath already, release and all.

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/backends.h"
+#include "platform/services.h"
 #include "platform/x11/press_edges.h"
 #include "platform/x11/record_listener.h"
 #include "platform/x11/x11_display.h"
@@ -64,7 +65,7 @@ public:
           // Wheel steps arrive as presses and releases of buttons 4 to 7.
           if (is_wheel(event.detail) || !h.on_click) return Listen::go_on;
           return h.on_click(event.x, event.y, MouseButton{static_cast<int>(event.detail)},
-                            event.type == ButtonPress);
+                            event.type == ButtonPress, now());
         });
   }
 
