@@ -11,10 +11,15 @@ bash scripts/deps.sh
 supp="$PWD/scripts/sanitizers"
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 
-build() {  # dir, sanitizers
-  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLEWICK_BENCH=OFF \
-    -DTUMBLEWICK_SANITIZE="$2" >/dev/null
-  cmake --build "$1" -j"$(nproc)"
+# -O1 and line tables only: what the sanitizers' reports need, at two thirds
+# of the compile time of the usual -O2 -g.
+build() {  # dir, sanitizers, [targets...]
+  local dir="$1" sanitizers="$2"
+  shift 2
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLEWICK_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DTUMBLEWICK_SANITIZE="$sanitizers" >/dev/null
+  cmake --build "$dir" -j"$(nproc)" ${1:+--target "$@"}
 }
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
@@ -28,7 +33,7 @@ build build-asan address,undefined
 )
 
 echo "== ThreadSanitizer: the threaded tests"
-build build-tsan thread
+build build-tsan thread tests_steps tests_playback tests_capture tests_platform tests_stress
 (
   cd build-tsan
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"

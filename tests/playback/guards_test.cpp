@@ -13,11 +13,11 @@
 namespace {
 
 using platform::fake::Injected;
+using playback_test::ERROR_PREFIX;
+using playback_test::FINISHED;
 using playback_test::PlaybackFixture;
 
-const std::string FINISHED = "Playback finished!";
 const std::string HAND = "Stopped: the mouse was moved by hand.";
-const std::string ERROR_PREFIX = "Playback stopped due to an error: ";
 
 class Guards : public PlaybackFixture {
 protected:

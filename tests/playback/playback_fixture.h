@@ -26,6 +26,10 @@
 
 namespace playback_test {
 
+// The status texts that end a playback.
+inline const std::string FINISHED = "Playback finished!";
+inline const std::string ERROR_PREFIX = "Playback stopped due to an error: ";
+
 class RecordingRandom final : public platform::Random {
 public:
   explicit RecordingRandom(std::uint64_t seed) : inner_(platform::make_seeded_random(seed)) {}

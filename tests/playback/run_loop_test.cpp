@@ -12,12 +12,12 @@
 
 namespace {
 
+using playback_test::ERROR_PREFIX;
+using playback_test::FINISHED;
 using playback_test::PlaybackFixture;
 
 const std::string STARTING = "Starting in 3 seconds...";
-const std::string FINISHED = "Playback finished!";
 const std::string BREAK = "Taking a short random break...";
-const std::string ERROR_PREFIX = "Playback stopped due to an error: ";
 constexpr double INF = std::numeric_limits<double>::infinity();
 // The fake clock starts at 1000 s; the countdown is 3 s.
 constexpr double AFTER_COUNTDOWN = 1003.0;
