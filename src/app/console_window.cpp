@@ -15,6 +15,9 @@ struct ButtonHint {
   std::string_view after_keys;
 };
 constexpr ButtonHint button_hints[] = {
+    // On Wayland the window names its hotkey beside the button; the keys
+    // given for the run stand for both.
+    {"press Stop Recording or F6", "press ", " to stop"},
     {"press Stop Recording", "press ", " to stop"},
     {"press Stop to end", "press ", " to end"},
 };
@@ -31,10 +34,12 @@ void ConsoleWindow::print_line(const std::string& line) {
 void ConsoleWindow::set_status(const std::string& text) {
   std::string line = text;
   for (const ButtonHint& hint : button_hints) {
-    if (const auto at = line.find(hint.in_window); at != std::string::npos)
+    if (const auto at = line.find(hint.in_window); at != std::string::npos) {
       line.replace(
           at, hint.in_window.size(),
           std::string(hint.before_keys) + settings_.stop_keys + std::string(hint.after_keys));
+      break;
+    }
   }
   {
     std::lock_guard lock(mutex_);
