@@ -37,12 +37,13 @@ namespace {
 void warn_input_unavailable(QWidget* window, const std::string& reason) {
   QString message = QString::fromStdString(reason);
   if (!message.contains("playback", Qt::CaseInsensitive)) {
-    message +=
-        "\n\nRecording, picking, playback and the hotkeys cannot work in this "
-        "session.";
+    message += "\n\n" + MainWindow::tr(
+                            "Recording, picking, playback and the hotkeys cannot "
+                            "work in this session.");
   }
-  message += "\n\nYou can still load, edit and save scripts.";
-  QMessageBox::warning(window, "Global input unavailable", message, QMessageBox::Ok);
+  message += "\n\n" + MainWindow::tr("You can still load, edit and save scripts.");
+  QMessageBox::warning(window, MainWindow::tr("Global input unavailable"), message,
+                       QMessageBox::Ok);
 }
 
 // Reports on standard output, each line flushed at once. With
@@ -50,7 +51,8 @@ void warn_input_unavailable(QWidget* window, const std::string& reason) {
 // been painted, for the start-up benchmark, as the first line. With
 // TUMBLEWICK_REPORT_WINDOW set, for the tests on Wayland, where a client never
 // learns where its windows are: where each named button and entry lies in the
-// window, once painted ("place NAME X Y WIDTH HEIGHT"), the pointer over any
+// window, once painted ("place NAME X Y WIDTH HEIGHT", then for a button
+// "text NAME TEXT"), the pointer over any
 // window of the program in that window's own pixels ("pointer NAME X Y"), and
 // each status ("status TEXT").
 bool shown_report_asked() { return qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN"); }
@@ -75,6 +77,9 @@ public:
         const QPoint at = widget->mapTo(window, QPoint(0, 0));
         std::printf("place %s %d %d %d %d\n", widget->objectName().toUtf8().constData(), at.x(),
                     at.y(), widget->width(), widget->height());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+          std::printf("text %s %s\n", widget->objectName().toUtf8().constData(),
+                      button->text().toUtf8().constData());
       }
     }
     std::fflush(stdout);
