@@ -33,6 +33,13 @@
     </message>
 </context>
 <context>
+    <name>DisplayChoice</name>
+    <message>
+        <source>Qt&apos;s Wayland plugin is not installed (the package qt6-wayland), so the window runs through Xwayland: playback still reaches every window, but a picked point or area can land off where a monitor is scaled.</source>
+        <translation>Das Wayland-Plugin von Qt ist nicht installiert (das Paket qt6-wayland), daher läuft das Fenster über Xwayland: Die Wiedergabe erreicht weiterhin jedes Fenster, aber ein gewählter Punkt oder Bereich kann auf einem skalierten Monitor daneben liegen.</translation>
+    </message>
+</context>
+<context>
     <name>Picking</name>
     <message>
         <source>Pick cancelled.</source>
@@ -251,6 +258,47 @@
     <message>
         <source>Loaded %1 clicks from %2</source>
         <translation>%1 Klicks aus %2 geladen</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>it is neither true nor false</source>
+        <translation>er ist weder true noch false</translation>
+    </message>
+    <message>
+        <source>it is not a number of seconds from 0 to 1</source>
+        <translation>er ist keine Zahl von Sekunden zwischen 0 und 1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2.</source>
+        <translation>%1 kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>Parts of %1 are not settings and were skipped.</source>
+        <translation>Teile von %1 sind keine Einstellungen und wurden übersprungen.</translation>
+    </message>
+    <message>
+        <source>%1=%2 in [%3] is not used: %4</source>
+        <translation>%1=%2 in [%3] wird nicht verwendet: %4</translation>
+    </message>
+    <message>
+        <source>The record and play hotkeys are both %1; F6 and F9 are used.</source>
+        <translation>Aufnahme- und Wiedergabetaste sind beide %1; F6 und F9 werden verwendet.</translation>
+    </message>
+    <message>
+        <source>Settings: %1
+The defaults are used instead; the file is left as it is until you change a setting.</source>
+        <translation>Einstellungen: %1
+Stattdessen gelten die Standardwerte; die Datei bleibt unverändert, bis Sie eine Einstellung ändern.</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>%1 konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not save %1: cannot make the folder %2</source>
+        <translation>%1 konnte nicht gespeichert werden: Der Ordner %2 kann nicht angelegt werden</translation>
     </message>
 </context>
 <context>

@@ -33,6 +33,13 @@
     </message>
 </context>
 <context>
+    <name>DisplayChoice</name>
+    <message>
+        <source>Qt&apos;s Wayland plugin is not installed (the package qt6-wayland), so the window runs through Xwayland: playback still reaches every window, but a picked point or area can land off where a monitor is scaled.</source>
+        <translation>El complemento Wayland de Qt no está instalado (el paquete qt6-wayland), así que la ventana funciona a través de Xwayland: la reproducción sigue llegando a todas las ventanas, pero un punto o un área elegidos pueden quedar desplazados en un monitor escalado.</translation>
+    </message>
+</context>
+<context>
     <name>Picking</name>
     <message>
         <source>Pick cancelled.</source>
@@ -251,6 +258,47 @@
     <message>
         <source>Loaded %1 clicks from %2</source>
         <translation>%1 clics cargados de %2</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>it is neither true nor false</source>
+        <translation>no es ni true ni false</translation>
+    </message>
+    <message>
+        <source>it is not a number of seconds from 0 to 1</source>
+        <translation>no es un número de segundos entre 0 y 1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2.</source>
+        <translation>No se puede leer %1: %2.</translation>
+    </message>
+    <message>
+        <source>Parts of %1 are not settings and were skipped.</source>
+        <translation>Partes de %1 no son ajustes y se han omitido.</translation>
+    </message>
+    <message>
+        <source>%1=%2 in [%3] is not used: %4</source>
+        <translation>%1=%2 en [%3] no se usa: %4</translation>
+    </message>
+    <message>
+        <source>The record and play hotkeys are both %1; F6 and F9 are used.</source>
+        <translation>Los atajos de grabación y reproducción son ambos %1; se usan F6 y F9.</translation>
+    </message>
+    <message>
+        <source>Settings: %1
+The defaults are used instead; the file is left as it is until you change a setting.</source>
+        <translation>Ajustes: %1
+Se usan los valores por defecto; el archivo se queda como está hasta que cambie un ajuste.</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>No se pudo guardar %1: %2</translation>
+    </message>
+    <message>
+        <source>Could not save %1: cannot make the folder %2</source>
+        <translation>No se pudo guardar %1: no se puede crear la carpeta %2</translation>
     </message>
 </context>
 <context>

@@ -33,6 +33,13 @@
     </message>
 </context>
 <context>
+    <name>DisplayChoice</name>
+    <message>
+        <source>Qt&apos;s Wayland plugin is not installed (the package qt6-wayland), so the window runs through Xwayland: playback still reaches every window, but a picked point or area can land off where a monitor is scaled.</source>
+        <translation>Le module Wayland de Qt n&apos;est pas installé (le paquet qt6-wayland), la fenêtre passe donc par Xwayland : la lecture atteint toujours chaque fenêtre, mais un point ou une zone choisis peuvent être décalés sur un écran mis à l&apos;échelle.</translation>
+    </message>
+</context>
+<context>
     <name>Picking</name>
     <message>
         <source>Pick cancelled.</source>
@@ -251,6 +258,47 @@
     <message>
         <source>Loaded %1 clicks from %2</source>
         <translation>%1 clics chargés depuis %2</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>it is neither true nor false</source>
+        <translation>elle n&apos;est ni true ni false</translation>
+    </message>
+    <message>
+        <source>it is not a number of seconds from 0 to 1</source>
+        <translation>ce n&apos;est pas un nombre de secondes entre 0 et 1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2.</source>
+        <translation>Impossible de lire %1 : %2.</translation>
+    </message>
+    <message>
+        <source>Parts of %1 are not settings and were skipped.</source>
+        <translation>Des parties de %1 ne sont pas des réglages et ont été ignorées.</translation>
+    </message>
+    <message>
+        <source>%1=%2 in [%3] is not used: %4</source>
+        <translation>%1=%2 dans [%3] est ignoré : %4</translation>
+    </message>
+    <message>
+        <source>The record and play hotkeys are both %1; F6 and F9 are used.</source>
+        <translation>Les raccourcis d&apos;enregistrement et de lecture sont tous deux %1 ; F6 et F9 sont utilisés.</translation>
+    </message>
+    <message>
+        <source>Settings: %1
+The defaults are used instead; the file is left as it is until you change a setting.</source>
+        <translation>Réglages : %1
+Les valeurs par défaut sont utilisées ; le fichier reste tel quel jusqu&apos;à ce que vous changiez un réglage.</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>Impossible d&apos;enregistrer %1 : %2</translation>
+    </message>
+    <message>
+        <source>Could not save %1: cannot make the folder %2</source>
+        <translation>Impossible d&apos;enregistrer %1 : impossible de créer le dossier %2</translation>
     </message>
 </context>
 <context>

@@ -26,6 +26,7 @@
 #include "platform/stop_signals.h"
 #include "playback/click_performer.h"
 #include "steps/script_file.h"
+#include "steps/texts.h"
 
 namespace app {
 
@@ -225,7 +226,9 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   // file held that could not be used are said once, in a notice that does
   // not get in the way.
   std::string notice = services.input->session_notice();
-  if (!display_notice.empty()) notice += (notice.empty() ? "" : "\n\n") + display_notice;
+  if (!display_notice.empty())
+    notice += (notice.empty() ? "" : "\n\n") +
+              steps::translated("DisplayChoice", display_notice.c_str());
   if (!settings->problem().empty()) notice += (notice.empty() ? "" : "\n\n") + settings->problem();
   QTimer::singleShot(0, window, [window, window_ops, &ui, input_problem, notice, file] {
     ui.set_ready();
