@@ -29,19 +29,19 @@ std::string translated(const char* context, const char* source) {
 
 std::string filled(std::string_view text, std::initializer_list<std::string_view> args) {
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-      const auto n = static_cast<std::size_t>(text[i + 1] - '1');
-      if (n < args.size()) {
-        out += *(args.begin() + n);
-        ++i;
-        continue;
-      }
-    }
-    out += c;
+  out.reserve(text.size() + 16 * args.size());
+  std::size_t from = 0;
+  // Copied in runs between markers: a large script's rows are made this way.
+  for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
+    if (at + 1 >= text.size() || text[at + 1] < '1' || text[at + 1] > '9') continue;
+    const auto n = static_cast<std::size_t>(text[at + 1] - '1');
+    if (n >= args.size()) continue;
+    out.append(text.substr(from, at - from));
+    out.append(*(args.begin() + n));
+    from = at + 2;
+    ++at;
   }
+  out.append(text.substr(from));
   return out;
 }
 
