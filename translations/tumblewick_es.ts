@@ -259,6 +259,81 @@
         <source>Loaded %1 clicks from %2</source>
         <translation>%1 clics cargados de %2</translation>
     </message>
+    <message>
+        <source>not valid JSON: %1</source>
+        <translation>JSON no válido: %1</translation>
+    </message>
+    <message>
+        <source>not a script: a script is a JSON array of step objects</source>
+        <translation>no es un script: un script es un array JSON de objetos de paso</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptReader</name>
+    <message>
+        <source>the file begins with a byte-order mark</source>
+        <translation>el archivo empieza con una marca de orden de bytes</translation>
+    </message>
+    <message>
+        <source>text after the value</source>
+        <translation>texto después del valor</translation>
+    </message>
+    <message>
+        <source>unexpected end of file</source>
+        <translation>fin de archivo inesperado</translation>
+    </message>
+    <message>
+        <source>unexpected character</source>
+        <translation>carácter inesperado</translation>
+    </message>
+    <message>
+        <source>invalid number</source>
+        <translation>número no válido</translation>
+    </message>
+    <message>
+        <source>invalid \u escape</source>
+        <translation>escape \u no válido</translation>
+    </message>
+    <message>
+        <source>unterminated string</source>
+        <translation>cadena sin terminar</translation>
+    </message>
+    <message>
+        <source>control character in a string</source>
+        <translation>carácter de control en una cadena</translation>
+    </message>
+    <message>
+        <source>invalid UTF-8</source>
+        <translation>UTF-8 no válido</translation>
+    </message>
+    <message>
+        <source>invalid escape</source>
+        <translation>escape no válido</translation>
+    </message>
+    <message>
+        <source>nested too deeply</source>
+        <translation>anidado demasiado profundo</translation>
+    </message>
+    <message>
+        <source>expected &apos;,&apos; or &apos;]&apos;</source>
+        <translation>se esperaba &apos;,&apos; o &apos;]&apos;</translation>
+    </message>
+    <message>
+        <source>expected a member name</source>
+        <translation>se esperaba un nombre de miembro</translation>
+    </message>
+    <message>
+        <source>expected &apos;:&apos;</source>
+        <translation>se esperaba &apos;:&apos;</translation>
+    </message>
+    <message>
+        <source>expected &apos;,&apos; or &apos;}&apos;</source>
+        <translation>se esperaba &apos;,&apos; o &apos;}&apos;</translation>
+    </message>
+    <message>
+        <source>line %1, column %2: %3</source>
+        <translation>línea %1, columna %2: %3</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

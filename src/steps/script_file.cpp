@@ -90,9 +90,12 @@ ScriptRead read_script_file(const std::string& path, LoadProgress* progress) {
     };
     ParseResult parsed = read_json(text.view(), elements);
     if (progress && progress->cancelled.load()) return {nullptr, LOAD_CANCELLED};
-    if (!parsed.ok) return {nullptr, "not valid JSON: " + describe(parsed.error)};
+    if (!parsed.ok)
+      return {nullptr,
+              filled(translated("ScriptFile", "not valid JSON: %1"), {describe(parsed.error)})};
     if (!parsed.value.is_array() || !all_objects)
-      return {nullptr, "not a script: a script is a JSON array of step objects"};
+      return {nullptr,
+              translated("ScriptFile", "not a script: a script is a JSON array of step objects")};
     if (progress) progress->steps.store(list->size());
     return {std::move(list), {}};
   } catch (const std::bad_alloc&) {
