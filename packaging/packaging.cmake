@@ -222,6 +222,9 @@ ${TUMBLEWICK_DESKTOPS_DEB}")
 # The program opens its window as a native Wayland client in a Wayland
 # session, which needs Qt's Wayland plugin; the libraries come from shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
+# The standard dialogs' buttons in the user's language; the program's own
+# texts are built in.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${TUMBLEWICK_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

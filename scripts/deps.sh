@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a purpose needs:
-#   build  the compiler, CMake, the -dev packages, help2man and rsvg-convert
-#   run    the libraries the program loads, and Qt's Wayland plugin
+#   build  the compiler, CMake, the -dev packages, help2man, rsvg-convert and
+#          Qt Linguist's lupdate and lrelease
+#   run    the libraries the program loads, Qt's Wayland plugin and the
+#          translations of Qt's standard dialogs
 #   test   the compositors, PipeWire, the portals, GoogleTest, Google
 #          Benchmark, Xvfb, xdotool, ImageMagick, clang and its sanitizers
 # With no purpose named, all three. Idempotent: installs only what is
@@ -17,10 +19,11 @@ build=(
   libx11-dev libxtst-dev libxrandr-dev
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev plasma-wayland-protocols
   help2man librsvg2-bin
+  qt6-tools-dev qt6-l10n-tools
 )
 run=(
   libqt6widgets6 libqt6dbus6 libx11-6 libxtst6 libxrandr2 libwayland-client0 libxkbcommon0
-  qt6-wayland
+  qt6-wayland qt6-translations-l10n
 )
 test=(
   libxres-dev

@@ -31,10 +31,14 @@ DisplayChoice choose_display(const DisplayFacts& facts) {
     // coordinates, which only a Wayland window shares.
     if (facts.wayland_plugin) return {"wayland", {}, {}};
     if (facts.x_display)
+      // Chosen before the application, and so its translation, exists: the
+      // window translates the notice when it shows it.
       return {"xcb",
-              "Qt's Wayland plugin is not installed (the package qt6-wayland), so the window "
-              "runs through Xwayland: playback still reaches every window, but a picked point "
-              "or area can land off where a monitor is scaled.",
+              QT_TRANSLATE_NOOP("DisplayChoice",
+                                "Qt's Wayland plugin is not installed (the package qt6-wayland), "
+                                "so the window runs through Xwayland: playback still reaches "
+                                "every window, but a picked point or area can land off where a "
+                                "monitor is scaled."),
               {}};
     return {{},
             {},

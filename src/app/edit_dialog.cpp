@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include "steps/click_step.h"
+#include "steps/texts.h"
 
 namespace app {
 
@@ -40,7 +42,7 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& conte
                        platform::EditSaveHandler on_save)
     : QDialog(owner, Qt::Window), on_save_(std::move(on_save)) {
   setObjectName("edit_dialog");
-  setWindowTitle("Edit step");
+  setWindowTitle(tr("Edit step"));
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
   resize(280, 340);
@@ -63,33 +65,36 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& conte
     add(area);
     column->addSpacing(5);
   } else {
-    add(new QLabel("X:", this));
+    add(new QLabel(tr("X:"), this));
     x_entry = new QLineEdit(q(contents.x_text), this);
     x_entry->setObjectName("x_entry");
-    x_entry->setAccessibleName("X:");
+    x_entry->setAccessibleName(tr("X:"));
     add(x_entry);
-    add(new QLabel("Y:", this));
+    add(new QLabel(tr("Y:"), this));
     y_entry = new QLineEdit(q(contents.y_text), this);
     y_entry->setObjectName("y_entry");
-    y_entry->setAccessibleName("Y:");
+    y_entry->setAccessibleName(tr("Y:"));
     add(y_entry);
   }
-  add(new QLabel("Delay before this click (seconds):", this));
+  add(new QLabel(tr("Delay before this click (seconds):"), this));
   delay_entry = new QLineEdit(q(contents.delay_text), this);
   delay_entry->setObjectName("delay_entry");
-  delay_entry->setAccessibleName("Delay before this click (seconds):");
+  delay_entry->setAccessibleName(tr("Delay before this click (seconds):"));
   add(delay_entry);
-  add(new QLabel("Action Type:", this));
+  add(new QLabel(tr("Action Type:"), this));
   action_dropdown = new QComboBox(this);
   action_dropdown->setObjectName("action_dropdown");
-  action_dropdown->setAccessibleName("Action Type:");
+  action_dropdown->setAccessibleName(tr("Action Type:"));
+  // Each choice shows its name in the user's language and keeps the English
+  // one, which is what the script file holds.
   for (auto name : steps::ACTION_TYPES) {
-    action_dropdown->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    const std::string english(name);
+    action_dropdown->addItem(q(steps::action_type_text(english)), q(english));
   }
   // A name from a hand-made file that is none of the seven stays the choice
   // until the user picks another: it is shown without being offered.
   const QString preset = q(contents.action_preset);
-  if (const int at = action_dropdown->findText(preset); at >= 0) {
+  if (const int at = action_dropdown->findData(preset); at >= 0) {
     action_dropdown->setCurrentIndex(at);
   } else {
     action_dropdown->setEditable(true);
@@ -101,26 +106,26 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& conte
   }
   add(action_dropdown);
   column->addSpacing(5);
-  at_pointer_checkbox = new QCheckBox("Click wherever the pointer is", this);
+  at_pointer_checkbox = new QCheckBox(tr("Click wherever the pointer is"), this);
   at_pointer_checkbox->setObjectName("at_pointer_checkbox");
-  at_pointer_checkbox->setAccessibleName("Click wherever the pointer is");
+  at_pointer_checkbox->setAccessibleName(tr("Click wherever the pointer is"));
   at_pointer_checkbox->setChecked(contents.at_pointer);
   at_pointer_checkbox->setToolTip(
-      "The step clicks where the pointer is when its turn comes, and never moves it; its X and "
-      "Y are kept but not used.");
+      tr("The step clicks where the pointer is when its turn comes, and never moves it; its X and "
+         "Y are kept but not used."));
   add(at_pointer_checkbox);
 
   column->addSpacing(10);
   // Enter anywhere in the dialog presses Save, its default button; Escape
   // closes it as Cancel does, changing nothing.
   auto* buttons = new QDialogButtonBox(this);
-  auto* save = buttons->addButton("Save", QDialogButtonBox::AcceptRole);
+  auto* save = buttons->addButton(tr("Save"), QDialogButtonBox::AcceptRole);
   save->setObjectName("save_button");
-  save->setAccessibleName("Save");
+  save->setAccessibleName(tr("Save"));
   save->setDefault(true);
-  auto* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+  auto* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
   cancel->setObjectName("cancel_button");
-  cancel->setAccessibleName("Cancel");
+  cancel->setAccessibleName(tr("Cancel"));
   cancel->setAutoDefault(false);
   add(buttons);
   column->addSpacing(10);
@@ -134,7 +139,11 @@ platform::EditDialogValues EditDialog::values() const {
   if (x_entry) values.x_text = x_entry->text().toStdString();
   if (y_entry) values.y_text = y_entry->text().toStdString();
   values.delay_text = delay_entry->text().toStdString();
-  values.action_text = action_dropdown->currentText().toStdString();
+  // A listed choice gives its English name; a name from the file that is none
+  // of them is kept as it stands.
+  const QVariant english = action_dropdown->currentData();
+  values.action_text =
+      (english.isValid() ? english.toString() : action_dropdown->currentText()).toStdString();
   values.at_pointer = at_pointer_checkbox->isChecked();
   return values;
 }

@@ -14,7 +14,7 @@
 namespace app {
 
 namespace {
-constexpr const char* waiting_text = "Press a key...";
+constexpr const char* waiting_text = QT_TRANSLATE_NOOP("app::HotkeyLabel", "Press a key...");
 
 QString text_of(const platform::KeyCombination& combination) {
   return QString::fromStdString(platform::combination_text(combination));
@@ -26,7 +26,7 @@ HotkeyLabel::HotkeyLabel(const QString& role, const QString& key_text, QWidget* 
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(role_ + ": " + key_text);
-  setAccessibleDescription("Click or press Enter, then press the new key.");
+  setAccessibleDescription(tr("Click or press Enter, then press the new key."));
 }
 
 void HotkeyLabel::set_key_text(const QString& text) {
@@ -97,8 +97,10 @@ HotkeyLabel* HotkeyChooser::label(Choosing which) const {
 
 void HotkeyChooser::show_keys() {
   const HotkeyKeys keys = current_hotkeys();
-  widgets_.record_hint_label->setText("Push " + text_of(keys.record) + " to record:");
-  widgets_.play_hint_label->setText("Push " + text_of(keys.play) + " to start/stop the clicker:");
+  widgets_.record_hint_label->setText(
+      MainWindow::tr("Push %1 to record:").arg(text_of(keys.record)));
+  widgets_.play_hint_label->setText(
+      MainWindow::tr("Push %1 to start/stop the clicker:").arg(text_of(keys.play)));
   widgets_.record_key_label->set_key_text(text_of(keys.record));
   widgets_.play_key_label->set_key_text(text_of(keys.play));
 }
@@ -114,7 +116,7 @@ void HotkeyChooser::begin(bool for_play, bool by_keyboard) {
   choosing_ = which;
   const int capture = ++capture_;
   show_keys();
-  label(which)->set_key_text(waiting_text);
+  label(which)->set_key_text(HotkeyLabel::tr(waiting_text));
   label(which)->setFocus(Qt::OtherFocusReason);
   qApp->installEventFilter(this);
   std::vector<std::string> skipped;
@@ -151,7 +153,10 @@ void HotkeyChooser::take(int capture, const platform::KeyCombination& pressed) {
   set_hotkeys(keys);
   show_keys();
   const std::string text = platform::combination_text(pressed);
-  window.set_status((for_play ? "Play hotkey: " : "Record hotkey: ") + text);
+  window.set_status(
+      (for_play ? MainWindow::tr("Play hotkey: %1") : MainWindow::tr("Record hotkey: %1"))
+          .arg(QString::fromStdString(text))
+          .toStdString());
   const std::string failure = for_play ? store_.set(&Settings::play_hotkey, pressed)
                                        : store_.set(&Settings::record_hotkey, pressed);
   if (!failure.empty()) window.show_notice(failure);

@@ -1,5 +1,7 @@
 #include "app/hotkeys.h"
 
+#include <QCoreApplication>
+#include <QString>
 #include <algorithm>
 #include <mutex>
 
@@ -149,8 +151,12 @@ std::string hotkey_refusal(const HotkeyKeys& keys, bool for_play,
   if (auto problem = platform::hotkey_problem(pressed); !problem.empty()) return problem;
   const platform::KeyCombination& other = for_play ? keys.record : keys.play;
   if (pressed == other)
-    return platform::combination_text(pressed) + " is already the " +
-           (for_play ? "record" : "play") + " hotkey.";
+    return (for_play ? QCoreApplication::translate("app::HotkeyChooser",
+                                                   "%1 is already the record hotkey.")
+                     : QCoreApplication::translate("app::HotkeyChooser",
+                                                   "%1 is already the play hotkey."))
+        .arg(QString::fromStdString(platform::combination_text(pressed)))
+        .toStdString();
   return {};
 }
 

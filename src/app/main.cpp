@@ -11,6 +11,7 @@
 #include "app/display_choice.h"
 #include "app/instances.h"
 #include "app/main_window.h"
+#include "app/translations.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/qt/qt_ui.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   // both are blocked before the toolkit starts threads of its own.
   platform::StopSignals stop_signals;
   QApplication application(argc, argv);
+  app::install_translations(application);
   stop_signals.on_signal([] {
     QMetaObject::invokeMethod(
         qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

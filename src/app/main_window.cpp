@@ -229,7 +229,8 @@ QFrame* add_button_row(QWidget* window, QVBoxLayout* column, const char* frame_n
   QFrame* frame = make_frame(window, frame_name);
   auto* row = row_layout(frame);
   for (const RowButton& b : buttons) {
-    *b.button = make_button(frame, b.name, b.text, style == ButtonStyle::main, b.width);
+    *b.button = make_button(frame, b.name, MainWindow::tr(b.text), style == ButtonStyle::main,
+                            b.width);
     place_side(row, *b.button, 5, 5);
   }
   place(column, frame, above, below);
@@ -239,7 +240,7 @@ QFrame* add_button_row(QWidget* window, QVBoxLayout* column, const char* frame_n
 void add_step_list(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
   w.step_list = new StepListView(window);
   w.step_list->setObjectName("step_list");
-  w.step_list->setAccessibleName("Steps");
+  w.step_list->setAccessibleName(MainWindow::tr("Steps"));
   place(column, w.step_list, 10, 10);
 }
 
@@ -260,28 +261,31 @@ QLineEdit* make_entry(QWidget* parent, const char* name, const QString& text,
 void add_repeat_row(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
   w.repeat_frame = make_frame(window, "repeat_frame");
   auto* row = row_layout(w.repeat_frame);
-  w.repeat_label = make_label(w.repeat_frame, "repeat_label", "Repeat:", TEXT_COLOR);
-  w.repeat_entry = make_entry(w.repeat_frame, "repeat_entry", "1", "Repeat:");
+  w.repeat_label = make_label(w.repeat_frame, "repeat_label", MainWindow::tr("Repeat:"),
+                              TEXT_COLOR);
+  w.repeat_entry = make_entry(w.repeat_frame, "repeat_entry", "1", MainWindow::tr("Repeat:"));
   w.repeat_help = make_help_mark(w.repeat_frame, "repeat_help");
   row->addWidget(w.repeat_label);
   row->addWidget(w.repeat_entry);
   place_side(row, w.repeat_help, 4, 0);
   w.tooltips.push_back(std::make_unique<ToolTip>(
-      w.repeat_help, "Enter 0 to repeat forever, until you hit Stop or press F9 again."));
+      w.repeat_help,
+      MainWindow::tr("Enter 0 to repeat forever, until you hit Stop or press F9 again.")));
 
-  w.pause_label = make_label(w.repeat_frame, "pause_label", "Pause:", TEXT_COLOR);
+  w.pause_label = make_label(w.repeat_frame, "pause_label", MainWindow::tr("Pause:"), TEXT_COLOR);
   w.pause_entry = make_entry(w.repeat_frame, "pause_entry",
                              QString::fromStdString(steps::float_text(playback::DEFAULT_PAUSE)),
-                             "Pause:");
+                             MainWindow::tr("Pause:"));
   w.pause_help = make_help_mark(w.repeat_frame, "pause_help");
   place_side(row, w.pause_label, 20, 0);
   row->addWidget(w.pause_entry);
   place_side(row, w.pause_help, 4, 0);
   w.tooltips.push_back(std::make_unique<ToolTip>(
       w.pause_help,
-      "Seconds to wait after each click and key press, from 0 to 1 (0.1 by default). Some "
-      "applications miss a click that follows a move too quickly: raise it for those, or set 0 "
-      "for the fastest clicking."));
+      MainWindow::tr(
+          "Seconds to wait after each click and key press, from 0 to 1 (0.1 by default). Some "
+          "applications miss a click that follows a move too quickly: raise it for those, or set 0 "
+          "for the fastest clicking.")));
   place(column, w.repeat_frame, 5, 5);
 }
 
@@ -299,31 +303,37 @@ void add_switch_rows(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w)
   };
   const SwitchRow rows[] = {
       {&w.deviation_frame, "deviation_frame", &w.deviation_checkbox, "deviation_checkbox",
-       "Random Deviation",
-       "When ON, each click lands 1-5 pixels off from its exact recorded spot, in a random "
-       "direction. Makes clicks look less perfectly robotic. Too small to miss normal buttons or "
-       "icons."},
+       QT_TRANSLATE_NOOP("app::MainWindow", "Random Deviation"),
+       QT_TRANSLATE_NOOP(
+           "app::MainWindow",
+           "When ON, each click lands 1-5 pixels off from its exact recorded spot, in a random "
+           "direction. Makes clicks look less perfectly robotic. Too small to miss normal buttons or "
+           "icons.")},
       {&w.random_delay_frame, "random_delay_frame", &w.random_delay_checkbox,
-       "random_delay_checkbox", "Random Delay",
-       "When ON, each click waits an extra random 0-1 seconds on top of its normal delay, so the "
-       "timing between clicks isn't perfectly identical every run."},
+       "random_delay_checkbox", QT_TRANSLATE_NOOP("app::MainWindow", "Random Delay"),
+       QT_TRANSLATE_NOOP(
+           "app::MainWindow",
+           "When ON, each click waits an extra random 0-1 seconds on top of its normal delay, so the "
+           "timing between clicks isn't perfectly identical every run.")},
       {&w.random_breaks_frame, "random_breaks_frame", &w.random_breaks_checkbox,
-       "random_breaks_checkbox", "Random Breaks",
-       "When ON, there's a small random chance before each click that Tumblewick pauses for "
-       "10-30 seconds, mimicking a real person stepping away or getting distracted mid-task."},
+       "random_breaks_checkbox", QT_TRANSLATE_NOOP("app::MainWindow", "Random Breaks"),
+       QT_TRANSLATE_NOOP(
+           "app::MainWindow",
+           "When ON, there's a small random chance before each click that Tumblewick pauses for "
+           "10-30 seconds, mimicking a real person stepping away or getting distracted mid-task.")},
   };
   for (const auto& r : rows) {
     *r.frame = make_frame(w.toggles_container, r.frame_name);
-    *r.box = make_switch(*r.frame, r.box_name, r.text);
+    *r.box = make_switch(*r.frame, r.box_name, MainWindow::tr(r.text));
     row_layout(*r.frame)->addWidget(*r.box, 0, Qt::AlignLeft);
     place(toggles, *r.frame, 3, 3, Qt::AlignLeft);
-    w.tooltips.push_back(std::make_unique<ToolTip>(*r.box, r.help));
+    w.tooltips.push_back(std::make_unique<ToolTip>(*r.box, MainWindow::tr(r.help)));
   }
   place(column, w.toggles_container, 5, 5);
 }
 
 void add_play_button(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
-  w.play_button = make_button(window, "play_button", "Play", true, 200);
+  w.play_button = make_button(window, "play_button", MainWindow::tr("Play"), true, 200);
   QFont font = w.play_button->font();
   font.setPointSize(15);
   font.setBold(true);
@@ -332,7 +342,7 @@ void add_play_button(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w)
 }
 
 void add_status_line(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
-  w.status_label = new StatusLabel("Ready.", window);
+  w.status_label = new StatusLabel(MainWindow::tr("Ready."), window);
   w.status_label->setObjectName("status_label");
   set_text_colour(w.status_label, TEXT_COLOR);
   w.status_label->setAlignment(Qt::AlignCenter);
@@ -356,8 +366,8 @@ void add_hotkey_box(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) 
   w.hotkey_title_row = make_frame(w.hotkey_section, "hotkey_title_row");
   auto* title_row = row_layout(w.hotkey_title_row);
   title_row->setContentsMargins(10, 0, 10, 0);
-  auto* hotkey_title = make_label(w.hotkey_title_row, "hotkey_title_label", "Global Hotkeys",
-                                  ACCENT_COLOR);
+  auto* hotkey_title = make_label(w.hotkey_title_row, "hotkey_title_label",
+                                  MainWindow::tr("Global Hotkeys"), ACCENT_COLOR);
   hotkey_title->setFont(arial(10));
   w.hotkey_help_icon = make_help_mark(w.hotkey_title_row, "hotkey_help_icon");
   title_row->addWidget(hotkey_title);
@@ -365,9 +375,10 @@ void add_hotkey_box(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) 
   place(box, w.hotkey_title_row, 10, 8, Qt::AlignLeft);
   w.tooltips.push_back(std::make_unique<ToolTip>(
       w.hotkey_help_icon,
-      "Click out of your game window before pressing an F key, or you may accidentally open an "
-      "in-game F key interface that will block your clicks.\n"
-      "Ctrl+P in this window shows where every step will click."));
+      MainWindow::tr(
+          "Click out of your game window before pressing an F key, or you may accidentally open an "
+          "in-game F key interface that will block your clicks.\n"
+          "Ctrl+P in this window shows where every step will click.")));
 
   // The key names are the hotkeys in use (F6 and F9 until the user chooses
   // others); the hints follow them.
@@ -382,18 +393,20 @@ void add_hotkey_box(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) 
     int below;
   };
   const KeyRow key_rows[] = {
-      {&w.f6_row, "f6_row", &w.record_hint_label, "Push F6 to record:", &w.record_key_label,
-       "Record hotkey", "F6", 0},
+      {&w.f6_row, "f6_row", &w.record_hint_label,
+       QT_TRANSLATE_NOOP("app::MainWindow", "Push %1 to record:"), &w.record_key_label,
+       QT_TRANSLATE_NOOP("app::MainWindow", "Record hotkey"), "F6", 0},
       {&w.f9_row, "f9_row", &w.play_hint_label,
-       "Push F9 to start/stop the clicker:", &w.play_key_label, "Play hotkey", "F9", 10},
+       QT_TRANSLATE_NOOP("app::MainWindow", "Push %1 to start/stop the clicker:"),
+       &w.play_key_label, QT_TRANSLATE_NOOP("app::MainWindow", "Play hotkey"), "F9", 10},
   };
   for (const auto& k : key_rows) {
     *k.frame = make_frame(w.hotkey_section, k.frame_name);
     auto* row = row_layout(*k.frame);
     row->setContentsMargins(10, 0, 10, 0);
-    *k.hint = make_label(*k.frame, "", k.text, TEXT_COLOR);
+    *k.hint = make_label(*k.frame, "", MainWindow::tr(k.text).arg(k.key_text), TEXT_COLOR);
     row->addWidget(*k.hint);
-    auto* key = new HotkeyLabel(k.role, k.key_text, *k.frame);
+    auto* key = new HotkeyLabel(MainWindow::tr(k.role), k.key_text, *k.frame);
     set_text_colour(key, ACCENT_COLOR);
     key->setFont(arial(10));
     *k.key = key;
@@ -430,29 +443,39 @@ MainWindow::MainWindow() {
 
   MainWindowWidgets& w = widgets_;
   add_title(window, column, w);
-  w.top_button_frame = add_button_row(window, column, "top_button_frame", ButtonStyle::main,
-                                      {{&w.record_button, "record_button", "Record", 150}}, 10, 5);
+  w.top_button_frame = add_button_row(
+      window, column, "top_button_frame", ButtonStyle::main,
+      {{&w.record_button, "record_button", QT_TRANSLATE_NOOP("app::MainWindow", "Record"), 150}},
+      10, 5);
   w.pick_row_frame = add_button_row(
       window, column, "pick_row_frame", ButtonStyle::main,
-      {{&w.pick_button, "pick_button", "Add Click (Pick Location)", 210},
-       {&w.pick_area_button, "pick_area_button", "Add Random Area", 170}},
+      {{&w.pick_button, "pick_button",
+        QT_TRANSLATE_NOOP("app::MainWindow", "Add Click (Pick Location)"), 210},
+       {&w.pick_area_button, "pick_area_button",
+        QT_TRANSLATE_NOOP("app::MainWindow", "Add Random Area"), 170}},
       0, 5);
   w.pointer_row_frame = add_button_row(
       window, column, "pointer_row_frame", ButtonStyle::secondary,
-      {{&w.pointer_button, "pointer_button", "Add Click at Pointer", 0}}, 0, 5);
+      {{&w.pointer_button, "pointer_button",
+        QT_TRANSLATE_NOOP("app::MainWindow", "Add Click at Pointer"), 0}},
+      0, 5);
   add_step_list(window, column, w);
-  w.edit_delete_frame = add_button_row(window, column, "edit_delete_frame", ButtonStyle::secondary,
-                                       {{&w.edit_button, "edit_button", "Edit Selected", 0},
-                                        {&w.delete_button, "delete_button", "Delete Selected", 0}},
-                                       5, 5);
+  w.edit_delete_frame = add_button_row(
+      window, column, "edit_delete_frame", ButtonStyle::secondary,
+      {{&w.edit_button, "edit_button", QT_TRANSLATE_NOOP("app::MainWindow", "Edit Selected"), 0},
+       {&w.delete_button, "delete_button", QT_TRANSLATE_NOOP("app::MainWindow", "Delete Selected"),
+        0}},
+      5, 5);
   add_repeat_row(window, column, w);
   add_switch_rows(window, column, w);
   add_play_button(window, column, w);
   add_status_line(window, column, w);
-  w.save_load_frame = add_button_row(window, column, "save_load_frame", ButtonStyle::secondary,
-                                     {{&w.save_button, "save_button", "Save Script As...", 0},
-                                      {&w.load_button, "load_button", "Load Script...", 0}},
-                                     5, 5);
+  w.save_load_frame = add_button_row(
+      window, column, "save_load_frame", ButtonStyle::secondary,
+      {{&w.save_button, "save_button", QT_TRANSLATE_NOOP("app::MainWindow", "Save Script As..."),
+        0},
+       {&w.load_button, "load_button", QT_TRANSLATE_NOOP("app::MainWindow", "Load Script..."), 0}},
+      5, 5);
   add_hotkey_box(window, column, w);
   column->addStretch(1);
   scroller->setWidget(content);

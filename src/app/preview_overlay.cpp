@@ -166,25 +166,32 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
 
   // The banner, at the top of the primary screen.
   if (plan.step_count == 0) {
-    banner_ << "No steps";
+    banner_ << tr("No steps");
   } else {
     const auto places = plan.marks.size();
-    banner_ << QString::fromStdString(
-        steps::whole_number_text(static_cast<std::int64_t>(plan.step_count)) +
-        (plan.step_count == 1 ? " step" : " steps") + " at " +
-        steps::whole_number_text(static_cast<std::int64_t>(places)) +
-        (places == 1 ? " place" : " places"));
+    const QString step_count = QString::fromStdString(
+        steps::whole_number_text(static_cast<std::int64_t>(plan.step_count)));
+    const QString place_count = QString::fromStdString(
+        steps::whole_number_text(static_cast<std::int64_t>(places)));
+    const bool one_step = plan.step_count == 1;
+    const bool one_place = places == 1;
+    banner_ << (one_step && one_place ? tr("%1 step at %2 place")
+                : one_step            ? tr("%1 step at %2 places")
+                : one_place           ? tr("%1 steps at %2 place")
+                                      : tr("%1 steps at %2 places"))
+                   .arg(step_count, place_count);
     if (!plan.off_screen.empty())
       banner_ << QString::fromStdString(playback::off_screen_banner(plan.off_screen));
     if (!plan.unplayable.empty())
-      banner_ << QString::fromStdString(
-          playback::steps_sentence(plan.unplayable, "has no point that can be clicked",
-                                   "have no point that can be clicked"));
-    if (!plan.at_pointer.empty())
       banner_ << QString::fromStdString(playback::steps_sentence(
-          plan.at_pointer, "clicks at the pointer", "click at the pointer"));
+          plan.unplayable, tr("has no point that can be clicked").toStdString(),
+          tr("have no point that can be clicked").toStdString()));
+    if (!plan.at_pointer.empty())
+      banner_ << QString::fromStdString(
+          playback::steps_sentence(plan.at_pointer, tr("clicks at the pointer").toStdString(),
+                                   tr("click at the pointer").toStdString()));
   }
-  banner_ << "Esc, any key or a click closes this preview.";
+  banner_ << tr("Esc, any key or a click closes this preview.");
 
   QScreen* primary = QGuiApplication::primaryScreen();
   const QRect home = primary ? QRect(QPoint(qRound(primary->geometry().x() * ratio),

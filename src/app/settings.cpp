@@ -13,6 +13,7 @@
 #include "steps/file_io.h"
 
 #include "steps/number_text.h"
+#include "steps/texts.h"
 
 namespace app {
 
@@ -40,7 +41,7 @@ std::string read_setting(const std::string& text, bool& value) {
   } else if (word == "false") {
     value = false;
   } else {
-    return "it is neither true nor false";
+    return steps::translated("Settings", "it is neither true nor false");
   }
   return {};
 }
@@ -54,7 +55,7 @@ std::string setting_text(PauseSetting value) { return steps::float_text(value.se
 
 std::string read_setting(const std::string& text, PauseSetting& value) {
   const auto seconds = playback::parse_pause(QString::fromStdString(text).trimmed().toStdString());
-  if (!seconds) return "it is not a number of seconds from 0 to 1";
+  if (!seconds) return steps::translated("Settings", "it is not a number of seconds from 0 to 1");
   value.seconds = *seconds;
   return {};
 }
@@ -236,7 +237,8 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
   std::string bytes;
   bool missing = false;
   if (const std::string why = read_settings_file(path_, bytes, missing); !why.empty()) {
-    problems.push_back(path_ + " cannot be read: " + why + ".");
+    problems.push_back(
+        steps::filled(steps::translated("Settings", "%1 cannot be read: %2."), {path_, why}));
   } else if (!missing) {
     std::map<std::string, std::string_view, std::less<>> found;  // "group/key": its value
     std::string_view group;
@@ -247,27 +249,36 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
         found[std::string(group) + "/" + std::string(line.name)] = line.value;
       junk = junk || line.kind == IniLine::junk;
     }
-    if (junk) problems.push_back("Parts of " + path_ + " are not settings and were skipped.");
+    if (junk)
+      problems.push_back(steps::filled(
+          steps::translated("Settings", "Parts of %1 are not settings and were skipped."),
+          {path_}));
     for_each_setting(values_, [&](const char* group, const char* key, auto& field) {
       const auto where = found.find(std::string(group) + "/" + key);
       if (where == found.end()) return;
       const std::string text = value_text(where->second);
       if (auto why = read_setting(text, field); !why.empty())
-        problems.push_back(std::string(key) + "=" + text + " in [" + group +
-                           "] is not used: " + why);
+        problems.push_back(
+            steps::filled(steps::translated("Settings", "%1=%2 in [%3] is not used: %4"),
+                          {key, text, group, why}));
     });
   }
   if (values_.record_hotkey == values_.play_hotkey) {
-    problems.push_back("The record and play hotkeys are both " +
-                       platform::combination_text(values_.record_hotkey) + "; F6 and F9 are used.");
+    problems.push_back(steps::filled(
+        steps::translated("Settings",
+                          "The record and play hotkeys are both %1; F6 and F9 are used."),
+        {platform::combination_text(values_.record_hotkey)}));
     values_.record_hotkey = Settings{}.record_hotkey;
     values_.play_hotkey = Settings{}.play_hotkey;
   }
   if (!problems.empty()) {
-    problem_ = "Settings: ";
-    for (std::size_t i = 0; i < problems.size(); ++i) problem_ += (i ? "\n" : "") + problems[i];
-    problem_ +=
-        "\nThe defaults are used instead; the file is left as it is until you change a setting.";
+    std::string list;
+    for (std::size_t i = 0; i < problems.size(); ++i) list += (i ? "\n" : "") + problems[i];
+    problem_ = steps::filled(
+        steps::translated("Settings",
+                          "Settings: %1\nThe defaults are used instead; the file is "
+                          "left as it is until you change a setting."),
+        {list});
   }
 }
 
@@ -278,15 +289,19 @@ std::string SettingsStore::write(const char* group, const char* key, const std::
   std::string bytes;
   bool missing = false;
   if (const std::string why = read_settings_file(path_, bytes, missing); !why.empty())
-    return "Could not save " + path_ + ": " + why;
+    return steps::filled(steps::translated("Settings", "Could not save %1: %2"), {path_, why});
   if (missing) {
     const QString folder = QFileInfo(QString::fromStdString(path_)).absolutePath();
     if (!QDir().mkpath(folder))
-      return "Could not save " + path_ + ": cannot make the folder " + folder.toStdString();
+      return steps::filled(
+          steps::translated("Settings", "Could not save %1: cannot make the folder %2"),
+          {path_, folder.toStdString()});
   }
   const steps::detail::IoResult written = steps::detail::replace_file(
       path_, with_setting(bytes, group, key, text));
-  if (!written.ok) return "Could not save " + path_ + ": " + written.reason;
+  if (!written.ok)
+    return steps::filled(steps::translated("Settings", "Could not save %1: %2"),
+                         {path_, written.reason});
   return {};
 }
 

@@ -26,6 +26,7 @@
 #include "platform/stop_signals.h"
 #include "playback/click_performer.h"
 #include "steps/script_file.h"
+#include "steps/texts.h"
 
 namespace app {
 
@@ -37,12 +38,13 @@ namespace {
 void warn_input_unavailable(QWidget* window, const std::string& reason) {
   QString message = QString::fromStdString(reason);
   if (!message.contains("playback", Qt::CaseInsensitive)) {
-    message +=
-        "\n\nRecording, picking, playback and the hotkeys cannot work in this "
-        "session.";
+    message += "\n\n" + MainWindow::tr(
+                            "Recording, picking, playback and the hotkeys cannot "
+                            "work in this session.");
   }
-  message += "\n\nYou can still load, edit and save scripts.";
-  QMessageBox::warning(window, "Global input unavailable", message, QMessageBox::Ok);
+  message += "\n\n" + MainWindow::tr("You can still load, edit and save scripts.");
+  QMessageBox::warning(window, MainWindow::tr("Global input unavailable"), message,
+                       QMessageBox::Ok);
 }
 
 // Reports on standard output, each line flushed at once. With
@@ -50,7 +52,8 @@ void warn_input_unavailable(QWidget* window, const std::string& reason) {
 // been painted, for the start-up benchmark, as the first line. With
 // TUMBLEWICK_REPORT_WINDOW set, for the tests on Wayland, where a client never
 // learns where its windows are: where each named button and entry lies in the
-// window, once painted ("place NAME X Y WIDTH HEIGHT"), the pointer over any
+// window, once painted ("place NAME X Y WIDTH HEIGHT", then for a button
+// "text NAME TEXT"), the pointer over any
 // window of the program in that window's own pixels ("pointer NAME X Y"), and
 // each status ("status TEXT").
 bool shown_report_asked() { return qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN"); }
@@ -75,6 +78,9 @@ public:
         const QPoint at = widget->mapTo(window, QPoint(0, 0));
         std::printf("place %s %d %d %d %d\n", widget->objectName().toUtf8().constData(), at.x(),
                     at.y(), widget->width(), widget->height());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+          std::printf("text %s %s\n", widget->objectName().toUtf8().constData(),
+                      button->text().toUtf8().constData());
       }
     }
     std::fflush(stdout);
@@ -220,7 +226,9 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   // file held that could not be used are said once, in a notice that does
   // not get in the way.
   std::string notice = services.input->session_notice();
-  if (!display_notice.empty()) notice += (notice.empty() ? "" : "\n\n") + display_notice;
+  if (!display_notice.empty())
+    notice += (notice.empty() ? "" : "\n\n") +
+              steps::translated("DisplayChoice", display_notice.c_str());
   if (!settings->problem().empty()) notice += (notice.empty() ? "" : "\n\n") + settings->problem();
   QTimer::singleShot(0, window, [window, window_ops, &ui, input_problem, notice, file] {
     ui.set_ready();

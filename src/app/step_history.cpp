@@ -33,7 +33,8 @@ bool same_steps(const steps::StepList& a, const steps::StepList& b) {
 
 bool refused_as_busy() {
   if (!steps::is_recording && !steps::is_playing) return false;
-  platform::window().show_warning("Busy", "Stop recording/playback first.");
+  platform::window().show_warning(StepHistory::tr("Busy").toStdString(),
+                                  StepHistory::tr("Stop recording/playback first.").toStdString());
   return true;
 }
 
@@ -98,22 +99,22 @@ void StepHistory::undo() {
   if (refused_as_busy()) return;
   look();  // a change whose look is still on its way comes first
   if (!stack_.canUndo()) {
-    platform::window().set_status("Nothing to undo.");
+    platform::window().set_status(tr("Nothing to undo.").toStdString());
     return;
   }
   stack_.undo();
-  platform::window().set_status("Undone: " + std::to_string(steps::step_count()) + " steps.");
+  platform::window().set_status(tr("Undone: %1 steps.").arg(steps::step_count()).toStdString());
 }
 
 void StepHistory::redo() {
   if (refused_as_busy()) return;
   look();
   if (!stack_.canRedo()) {
-    platform::window().set_status("Nothing to redo.");
+    platform::window().set_status(tr("Nothing to redo.").toStdString());
     return;
   }
   stack_.redo();
-  platform::window().set_status("Redone: " + std::to_string(steps::step_count()) + " steps.");
+  platform::window().set_status(tr("Redone: %1 steps.").arg(steps::step_count()).toStdString());
 }
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "steps/number_text.h"
 #include "steps/script_file.h"
 #include "steps/step_list.h"
+#include "steps/texts.h"
 
 namespace capture {
 
@@ -70,7 +71,7 @@ private:
   bool cancelled_ = false;
 };
 
-constexpr const char* cancelled_text = "Pick cancelled.";
+constexpr const char* cancelled_text = QT_TRANSLATE_NOOP("Picking", "Pick cancelled.");
 
 // Counted up by the handler that starts a worker, down as the worker's very
 // last act.
@@ -82,7 +83,8 @@ struct CountedOut {
 // change nothing at all.
 bool refused_as_busy() {
   if (!steps::is_recording && !steps::is_playing) return false;
-  platform::window().show_warning("Busy", "Stop recording/playback first.");
+  platform::window().show_warning(steps::translated("Picking", "Busy"),
+                                  steps::translated("Picking", "Stop recording/playback first."));
   return true;
 }
 
@@ -144,7 +146,7 @@ void add_click_at_pointer_clicked() {
   steps::append_step(std::move(step));
   steps::refresh_step_list();
   steps::save_working_script();
-  platform::window().set_status("Added click at the pointer.");
+  platform::window().set_status(steps::translated("Picking", "Added click at the pointer."));
 }
 
 namespace {
@@ -169,12 +171,13 @@ void pick_worker(std::shared_ptr<PickCancel> cancel) {
   window.close_pick_hint();
   if (platform::input().wayland_native()) window.close_overlay();
   if (cancel->cancelled()) {
-    window.set_status(cancelled_text);
+    window.set_status(steps::translated("Picking", cancelled_text));
   } else if (*captured) {
     const Point point = **captured;
     add_step(picked_step(point.x, point.y));
-    window.set_status("Added click at (" + steps::whole_number_text(point.x) + ", " +
-                      steps::whole_number_text(point.y) + ").");
+    window.set_status(
+        steps::filled(steps::translated("Picking", "Added click at (%1, %2)."),
+                      {steps::whole_number_text(point.x), steps::whole_number_text(point.y)}));
   }
   window.set_pick_button_enabled(true);
 }
@@ -213,11 +216,11 @@ void worker(std::shared_ptr<DragState> drag_state, std::shared_ptr<PickCancel> c
   // or a listener that ended on its own: nothing to add.
   const bool dragged = drag_state->start && drag_state->end;
   if (cancel->cancelled()) {
-    window.set_status(cancelled_text);
+    window.set_status(steps::translated("Picking", cancelled_text));
   } else if (dragged && drag_state->start->x == drag_state->end->x &&
              drag_state->start->y == drag_state->end->y) {
     // A click without a drag would make an "area" of one pixel.
-    window.set_status("An area needs a drag.");
+    window.set_status(steps::translated("Picking", "An area needs a drag."));
   } else if (dragged) {
     const Point a = *drag_state->start;
     const Point b = *drag_state->end;
@@ -233,7 +236,7 @@ void worker(std::shared_ptr<DragState> drag_state, std::shared_ptr<PickCancel> c
     area.set("y1", y1);
     step->set("area", std::move(area));
     add_step(std::move(step));
-    window.set_status("Added random-area click.");
+    window.set_status(steps::translated("Picking", "Added random-area click."));
   }
   window.set_pick_area_button_enabled(true);
 }
@@ -243,11 +246,11 @@ void worker(std::shared_ptr<DragState> drag_state, std::shared_ptr<PickCancel> c
 void pick_location_clicked() {
   if (refused_as_busy()) return;
   auto& window = platform::window();
-  window.set_status("Click anywhere on screen to add that spot...");
+  window.set_status(steps::translated("Picking", "Click anywhere on screen to add that spot..."));
   window.set_pick_button_enabled(false);
   if (platform::input().wayland_native()) window.open_overlay();
   auto cancel = std::make_shared<PickCancel>();
-  show_hint("Click the point to add. Esc cancels.", cancel);
+  show_hint(steps::translated("Picking", "Click the point to add. Esc cancels."), cancel);
   ++workers_running;
   std::thread(pick_worker, std::move(cancel)).detach();
 }
@@ -255,11 +258,12 @@ void pick_location_clicked() {
 void pick_area_clicked() {
   if (refused_as_busy()) return;
   auto& window = platform::window();
-  window.set_status("Click and drag to select an area, then release...");
+  window.set_status(
+      steps::translated("Picking", "Click and drag to select an area, then release..."));
   window.set_pick_area_button_enabled(false);
   window.open_overlay();
   auto cancel = std::make_shared<PickCancel>();
-  show_hint("Drag the area to click in. Esc cancels.", cancel);
+  show_hint(steps::translated("Picking", "Drag the area to click in. Esc cancels."), cancel);
   auto drag_state = std::make_shared<DragState>();
   ++workers_running;
   std::thread(worker, std::move(drag_state), std::move(cancel)).detach();

@@ -213,7 +213,7 @@ void start_recording() {
   // nothing starts, and the status line says where steps come from instead.
   const platform::RecordingReach reach = platform::input().recording_reach();
   if (reach == platform::RecordingReach::none) {
-    platform::window().set_status(WAYLAND_RECORDING_STATUS);
+    platform::window().set_status(steps::translated("Recording", WAYLAND_RECORDING_STATUS));
     return;
   }
   auto recording = std::make_shared<Recording>();
@@ -235,12 +235,14 @@ void start_recording() {
   auto& window = platform::window();
   if (reach == platform::RecordingReach::clicks) {
     static std::atomic<bool> limits_told{false};
-    if (!limits_told.exchange(true)) window.show_notice(WAYLAND_CAPTURE_NOTE);
-    window.set_status(WAYLAND_CAPTURE_STATUS);
+    if (!limits_told.exchange(true))
+      window.show_notice(steps::translated("Recording", WAYLAND_CAPTURE_NOTE));
+    window.set_status(steps::translated("Recording", WAYLAND_CAPTURE_STATUS));
   } else {
-    window.set_status("Recording... click around, then press Stop Recording");
+    window.set_status(
+        steps::translated("Recording", "Recording... click around, then press Stop Recording"));
   }
-  window.set_record_button_text("Stop Recording");
+  window.set_record_button_text(steps::translated("Recording", "Stop Recording"));
   ++workers_running;
   std::thread(recording_worker, std::move(recording)).detach();
 }
@@ -271,10 +273,11 @@ RecordingOutcome stop_recording(bool triggered_by_mouse_click) {
   }
   if (dropped) platform::ui().call(steps::refresh_step_list);
   steps::note_list_change();
-  window.set_record_button_text("Record");
+  window.set_record_button_text(steps::translated("Recording", "Record"));
   const std::size_t count = steps::step_count();
-  window.set_status("Stopped. " + steps::whole_number_text(static_cast<std::int64_t>(count)) +
-                    " clicks recorded.");
+  //: The status keeps the word for "Stopped" that the playback's end looks for.
+  window.set_status(steps::filled(steps::translated("Recording", "Stopped. %1 clicks recorded."),
+                                  {steps::whole_number_text(static_cast<std::int64_t>(count))}));
   return {true, count, steps::write_working_script()};
 }
 

@@ -3,24 +3,28 @@
 
 #include <cstddef>
 
+#include "steps/texts.h"
+
 namespace capture {
 
 // What Record and F6 say in a native Wayland session, where nothing is recorded.
-inline constexpr const char* WAYLAND_RECORDING_STATUS =
+inline constexpr const char* WAYLAND_RECORDING_STATUS = QT_TRANSLATE_NOOP(
+    "Recording",
     "Recording other applications needs an X11 session. On Wayland, add steps with Pick "
-    "Location or Pick Area.";
+    "Location or Pick Area.");
 
 // What Record and F6 say on a Wayland desktop that records through the
 // capture layer, where a recording sees clicks only.
-inline constexpr const char* WAYLAND_CAPTURE_STATUS =
-    "Recording clicks (Wayland)... press Stop Recording or F6";
+inline constexpr const char* WAYLAND_CAPTURE_STATUS = QT_TRANSLATE_NOOP(
+    "Recording", "Recording clicks (Wayland)... press Stop Recording or F6");
 // Said once per run, at the first such recording.
-inline constexpr const char* WAYLAND_CAPTURE_NOTE =
+inline constexpr const char* WAYLAND_CAPTURE_NOTE = QT_TRANSLATE_NOOP(
+    "Recording",
     "On this Wayland desktop Tumblewick records through a transparent layer over the screen "
     "that takes each click and passes it on when the button comes up. Clicks and double "
     "clicks are recorded; drags, long presses and clicks into open menus are not: a drag "
     "arrives as a click at its start, a long press as a short click, and a click on an open "
-    "menu only closes it. Hover and tooltips do not reach the applications while recording.";
+    "menu only closes it. Hover and tooltips do not reach the applications while recording.");
 
 // How a stop ended the recording: whether there was one to stop, the steps
 // it kept, and whether they were written to the working script file.

@@ -9,11 +9,13 @@
 
 #include "playback/step_check.h"
 #include "steps/click_step.h"
+#include "steps/texts.h"
 
 namespace playback {
 
 // The status of a playback that the user ended by taking the mouse.
-inline constexpr const char* HAND_STATUS = "Stopped: the mouse was moved by hand.";
+inline constexpr const char* HAND_STATUS = QT_TRANSLATE_NOOP(
+    "Playback", "Stopped: the mouse was moved by hand.");
 
 // Raised before an injected operation when the pointer is more than 20 pixels
 // from where the performer last put it, while stop_on_mouse_move is on.
@@ -44,7 +46,8 @@ void set_pause(double seconds);
 double pause_seconds();
 // A pause typed by the user: a number of seconds from 0 to 1.
 std::optional<double> parse_pause(std::string_view text);
-inline constexpr const char* PAUSE_RULE = "Pause must be a number of seconds from 0 to 1.";
+inline constexpr const char* PAUSE_RULE = QT_TRANSLATE_NOOP(
+    "Playback", "Pause must be a number of seconds from 0 to 1.");
 
 // One of -5..-1 or 1..5, each equally likely.
 int get_deviation();

@@ -15,6 +15,7 @@
 #include "playback/click_performer.h"
 #include "steps/activity.h"
 #include "steps/step_list.h"
+#include "steps/texts.h"
 
 namespace playback {
 namespace {
@@ -24,8 +25,10 @@ constexpr double BREAK_CHANCE = 0.005;
 constexpr double BREAK_SHORTEST = 10.0;
 constexpr double BREAK_LONGEST = 30.0;
 
-const std::string FINISHED_STATUS = "Playback finished!";
-const std::string ERROR_STATUS = "Playback stopped due to an error: ";
+std::string error_status(const char* reason) {
+  return steps::filled(steps::translated("Playback", "Playback stopped due to an error: %1"),
+                       {reason});
+}
 
 // Held from the press that starts a playback until its worker's last act.
 // is_playing alone cannot say this: a stop request clears it while the worker
@@ -65,8 +68,9 @@ bool runs_done(const steps::WholeNumber& count, std::int64_t run_number) {
 std::string run_status(const steps::WholeNumber& count, std::int64_t run_number) {
   const std::string run = steps::whole_number_text(run_number);
   if (count.fits && count.value == 0)
-    return "Playing run " + run + " (infinite - press Stop to end)";
-  return "Playing run " + run + " of " + count.text;
+    return steps::filled(
+        steps::translated("Playback", "Playing run %1 (infinite - press Stop to end)"), {run});
+  return steps::filled(steps::translated("Playback", "Playing run %1 of %2"), {run, count.text});
 }
 
 double step_delay(const steps::StepPtr& step, std::size_t position) {
@@ -89,15 +93,24 @@ void close_playback(const PlaybackOutcome& outcome) {
   platform::input().injector().release_held_keys();
   auto& window = platform::window();
   window.clear_selection();
-  window.set_play_button_text("Play");
+  window.set_play_button_text(steps::translated("Playback", "Play"));
   // A failure keeps its status, and so does a stop shown with its reason.
   if (outcome.end == PlaybackEnd::failed || !outcome.reason.empty()) return;
   // A report that another operation showed meanwhile stays when it holds
   // either word, a recording's "Stopped. ..." above all; every other status
-  // gives way.
+  // gives way. The words are looked for in the user's language too.
   const std::string status = window.status_text();
-  if (status.find("Stopped") == std::string::npos && status.find("error") == std::string::npos)
-    window.set_status(FINISHED_STATUS);
+  const auto holds = [&status](const char* word) {
+    return status.find(word) != std::string::npos ||
+           status.find(steps::translated("Playback", word)) != std::string::npos;
+  };
+  //: A word that the translations of "Stopped. %1 clicks recorded." and
+  //: "Stopped: the mouse was moved by hand." hold.
+  const char* stopped_word = QT_TRANSLATE_NOOP("Playback", "Stopped");
+  //: A word that the translation of "Playback stopped due to an error: %1" holds.
+  const char* error_word = QT_TRANSLATE_NOOP("Playback", "error");
+  if (!holds(stopped_word) && !holds(error_word))
+    window.set_status(steps::translated("Playback", "Playback finished!"));
 }
 
 }  // namespace
@@ -128,7 +141,7 @@ void playback_worker(steps::WholeNumber repeat_count) {
   forget_pointer();
   PlaybackOutcome outcome;
   try {
-    window.set_status("Starting in 3 seconds...");
+    window.set_status(steps::translated("Playback", "Starting in 3 seconds..."));
     exact_wait(COUNTDOWN);
 
     std::int64_t run_number = 0;
@@ -144,7 +157,7 @@ void playback_worker(steps::WholeNumber repeat_count) {
         highlight(static_cast<int>(p));
 
         if (window.random_breaks_var() && platform::random().uniform01() < BREAK_CHANCE) {
-          window.set_status("Taking a short random break...");
+          window.set_status(steps::translated("Playback", "Taking a short random break..."));
           if (!exact_wait(platform::random().uniform(BREAK_SHORTEST, BREAK_LONGEST))) break;
           window.set_status(status);
         }
@@ -164,10 +177,10 @@ void playback_worker(steps::WholeNumber repeat_count) {
     if (!steps::is_playing) outcome.end = PlaybackEnd::stopped;
   } catch (const HandOnMouse& e) {
     outcome = {PlaybackEnd::stopped, e.what()};  // a stop by the user, not a failure
-    window.set_status(e.what());
+    window.set_status(steps::translated("Playback", e.what()));
   } catch (const std::exception& e) {
     outcome = {PlaybackEnd::failed, e.what()};
-    window.set_status(ERROR_STATUS + e.what());
+    window.set_status(error_status(e.what()));
   }
 
   try {
@@ -190,18 +203,21 @@ void play_button_clicked() {
 
   auto& window = platform::window();
   if (steps::step_count() == 0) {
-    window.show_warning("Nothing to play", "Record some clicks first!");
+    window.show_warning(steps::translated("Playback", "Nothing to play"),
+                        steps::translated("Playback", "Record some clicks first!"));
     return;
   }
   const auto count = steps::parse_whole_number(window.repeat_entry_text());
   if (!count) {
-    window.show_warning("Invalid number", "Repeat count must be a number.");
+    window.show_warning(steps::translated("Playback", "Invalid number"),
+                        steps::translated("Playback", "Repeat count must be a number."));
     return;
   }
   if (const std::string pause_text = window.pause_entry_text(); !pause_text.empty()) {
     const auto pause = parse_pause(pause_text);
     if (!pause) {
-      window.show_warning("Invalid pause", PAUSE_RULE);
+      window.show_warning(steps::translated("Playback", "Invalid pause"),
+                          steps::translated("Playback", PAUSE_RULE));
       return;
     }
     set_pause(*pause);
@@ -211,13 +227,13 @@ void play_button_clicked() {
   bool idle = false;
   if (!active.compare_exchange_strong(idle, true)) return;
   steps::is_playing = true;
-  window.set_play_button_text("Stop");
+  window.set_play_button_text(steps::translated("Playback", "Stop"));
   try {
     std::thread(playback_worker, *count).detach();
   } catch (const std::system_error& e) {
     steps::is_playing = false;
-    window.set_play_button_text("Play");
-    window.set_status(ERROR_STATUS + e.what());
+    window.set_play_button_text(steps::translated("Playback", "Play"));
+    window.set_status(error_status(e.what()));
     mark_idle({PlaybackEnd::failed, e.what()});
   }
 }

@@ -4,6 +4,7 @@
 
 #include "steps/number_text.h"
 #include "steps/step_list.h"
+#include "steps/texts.h"
 
 namespace playback {
 namespace {
@@ -83,23 +84,34 @@ std::string numbers_label(const std::vector<std::size_t>& numbers, std::size_t m
 std::string steps_sentence(const std::vector<std::size_t>& numbers, const std::string& one,
                            const std::string& many, std::size_t most) {
   if (numbers.empty()) return {};
-  if (numbers.size() == 1) return "Step " + number_text(numbers[0]) + " " + one;
-  std::string text = "Steps ";
+  //: %1 is a step's number, %2 what is said of it ("is off-screen").
+  if (numbers.size() == 1)
+    return steps::filled(steps::translated("PreviewPlan", "Step %1 %2"),
+                         {number_text(numbers[0]), one});
+  std::string list;
   if (numbers.size() <= most) {
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
-      if (i) text += ", ";
-      text += number_text(numbers[i]);
+      if (i) list += ", ";
+      list += number_text(numbers[i]);
     }
-    text += " and " + number_text(numbers.back());
+    list = steps::filled(steps::translated("PreviewPlan", "%1 and %2"),
+                         {list, number_text(numbers.back())});
   } else {
-    for (std::size_t i = 0; i < most; ++i) text += number_text(numbers[i]) + ", ";
-    text += "and " + number_text(numbers.size() - most) + " more";
+    for (std::size_t i = 0; i < most; ++i) {
+      if (i) list += ", ";
+      list += number_text(numbers[i]);
+    }
+    //: %1 lists the first step numbers, %2 counts the others.
+    list = steps::filled(steps::translated("PreviewPlan", "%1, and %2 more"),
+                         {list, number_text(numbers.size() - most)});
   }
-  return text + " " + many;
+  //: %1 lists step numbers, %2 what is said of them ("are off-screen").
+  return steps::filled(steps::translated("PreviewPlan", "Steps %1 %2"), {list, many});
 }
 
 std::string off_screen_banner(const std::vector<std::size_t>& numbers) {
-  return steps_sentence(numbers, "is off-screen", "are off-screen");
+  return steps_sentence(numbers, steps::translated("PreviewPlan", "is off-screen"),
+                        steps::translated("PreviewPlan", "are off-screen"));
 }
 
 }  // namespace playback

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "steps/decimal.h"
+#include "steps/texts.h"
 
 namespace steps {
 
@@ -30,7 +31,7 @@ public:
   ParseResult run() {
     ParseResult result;
     if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {
-      fail(p_, "the file begins with a byte-order mark");
+      fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "the file begins with a byte-order mark"));
     } else {
       skip_space();
       if (read_value(result.value, 0)) {
@@ -39,7 +40,7 @@ public:
           result.ok = true;
           return result;
         }
-        fail(p_, "text after the value");
+        fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "text after the value"));
       }
     }
     result.value = Value();
@@ -98,7 +99,7 @@ private:
   }
 
   bool read_value(Value& out, std::size_t depth) {
-    if (p_ == end_) return fail(p_, "unexpected end of file");
+    if (p_ == end_) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "unexpected end of file"));
     switch (*p_) {
       case '[': return read_array(out, depth + 1);
       case '{': return read_object(out, depth + 1);
@@ -148,14 +149,14 @@ private:
         if (*p_ >= '0' && *p_ <= '9') return read_number(out);
         break;
     }
-    return fail(p_, "unexpected character");
+    return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "unexpected character"));
   }
 
   bool read_number(Value& out) {
     const char* start = p_;
     auto digit = [this] { return p_ != end_ && *p_ >= '0' && *p_ <= '9'; };
     if (*p_ == '-') ++p_;
-    if (!digit()) return fail(p_, "invalid number");
+    if (!digit()) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "invalid number"));
     if (*p_ == '0') {
       ++p_;
     } else {
@@ -165,14 +166,14 @@ private:
     if (p_ != end_ && *p_ == '.') {
       whole = false;
       ++p_;
-      if (!digit()) return fail(p_, "invalid number");
+      if (!digit()) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "invalid number"));
       while (digit()) ++p_;
     }
     if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
       whole = false;
       ++p_;
       if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (!digit()) return fail(p_, "invalid number");
+      if (!digit()) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "invalid number"));
       while (digit()) ++p_;
     }
     if (whole) {
@@ -199,11 +200,11 @@ private:
 
   // Reads the four hex digits after "\u"; p_ stands on the first of them.
   bool read_hex4(unsigned& unit) {
-    if (end_ - p_ < 4) return fail(p_, "invalid \\u escape");
+    if (end_ - p_ < 4) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "invalid \\u escape"));
     unit = 0;
     for (int i = 0; i < 4; ++i) {
       const int h = hex_value(p_[i]);
-      if (h < 0) return fail(p_ + i, "invalid \\u escape");
+      if (h < 0) return fail(p_ + i, QT_TRANSLATE_NOOP("ScriptReader", "invalid \\u escape"));
       unit = unit * 16 + static_cast<unsigned>(h);
     }
     p_ += 4;
@@ -259,23 +260,24 @@ private:
       }
       p_ = p;
       s.append(run, p);
-      if (p_ == end_) return fail(p_, "unterminated string");
+      if (p_ == end_) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "unterminated string"));
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
         ++p_;
         return true;
       }
-      if (c < 0x20) return fail(p_, "control character in a string");
+      if (c < 0x20)
+        return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "control character in a string"));
       if (c >= 0x80) {
         const std::size_t n = utf8_length();
-        if (n == 0) return fail(p_, "invalid UTF-8");
+        if (n == 0) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "invalid UTF-8"));
         s.append(p_, n);
         p_ += n;
         continue;
       }
       // A backslash.
       ++p_;
-      if (p_ == end_) return fail(p_, "unterminated string");
+      if (p_ == end_) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "unterminated string"));
       switch (*p_++) {
         case '"': s += '"'; break;
         case '\\': s += '\\'; break;
@@ -302,13 +304,14 @@ private:
           append_utf8(s, unit);  // a lone surrogate keeps its 3-byte form
           break;
         }
-        default: return fail(p_ - 2, "invalid escape");
+        default: return fail(p_ - 2, QT_TRANSLATE_NOOP("ScriptReader", "invalid escape"));
       }
     }
   }
 
   bool read_array(Value& out, std::size_t depth) {
-    if (depth > MAX_NESTING) return fail(p_, "nested too deeply");
+    if (depth > MAX_NESTING)
+      return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "nested too deeply"));
     if (depth == 1 && elements_) return read_taken_array(out);
     ++p_;
     std::vector<Value>& items = scratch_values(depth);
@@ -324,12 +327,12 @@ private:
       items.emplace_back();
       if (!read_value(items.back(), depth)) return false;
       skip_space();
-      if (p_ == end_) return fail(p_, "unexpected end of file");
+      if (p_ == end_) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "unexpected end of file"));
       if (*p_ == ',') {
         ++p_;
         continue;
       }
-      if (*p_ != ']') return fail(p_, "expected ',' or ']'");
+      if (*p_ != ']') return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "expected ',' or ']'"));
       ++p_;
       break;
     }
@@ -362,19 +365,20 @@ private:
       ++count;
       elements_->take(std::move(element));
       skip_space();
-      if (p_ == end_) return fail(p_, "unexpected end of file");
+      if (p_ == end_) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "unexpected end of file"));
       if (*p_ == ',') {
         ++p_;
         continue;
       }
-      if (*p_ != ']') return fail(p_, "expected ',' or ']'");
+      if (*p_ != ']') return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "expected ',' or ']'"));
       ++p_;
       return true;
     }
   }
 
   bool read_object(Value& out, std::size_t depth) {
-    if (depth > MAX_NESTING) return fail(p_, "nested too deeply");
+    if (depth > MAX_NESTING)
+      return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "nested too deeply"));
     ++p_;
     skip_space();
     if (p_ != end_ && *p_ == '}') {
@@ -391,12 +395,13 @@ private:
     std::string name;
     for (;;) {
       skip_space();
-      if (p_ == end_) return fail(p_, "unexpected end of file");
-      if (*p_ != '"') return fail(p_, "expected a member name");
+      if (p_ == end_) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "unexpected end of file"));
+      if (*p_ != '"') return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "expected a member name"));
       name.clear();
       if (!read_string(name)) return false;
       skip_space();
-      if (p_ == end_ || *p_ != ':') return fail(p_, "expected ':'");
+      if (p_ == end_ || *p_ != ':')
+        return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "expected ':'"));
       ++p_;
       skip_space();
       // A repeated name keeps its first place and takes the last value.
@@ -410,12 +415,12 @@ private:
         members[earlier].value = std::move(value);
       }
       skip_space();
-      if (p_ == end_) return fail(p_, "unexpected end of file");
+      if (p_ == end_) return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "unexpected end of file"));
       if (*p_ == ',') {
         ++p_;
         continue;
       }
-      if (*p_ != '}') return fail(p_, "expected ',' or '}'");
+      if (*p_ != '}') return fail(p_, QT_TRANSLATE_NOOP("ScriptReader", "expected ',' or '}'"));
       ++p_;
       break;
     }
@@ -490,8 +495,9 @@ ParseResult read_json(std::string_view text, const TopLevelElements& elements) {
 }
 
 std::string describe(const ParseError& error) {
-  return "line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " +
-         error.reason;
+  return filled(translated("ScriptReader", "line %1, column %2: %3"),
+                {std::to_string(error.line), std::to_string(error.column),
+                 translated("ScriptReader", error.reason.c_str())});
 }
 
 }  // namespace steps

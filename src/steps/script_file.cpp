@@ -12,17 +12,16 @@
 #include "steps/number_text.h"
 #include "steps/step_list.h"
 #include "steps/step_rows.h"
+#include "steps/texts.h"
 
 namespace steps {
 
 namespace {
 
-const platform::FileDialogOptions& script_type(bool save) {
-  static const platform::FileDialogOptions save_options{"Save script as", "Tumblewick script",
-                                                        "*.json", ".json"};
-  static const platform::FileDialogOptions open_options{"Load script", "Tumblewick script",
-                                                        "*.json", ""};
-  return save ? save_options : open_options;
+platform::FileDialogOptions script_type(bool save) {
+  const std::string type = translated("ScriptFile", "Tumblewick script");
+  if (save) return {translated("ScriptFile", "Save script as"), type, "*.json", ".json"};
+  return {translated("ScriptFile", "Load script"), type, "*.json", ""};
 }
 
 // Serialises and writes the current list while holding the lock, so that two
@@ -91,9 +90,12 @@ ScriptRead read_script_file(const std::string& path, LoadProgress* progress) {
     };
     ParseResult parsed = read_json(text.view(), elements);
     if (progress && progress->cancelled.load()) return {nullptr, LOAD_CANCELLED};
-    if (!parsed.ok) return {nullptr, "not valid JSON: " + describe(parsed.error)};
+    if (!parsed.ok)
+      return {nullptr,
+              filled(translated("ScriptFile", "not valid JSON: %1"), {describe(parsed.error)})};
     if (!parsed.value.is_array() || !all_objects)
-      return {nullptr, "not a script: a script is a JSON array of step objects"};
+      return {nullptr,
+              translated("ScriptFile", "not a script: a script is a JSON array of step objects")};
     if (progress) progress->steps.store(list->size());
     return {std::move(list), {}};
   } catch (const std::bad_alloc&) {
@@ -125,7 +127,8 @@ bool write_working_script() {
   const detail::IoResult result = write_current_list(path);
   // Shown after the lock is released: the notice waits for the UI thread.
   if (!result.ok) {
-    platform::window().show_notice("Could not save " + path + ": " + result.reason);
+    platform::window().show_notice(
+        filled(translated("ScriptFile", "Could not save %1: %2"), {path, result.reason}));
   }
   return result.ok;
 }
@@ -144,10 +147,11 @@ void save_script_as() {
   if (!path || path->empty()) return;
   const detail::IoResult result = write_current_list(*path);
   if (!result.ok) {
-    window.show_warning("Cannot save script", *path + "\n" + result.reason);
+    window.show_warning(translated("ScriptFile", "Cannot save script"),
+                        *path + "\n" + result.reason);
     return;
   }
-  window.set_status("Saved to " + *path);
+  window.set_status(filled(translated("ScriptFile", "Saved to %1"), {*path}));
 }
 
 void load_script() {
@@ -194,9 +198,9 @@ void load_script_file(const std::string& path) {
       },
       [job, &window, &counted] {
         counted = true;
-        window.set_status("Loading " +
-                          whole_number_text(static_cast<std::int64_t>(job->progress.steps.load())) +
-                          " clicks from " + job->path + "...");
+        window.set_status(filled(
+            translated("ScriptFile", "Loading %1 clicks from %2..."),
+            {whole_number_text(static_cast<std::int64_t>(job->progress.steps.load())), job->path}));
       });
   // Given up for a later load, which now owns the status line, or the
   // program is ending.
@@ -206,15 +210,15 @@ void load_script_file(const std::string& path) {
   ScriptRead read = std::move(job->read);
   if (!read.ok()) {
     if (counted) window.set_status(status_before);
-    window.show_warning("Cannot load script", path + "\n" + read.reason);
+    window.show_warning(translated("ScriptFile", "Cannot load script"), path + "\n" + read.reason);
     return;
   }
   const std::size_t count = read.steps->size();
   replace_list(std::move(read.steps));
   show_step_rows(job->rows);
   job->rows = {};
-  window.set_status("Loaded " + whole_number_text(static_cast<std::int64_t>(count)) +
-                    " clicks from " + path);
+  window.set_status(filled(translated("ScriptFile", "Loaded %1 clicks from %2"),
+                           {whole_number_text(static_cast<std::int64_t>(count)), path}));
 }
 
 }  // namespace steps

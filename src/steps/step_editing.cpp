@@ -4,6 +4,7 @@
 #include "steps/number_text.h"
 #include "steps/script_file.h"
 #include "steps/step_list.h"
+#include "steps/texts.h"
 
 namespace steps {
 
@@ -12,7 +13,8 @@ std::optional<int> drag_index;
 namespace {
 
 void warn_nothing_selected() {
-  platform::window().show_warning("Nothing selected", "Click a step in the list first.");
+  platform::window().show_warning(translated("StepEditing", "Nothing selected"),
+                                  translated("StepEditing", "Click a step in the list first."));
 }
 
 std::optional<std::size_t> selected_position() {
@@ -39,9 +41,11 @@ platform::EditDialogContents dialog_contents(const ClickStep& step) {
   if (contents.is_area) {
     const Value* area = step.find("area");
     const Object* corners = area->is_object() ? &area->as_object() : nullptr;
-    contents.area_text = "Random area:\n(" + corner_text(corners, "x0") + ", " +
-                         corner_text(corners, "y0") + ") to (" + corner_text(corners, "x1") + ", " +
-                         corner_text(corners, "y1") + ")\n(delete and re-pick to change the area)";
+    contents.area_text = filled(translated("StepEditing",
+                                           "Random area:\n(%1, %2) to (%3, %4)\n(delete and "
+                                           "re-pick to change the area)"),
+                                {corner_text(corners, "x0"), corner_text(corners, "y0"),
+                                 corner_text(corners, "x1"), corner_text(corners, "y1")});
   } else {
     contents.x_text = entry_text(step, "x");
     contents.y_text = entry_text(step, "y");
@@ -75,8 +79,9 @@ void delete_selected_click() {
   if (!remaining) return;
   save_working_script();
   platform::window().set_status(
-      "Deleted step " + whole_number_text(static_cast<std::int64_t>(*position) + 1) + ". " +
-      whole_number_text(static_cast<std::int64_t>(*remaining)) + " steps remain.");
+      filled(translated("StepEditing", "Deleted step %1. %2 steps remain."),
+             {whole_number_text(static_cast<std::int64_t>(*position) + 1),
+              whole_number_text(static_cast<std::int64_t>(*remaining))}));
 }
 
 void edit_selected_click() {
@@ -112,12 +117,19 @@ platform::EditSaveResult save_edit(const StepPtr& step, bool is_area,
   // The first wrong entry from the top is named, and the dialog puts the
   // cursor there.
   const auto refuse = [](platform::EditField field, const char* message) {
-    platform::window().show_warning("Invalid number", message);
+    platform::window().show_warning(translated("StepEditing", "Invalid number"),
+                                    translated("StepEditing", message));
     return platform::EditSaveResult{false, field};
   };
-  if (!is_area && !x) return refuse(platform::EditField::x, "X must be a whole number.");
-  if (!is_area && !y) return refuse(platform::EditField::y, "Y must be a whole number.");
-  if (!delay) return refuse(platform::EditField::delay, "Delay must be a number.");
+  if (!is_area && !x)
+    return refuse(platform::EditField::x,
+                  QT_TRANSLATE_NOOP("StepEditing", "X must be a whole number."));
+  if (!is_area && !y)
+    return refuse(platform::EditField::y,
+                  QT_TRANSLATE_NOOP("StepEditing", "Y must be a whole number."));
+  if (!delay)
+    return refuse(platform::EditField::delay,
+                  QT_TRANSLATE_NOOP("StepEditing", "Delay must be a number."));
   with_list([&](StepList&) {
     if (!is_area) {
       step->set("x", *x);

@@ -1,5 +1,6 @@
 // The text view of the step list.
 
+#include <array>
 #include <mutex>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "steps/number_text.h"
 #include "steps/step_list.h"
 #include "steps/step_rows.h"
+#include "steps/texts.h"
 
 namespace steps {
 
@@ -19,6 +21,41 @@ constexpr const char* missing_text = "?";
 std::string member_text(const Object& object, std::string_view name) {
   const Value* value = object.find(name);
   return value ? value_text(*value) : missing_text;
+}
+
+// The row templates in the user's language, looked up once per list: a
+// lookup takes the translators' lock, and a large script has millions of rows.
+struct RowTexts {
+  std::string at_pointer = translated("StepRows", "%1 at the pointer (delay %2s)");
+  std::string in_area = translated("StepRows", "%1 in area (%2, %3)-(%4, %5) - delay %6s");
+  std::string at_point = translated("StepRows", "%1 at (%2, %3) - delay %4s");
+  std::array<std::string, ACTION_TYPES.size()> actions = [] {
+    std::array<std::string, ACTION_TYPES.size()> names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      names[i] = action_type_text(std::string(ACTION_TYPES[i]));
+    return names;
+  }();
+
+  std::string action_text(const std::string& action) const {
+    for (std::size_t i = 0; i < ACTION_TYPES.size(); ++i) {
+      if (ACTION_TYPES[i] == action) return actions[i];
+    }
+    return action;
+  }
+};
+
+std::string click_text(const ClickStep& step, const RowTexts& texts) {
+  const std::string action = texts.action_text(action_of(step));
+  const std::string delay = member_text(step, "delay_before_this_click");
+  if (const Value* here = step.find("at_pointer"); here && *here == Value(true))
+    return filled(texts.at_pointer, {action, delay});
+  if (const Value* area = step.find("area")) {
+    static const Object no_corners;
+    const Object& corners = area->is_object() ? area->as_object() : no_corners;
+    return filled(texts.in_area, {action, member_text(corners, "x0"), member_text(corners, "y0"),
+                                  member_text(corners, "x1"), member_text(corners, "y1"), delay});
+  }
+  return filled(texts.at_point, {action, member_text(step, "x"), member_text(step, "y"), delay});
 }
 
 }  // namespace
@@ -37,29 +74,16 @@ std::string value_text(const Value& value) {
   return std::visit(Visitor{}, value.data);
 }
 
-std::string format_click_text(const ClickStep& step) {
-  const std::string action = action_of(step);
-  const std::string delay = member_text(step, "delay_before_this_click");
-  if (const Value* here = step.find("at_pointer"); here && *here == Value(true))
-    return action + " at the pointer (delay " + delay + "s)";
-  if (const Value* area = step.find("area")) {
-    static const Object no_corners;
-    const Object& corners = area->is_object() ? area->as_object() : no_corners;
-    return action + " in area (" + member_text(corners, "x0") + ", " + member_text(corners, "y0") +
-           ")-(" + member_text(corners, "x1") + ", " + member_text(corners, "y1") + ") - delay " +
-           delay + "s";
-  }
-  return action + " at (" + member_text(step, "x") + ", " + member_text(step, "y") + ") - delay " +
-         delay + "s";
-}
+std::string format_click_text(const ClickStep& step) { return click_text(step, RowTexts{}); }
 
 std::vector<std::string> step_rows(const StepList& list) {
   std::vector<std::string> rows;
   rows.reserve(list.size());
+  const RowTexts texts;
   std::size_t n = 0;
   for (const auto& step : list) {
     rows.push_back(whole_number_text(static_cast<std::int64_t>(++n)) + ". " +
-                   format_click_text(*step));
+                   click_text(*step, texts));
   }
   return rows;
 }

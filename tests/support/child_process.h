@@ -55,14 +55,27 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::
 }
 
 // The environment of this process with the `replaced` entries ("NAME=value")
-// in place of its own and without the `removed` names.
+// in place of its own and without the `removed` names. The program under
+// test speaks English, whatever language the tests run in, unless `replaced`
+// names a language of its own (LANG, LANGUAGE, LC_ALL or LC_MESSAGES).
 inline std::vector<std::string> environment_with(const std::vector<std::string>& replaced,
                                                  const std::vector<std::string>& removed = {}) {
+  static const std::vector<std::string> language_names = {"LANG", "LANGUAGE", "LC_ALL",
+                                                          "LC_MESSAGES"};
+  const auto is_language = [](const std::string& name) {
+    for (const auto& l : language_names)
+      if (l == name) return true;
+    return false;
+  };
+  bool language_given = false;
+  for (const auto& r : replaced)
+    if (is_language(r.substr(0, r.find('=')))) language_given = true;
   std::vector<std::string> env;
+  if (!language_given) env.push_back("LANG=C.UTF-8");
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
     const std::string name = text.substr(0, text.find('='));
-    bool kept = true;
+    bool kept = !is_language(name);
     for (const auto& r : replaced)
       if (r.substr(0, r.find('=')) == name) kept = false;
     for (const auto& r : removed)
