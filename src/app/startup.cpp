@@ -20,6 +20,7 @@
 #include "app/instances.h"
 #include "app/main_window.h"
 #include "app/qt_window.h"
+#include "app/recent_scripts.h"
 #include "app/settings.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
@@ -209,6 +210,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   services.window = window_ops;
   new HotkeyChooser(*window, *settings);  // lives as long as the window
   window->keep_pause_in(*settings);
+  new RecentScriptsMenu(*window, *settings);  // lives as long as the window
 
   // Closing the window ends the process at once.
   window->on_closed = [listener = hotkey_listener.get()] { end_process(listener, 0, 0); };
