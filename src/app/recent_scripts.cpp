@@ -75,7 +75,10 @@ RecentScriptsMenu::RecentScriptsMenu(MainWindow& window, SettingsStore& settings
   button_->setAccessibleName(tr("Recent scripts"));
   button_->setCursor(Qt::PointingHandCursor);
   button_->setFocusPolicy(Qt::StrongFocus);
-  button_->setStyleSheet(secondary_button_style());
+  // The arrow is the button's own text; Qt's menu mark beside it would be
+  // a second one.
+  button_->setStyleSheet(secondary_button_style() +
+                         " QPushButton::menu-indicator { image: none; width: 0px; }");
   button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   // As tall as Load Script, and narrow: it reads as that button's arrow.
   button_->setFixedWidth(button_->fontMetrics().height() * 2);
@@ -94,6 +97,8 @@ RecentScriptsMenu::RecentScriptsMenu(MainWindow& window, SettingsStore& settings
   connect(menu_, &QMenu::aboutToShow, this, &RecentScriptsMenu::fill_menu);
   fill_menu();
   tooltip_ = std::make_unique<ToolTip>(button_, tr("Recent scripts"));
+  // The open menu takes the pointer's leave, which would close the help.
+  connect(menu_, &QMenu::aboutToShow, this, [this] { tooltip_->hide(); });
 
   steps::set_script_file_used([this](const std::string& path) { note_used(path); });
 }
