@@ -70,12 +70,21 @@ std::string QtWindow::status_text() {
   return ui_.read([this] { return window_.widgets_.status_label->text().toStdString(); });
 }
 
+// Each button has its one idle text; any other says its work is under way.
 void QtWindow::set_record_button_text(const std::string& text) {
-  ui_.call([this, t = q(text)] { set_button_text(window_.widgets_.record_button, t); });
+  ui_.call([this, t = q(text), recording = text != "Record"] {
+    set_button_text(window_.widgets_.record_button, t);
+    activity_.recording = recording;
+    if (on_activity_changed) on_activity_changed();
+  });
 }
 
 void QtWindow::set_play_button_text(const std::string& text) {
-  ui_.call([this, t = q(text)] { set_button_text(window_.widgets_.play_button, t); });
+  ui_.call([this, t = q(text), playing = text != "Play"] {
+    set_button_text(window_.widgets_.play_button, t);
+    activity_.playing = playing;
+    if (on_activity_changed) on_activity_changed();
+  });
 }
 
 void QtWindow::set_pick_button_enabled(bool enabled) {

@@ -46,6 +46,9 @@ struct Settings {
   // desktop does not ask again at the next run; empty until it gave one.
   std::string remote_desktop_token;
   RecentScripts recent_scripts;
+  // Closing the window while a playback runs leaves it running under the
+  // tray icon, where the desktop has a tray; otherwise closing quits.
+  bool keep_playing_in_tray = false;
 };
 
 // Every setting: its group and key in the file, and its member. A new setting
@@ -59,6 +62,7 @@ void for_each_setting(Fields& settings, Visit&& visit) {
   visit("playback", "pause", settings.pause);
   visit("portal", "remote_desktop_token", settings.remote_desktop_token);
   visit("recent", "scripts", settings.recent_scripts);
+  visit("window", "keep_playing_in_tray", settings.keep_playing_in_tray);
 }
 
 // The text of a value in the file, and the value of a text; an empty result
