@@ -23,8 +23,6 @@ namespace app {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("RecentScripts", text); }
-
 // The file's name first, then its folder with the home folder as "~": the
 // names tell the scripts apart, the folders two of the same name.
 QString entry_text(int number, const std::string& path) {
@@ -38,7 +36,9 @@ QString entry_text(int number, const std::string& path) {
   folder.replace('&', "&&");
   // Numbers 1 to 9 and 0 for the tenth are the keys that choose an entry.
   const QString key = number < 10 ? QString("&%1").arg(number) : QString("1&0");
-  return tr("%1  %2  (%3)").arg(key, name, folder);
+  //: A recent script in the menu: %1 its number key, %2 its file name, %3
+  //: its folder.
+  return QCoreApplication::translate("RecentScripts", "%1  %2  (%3)").arg(key, name, folder);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ RecentScriptsMenu::RecentScriptsMenu(MainWindow& window, SettingsStore& settings
   button_ = new QPushButton(QString::fromUtf8("\u25BE"),
                             load_button ? load_button->parentWidget() : &window);
   button_->setObjectName("recent_button");
-  button_->setAccessibleName(tr("Recent scripts"));
+  button_->setAccessibleName(QCoreApplication::translate("RecentScripts", "Recent scripts"));
   button_->setCursor(Qt::PointingHandCursor);
   button_->setFocusPolicy(Qt::StrongFocus);
   // The arrow is the button's own text; Qt's menu mark beside it would be
@@ -90,13 +90,14 @@ RecentScriptsMenu::RecentScriptsMenu(MainWindow& window, SettingsStore& settings
 
   menu_ = new QMenu(button_);
   menu_->setObjectName("recent_menu");
-  menu_->setTitle(tr("Recent scripts"));
+  menu_->setTitle(QCoreApplication::translate("RecentScripts", "Recent scripts"));
   menu_->setToolTipsVisible(true);
   button_->setMenu(menu_);
   // Filled as it opens, so that it always shows the list the file keeps.
   connect(menu_, &QMenu::aboutToShow, this, &RecentScriptsMenu::fill_menu);
   fill_menu();
-  tooltip_ = std::make_unique<ToolTip>(button_, tr("Recent scripts"));
+  tooltip_ = std::make_unique<ToolTip>(
+      button_, QCoreApplication::translate("RecentScripts", "Recent scripts"));
   // The open menu takes the pointer's leave, which would close the help.
   connect(menu_, &QMenu::aboutToShow, this, [this] { tooltip_->hide(); });
 
@@ -117,9 +118,11 @@ void RecentScriptsMenu::fill_menu() {
     connect(entry, &QAction::triggered, this,
             [this, path] { QTimer::singleShot(0, this, [this, path] { open_recent(path); }); });
   }
-  if (paths.empty()) menu_->addAction(tr("No recent scripts"))->setEnabled(false);
+  if (paths.empty())
+    menu_->addAction(QCoreApplication::translate("RecentScripts", "No recent scripts"))
+        ->setEnabled(false);
   menu_->addSeparator();
-  QAction* clear_entry = menu_->addAction(tr("Clear"));
+  QAction* clear_entry = menu_->addAction(QCoreApplication::translate("RecentScripts", "Clear"));
   clear_entry->setObjectName("recent_clear");
   clear_entry->setEnabled(!paths.empty());
   connect(clear_entry, &QAction::triggered, this, &RecentScriptsMenu::clear);

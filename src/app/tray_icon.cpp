@@ -24,8 +24,6 @@ namespace app {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TrayIcon", text); }
-
 constexpr const char* RECORDING_RED = "#E5484D";
 
 // Tray hosts ask for 16 to 24 pixels, a high-density one for twice that.
@@ -98,10 +96,11 @@ bool landed_in(const steps::ClickStep& step, const QRect& rect, qreal ratio) {
 }  // namespace
 
 QString tray_tooltip(QtWindow::Activity activity) {
-  if (activity.recording && activity.playing) return tr("Tumblewick: recording and playing");
-  if (activity.recording) return tr("Tumblewick: recording");
-  if (activity.playing) return tr("Tumblewick: playing");
-  return tr("Tumblewick: idle");
+  if (activity.recording && activity.playing)
+    return QCoreApplication::translate("TrayIcon", "Tumblewick: recording and playing");
+  if (activity.recording) return QCoreApplication::translate("TrayIcon", "Tumblewick: recording");
+  if (activity.playing) return QCoreApplication::translate("TrayIcon", "Tumblewick: playing");
+  return QCoreApplication::translate("TrayIcon", "Tumblewick: idle");
 }
 
 QIcon tray_state_icon(const QIcon& base, QtWindow::Activity activity) {
@@ -128,7 +127,8 @@ TrayIcon::TrayIcon(MainWindow& window, QtWindow& window_ops, SettingsStore& sett
   play_action_->setObjectName("tray_play");
   connect(play_action_, &QAction::triggered, this, [] { playback::play_button_clicked(); });
   menu_->addSeparator();
-  keep_action_ = menu_->addAction(tr("Keep Playing Here When the Window Closes"));
+  keep_action_ = menu_->addAction(
+      QCoreApplication::translate("TrayIcon", "Keep Playing Here When the Window Closes"));
   keep_action_->setObjectName("tray_keep_playing");
   keep_action_->setCheckable(true);
   keep_action_->setChecked(settings_.values().keep_playing_in_tray);
@@ -138,10 +138,10 @@ TrayIcon::TrayIcon(MainWindow& window, QtWindow& window_ops, SettingsStore& sett
       window_ops_.show_notice(failure);
   });
   menu_->addSeparator();
-  QAction* show_action = menu_->addAction(tr("Show"));
+  QAction* show_action = menu_->addAction(QCoreApplication::translate("TrayIcon", "Show"));
   show_action->setObjectName("tray_show");
   connect(show_action, &QAction::triggered, this, &TrayIcon::show_window);
-  QAction* quit_action = menu_->addAction(tr("Quit"));
+  QAction* quit_action = menu_->addAction(QCoreApplication::translate("TrayIcon", "Quit"));
   quit_action->setObjectName("tray_quit");
   connect(quit_action, &QAction::triggered, this, [this] { quit_(); });
   // Where the icon was when the press that opened the menu came: a panel
@@ -172,7 +172,9 @@ void TrayIcon::tell_kept_running() {
   told_ = true;
   icon_->showMessage(
       "Tumblewick",
-      tr("The playback goes on. Stop it, show the window or quit from this icon's menu."),
+      QCoreApplication::translate(
+          "TrayIcon",
+          "The playback goes on. Stop it, show the window or quit from this icon's menu."),
       QSystemTrayIcon::Information, 6000);
 }
 

@@ -82,6 +82,7 @@ protected:
   void TearDown() override {
     if (steps::is_recording) capture::record_button_clicked(false);
     EXPECT_TRUE(test::eventually([] { return capture::recording_workers_running() == 0; }));
+    steps::is_playing = false;
     tray.reset();
     steps::replace_list(std::make_shared<steps::StepList>());
   }
@@ -109,6 +110,8 @@ protected:
 
 struct ActivityCase {
   const char* name;
+  bool recording;
+  bool playing;
   const char* record_text;
   const char* play_text;
   const char* tooltip;
@@ -120,7 +123,10 @@ class TrayActivity : public Tray, public testing::WithParamInterface<ActivityCas
 TEST_P(TrayActivity, IconTooltipAndMenuFollowTheButtons) {
   const auto& c = GetParam();
   const QColor plain = corner_colour();
+  // As the toggles do: the flag first, then the button.
+  steps::is_recording = c.recording;
   ops.set_record_button_text(c.record_text);
+  steps::is_playing = c.playing;
   ops.set_play_button_text(c.play_text);
   EXPECT_TRUE(tray->icon().isVisible());
   EXPECT_EQ(tray->icon().toolTip().toStdString(), c.tooltip);
@@ -132,7 +138,9 @@ TEST_P(TrayActivity, IconTooltipAndMenuFollowTheButtons) {
   else
     EXPECT_EQ(corner, plain);
   // Back to idle, the plain icon returns.
+  steps::is_recording = false;
   ops.set_record_button_text("Record");
+  steps::is_playing = false;
   ops.set_play_button_text("Play");
   EXPECT_EQ(corner_colour(), plain);
   EXPECT_EQ(tray->icon().toolTip().toStdString(), "Tumblewick: idle");
@@ -140,12 +148,17 @@ TEST_P(TrayActivity, IconTooltipAndMenuFollowTheButtons) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TrayActivity,
-    testing::Values(
-        ActivityCase{"Idle", "Record", "Play", "Tumblewick: idle", nullptr},
-        ActivityCase{"Recording", "Stop Recording", "Play", "Tumblewick: recording", "#E5484D"},
-        ActivityCase{"Playing", "Record", "Stop", "Tumblewick: playing", app::TEXT_COLOR},
-        ActivityCase{"Both", "Stop Recording", "Stop", "Tumblewick: recording and playing",
-                     "#E5484D"}),
+    testing::Values(ActivityCase{"Idle", false, false, "Record", "Play", "Tumblewick: idle",
+                                 nullptr},
+                    ActivityCase{"Recording", true, false, "Stop Recording", "Play",
+                                 "Tumblewick: recording", "#E5484D"},
+                    ActivityCase{"Playing", false, true, "Record", "Stop", "Tumblewick: playing",
+                                 app::TEXT_COLOR},
+                    ActivityCase{"Both", true, true, "Stop Recording", "Stop",
+                                 "Tumblewick: recording and playing", "#E5484D"},
+                    // The buttons in another language say the same.
+                    ActivityCase{"AnotherLanguage", false, true, "Aufnehmen", "Stopp",
+                                 "Tumblewick: playing", app::TEXT_COLOR}),
     [](const testing::TestParamInfo<ActivityCase>& info) { return info.param.name; });
 
 struct CloseCase {
@@ -163,11 +176,13 @@ TEST_P(TrayClose, OnlyAChosenKeepLeavesAPlaybackRunning) {
   ASSERT_NE(keep, nullptr);
   EXPECT_FALSE(keep->isChecked());  // closing quits unless chosen
   keep->setChecked(c.keep_chosen);
+  steps::is_playing = c.playing;
   ops.set_play_button_text(c.playing ? "Stop" : "Play");
   EXPECT_EQ(tray->keeps_running_on_close(), c.stays);
   // The choice is the next run's too.
   EXPECT_EQ(app::SettingsStore(settings_file.string()).values().keep_playing_in_tray,
             c.keep_chosen);
+  steps::is_playing = false;
   ops.set_play_button_text("Play");
 }
 
@@ -179,6 +194,22 @@ INSTANTIATE_TEST_SUITE_P(Table, TrayClose,
                          [](const testing::TestParamInfo<CloseCase>& info) {
                            return info.param.name;
                          });
+
+// A stop request clears is_playing at once, while the worker and its Stop
+// button go on until the worker ends.
+TEST_F(Tray, AStopRequestLeavesThePlaybackShownUntilItEnds) {
+  steps::is_playing = true;
+  ops.set_play_button_text("Stop");
+  steps::is_playing = false;
+  steps::is_recording = true;
+  ops.set_record_button_text("Stop Recording");
+  EXPECT_EQ(tray->icon().toolTip().toStdString(), "Tumblewick: recording and playing");
+  steps::is_recording = false;
+  ops.set_record_button_text("Record");
+  EXPECT_EQ(tray->icon().toolTip().toStdString(), "Tumblewick: playing");
+  ops.set_play_button_text("Play");
+  EXPECT_EQ(tray->icon().toolTip().toStdString(), "Tumblewick: idle");
+}
 
 TEST_F(Tray, ShowBringsTheWindowBackAndQuitEnds) {
   window.show();
