@@ -1,9 +1,6 @@
-// The tray icon on a desktop with a tray (trayer, on the tests' X display):
+// The tray icon on a desktop with a tray (trayer, on the suite's X server):
 // what it shows for each activity, its menu, and when closing the window
 // leaves a playback running in it.
-
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <QAction>
 #include <QApplication>
@@ -19,46 +16,24 @@
 #include <thread>
 
 #include "app/main_window.h"
+#include "app/main_window_access.h"
 #include "app/palette.h"
 #include "app/qt_window.h"
 #include "app/settings.h"
 #include "app/status_label.h"
 #include "app/tray_icon.h"
 #include "capture/recording.h"
-#include "main_window_access.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_input.h"
-#include "qt_environment.h"
 #include "steps/activity.h"
 #include "steps/step_list.h"
-#include "support/child_process.h"
 #include "support/scoped_services.h"
 #include "support/work_folder.h"
+#include "tray_environment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A tray host on the display the tests' window is on, for the whole suite.
-class TrayHost {
-public:
-  TrayHost() {
-    pid_ = test::spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                        "--SetDockType", "false"},
-                       test::environment_with({}));
-  }
-  ~TrayHost() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  // False when trayer could not start (it is a test package of deps.sh).
-  bool up() {
-    return app_test::process_until([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
-  }
-
-private:
-  pid_t pid_;
-};
 
 QAction* action(QMenu* menu, const char* name) {
   for (QAction* a : menu->actions())
@@ -68,14 +43,7 @@ QAction* action(QMenu* menu, const char* name) {
 
 class Tray : public testing::Test {
 protected:
-  static void SetUpTestSuite() { host = new TrayHost; }
-  static void TearDownTestSuite() {
-    delete host;
-    host = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(host->up()) << "no tray: trayer is missing or did not start "
-                               "(bash scripts/deps.sh test installs it)";
     steps::replace_list(std::make_shared<steps::StepList>());
     tray = std::make_unique<app::TrayIcon>(window, ops, settings, [this] { ++quits; });
   }
@@ -94,16 +62,15 @@ protected:
     return image.pixelColor(size - size / 6 - 1, size / 6 + 1);
   }
 
-  static inline TrayHost* host = nullptr;
   test::WorkFolder folder{"tumblewick-tray"};
   const fs::path settings_file = folder.path() / "tumblewick.conf";
   app::MainWindow window;
-  app::QtWindow ops{window, app_test::qt_ui()};
+  app::QtWindow ops{window, tray_test::qt_ui()};
   app::SettingsStore settings{settings_file.string()};
   platform::fake::FakeInputBackend input;
   std::unique_ptr<platform::Random> random = platform::make_random();
   test::ScopedServices services{
-      {&app_test::qt_ui(), &ops, &input, &platform::real_clock(), random.get()}};
+      {&tray_test::qt_ui(), &ops, &input, &platform::real_clock(), random.get()}};
   std::unique_ptr<app::TrayIcon> tray;
   int quits = 0;
 };
@@ -230,7 +197,7 @@ void off_the_ui_thread(const std::function<void()>& job) {
     job();
     done = true;
   });
-  const bool finished = app_test::process_until([&] { return done.load(); });
+  const bool finished = tray_test::process_until([&] { return done.load(); });
   worker.join();
   ASSERT_TRUE(finished);
 }
@@ -240,11 +207,11 @@ TEST_F(Tray, StoppingFromTheMenuKeepsOnlyTheClicksMadeElsewhere) {
   record->trigger();
   ASSERT_TRUE(input.wait_for_mouse_listeners(1));
   EXPECT_EQ(record->text().toStdString(), "Stop Recording");
-  ASSERT_TRUE(app_test::process_until([&] { return !tray->icon().geometry().isEmpty(); }));
+  ASSERT_TRUE(tray_test::process_until([&] { return !tray->icon().geometry().isEmpty(); }));
   // The icon's place as the menu opens, where a person's press on it was.
   tray->menu()->popup(QPoint(200, 200));
   const QRect icon_place = tray->icon().geometry();
-  ASSERT_TRUE(app_test::process_until([&] { return tray->menu()->isVisible(); }));
+  ASSERT_TRUE(tray_test::process_until([&] { return tray->menu()->isVisible(); }));
   const QRect menu_place = tray->menu()->geometry();
   off_the_ui_thread([&] {
     for (int i = 0; i < 3; ++i) input.click(700 + i, 600 + i);
@@ -254,7 +221,7 @@ TEST_F(Tray, StoppingFromTheMenuKeepsOnlyTheClicksMadeElsewhere) {
   });
   tray->menu()->hide();
   record->trigger();
-  ASSERT_TRUE(app_test::process_until([] { return !steps::is_recording; }));
+  ASSERT_TRUE(tray_test::process_until([] { return !steps::is_recording; }));
   EXPECT_EQ(steps::step_count(), 3u);
   EXPECT_EQ(widgets(window).status_label->text().toStdString(), "Stopped. 3 clicks recorded.");
   EXPECT_EQ(record->text().toStdString(), "Record");
