@@ -108,7 +108,7 @@ RecentScriptsMenu::~RecentScriptsMenu() { steps::set_script_file_used({}); }
 
 void RecentScriptsMenu::fill_menu() {
   menu_->clear();
-  const auto& paths = settings_.values().recent_scripts.paths;
+  const std::vector<std::string> paths = this->paths();
   int number = 0;
   for (const std::string& path : paths) {
     QAction* entry = menu_->addAction(entry_text(++number, path));
@@ -130,20 +130,31 @@ void RecentScriptsMenu::fill_menu() {
 
 void RecentScriptsMenu::note_used(const std::string& path) {
   if (path.find('\n') != std::string::npos) return;
-  keep(with_recent(settings_.values().recent_scripts.paths, path));
+  keep(with_recent(paths(), path));
 }
 
 void RecentScriptsMenu::open_recent(const std::string& path) {
   if (steps::load_script_file(path) != steps::LoadEnd::failed) return;
-  std::vector<std::string> paths = settings_.values().recent_scripts.paths;
-  paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
-  keep(std::move(paths));
+  std::vector<std::string> left = paths();
+  left.erase(std::remove(left.begin(), left.end(), path), left.end());
+  keep(std::move(left));
 }
 
 void RecentScriptsMenu::clear() { keep({}); }
 
+std::vector<std::string> RecentScriptsMenu::paths() const {
+  return unsaved_ ? *unsaved_ : settings_.values().recent_scripts.paths;
+}
+
 void RecentScriptsMenu::keep(std::vector<std::string> paths) {
-  if (paths == settings_.values().recent_scripts.paths) return;
+  if (paths == this->paths()) return;
+  // A settings file that held what could not be used stays as it is until
+  // the user changes a setting; loading a script is not that, so the list
+  // lasts for this run only.
+  if (!settings_.problem().empty()) {
+    unsaved_ = std::move(paths);
+    return;
+  }
   if (auto failure = settings_.set(&Settings::recent_scripts, RecentScripts{std::move(paths)});
       !failure.empty())
     platform::window().show_notice(failure);

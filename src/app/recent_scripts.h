@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,14 @@ public:
 
 private:
   void fill_menu();
+  std::vector<std::string> paths() const;
   void keep(std::vector<std::string> paths);
 
   SettingsStore& settings_;
   QPushButton* button_ = nullptr;
   QMenu* menu_ = nullptr;
   std::unique_ptr<ToolTip> tooltip_;
+  std::optional<std::vector<std::string>> unsaved_;
 };
 
 }  // namespace app

@@ -157,6 +157,28 @@ TEST_F(RecentScripts, LoadsAndSavesAreKeptForTheNextRun) {
   EXPECT_EQ(kept_in(settings_file), expected);
 }
 
+// The notice about such a file promises to leave it as it is until the user
+// changes a setting; a load is no such change.
+TEST(RecentScriptsWithABadSettingsFile, TheListLastsTheRunAndTheFileStaysAsItWas) {
+  test::WorkFolder scratch{"tumblewick-recent-bad"};
+  const fs::path file = scratch.path() / "tumblewick.conf";
+  const std::string bytes = "[hotkeys]\nrecord=F6\nthis is no setting\n";
+  std::ofstream(file) << bytes;
+  std::ofstream(scratch.path() / "six.json") << two_steps;
+  platform::fake::FakeWindow fake{app_test::qt_ui()};
+  test::ScopedServices services{{&app_test::qt_ui(), &fake}};
+  app::MainWindow window;
+  app::SettingsStore settings{file.string()};
+  ASSERT_FALSE(settings.problem().empty());
+  app::RecentScriptsMenu recent{window, settings};
+  ASSERT_EQ(steps::load_script_file("six.json"), steps::LoadEnd::loaded);
+  EXPECT_EQ(slurp(file), bytes);
+  emit recent.menu()->aboutToShow();
+  EXPECT_EQ(recent.menu()->actions().front()->toolTip().toStdString(),
+            (fs::canonical(scratch.path()) / "six.json").string());
+  steps::replace_list(std::make_shared<steps::StepList>());
+}
+
 TEST_F(RecentScripts, ChoosingAnEntryLoadsItAndMovesItUp) {
   load(six);
   load(other);
