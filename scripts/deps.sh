@@ -30,7 +30,7 @@ test=(
   sway dbus xkb-data mutter pipewire kwin-wayland
   xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-xserver-utils xdotool
+  xvfb xauth x11-utils x11-xserver-utils xdotool trayer
   fonts-liberation2 imagemagick desktop-file-utils bash-completion file
   clang libclang-rt-14-dev
 )

@@ -20,6 +20,7 @@
 #include "app/switch_button.h"
 #include "platform/services.h"
 #include "platform/ui.h"
+#include "steps/activity.h"
 
 namespace app {
 
@@ -70,12 +71,25 @@ std::string QtWindow::status_text() {
   return ui_.read([this] { return window_.widgets_.status_label->text().toStdString(); });
 }
 
+// A toggle sets its flag before it changes its button, and clears it before
+// the button goes back, so the flag read here says what the button now
+// shows. Each button answers for its own activity only: a stop request
+// clears is_playing while the button still reads "Stop" until the worker
+// has ended.
 void QtWindow::set_record_button_text(const std::string& text) {
-  ui_.call([this, t = q(text)] { set_button_text(window_.widgets_.record_button, t); });
+  ui_.call([this, t = q(text), recording = steps::is_recording.load()] {
+    set_button_text(window_.widgets_.record_button, t);
+    activity_.recording = recording;
+    if (on_activity_changed) on_activity_changed();
+  });
 }
 
 void QtWindow::set_play_button_text(const std::string& text) {
-  ui_.call([this, t = q(text)] { set_button_text(window_.widgets_.play_button, t); });
+  ui_.call([this, t = q(text), playing = steps::is_playing.load()] {
+    set_button_text(window_.widgets_.play_button, t);
+    activity_.playing = playing;
+    if (on_activity_changed) on_activity_changed();
+  });
 }
 
 void QtWindow::set_pick_button_enabled(bool enabled) {

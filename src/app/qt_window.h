@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 #include "app/overlay.h"
 #include "platform/window.h"
@@ -57,6 +58,17 @@ public:
   void close_pick_hint() override;
   std::unique_ptr<platform::Listener> listen_on_overlay(platform::MouseHandlers handlers) override;
 
+  // What the record and play buttons show to be under way: a playback from
+  // its start until its worker has ended, which a stop request does not
+  // cut short. Read on the UI thread; `on_activity_changed` runs there after
+  // each change of either button.
+  struct Activity {
+    bool recording = false;
+    bool playing = false;
+  };
+  Activity activity() const { return activity_; }
+  std::function<void()> on_activity_changed;
+
   // The open overlay and the notice popup, for a look from the UI thread.
   Overlay* overlay() const { return overlay_; }
   PickHint* pick_hint() const { return pick_hint_; }
@@ -81,6 +93,7 @@ private:
   QPointer<QLabel> notice_;
   QPointer<QTimer> notice_timer_;
   QPointer<PressWatch> record_press_;
+  Activity activity_;
 };
 
 }  // namespace app

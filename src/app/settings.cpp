@@ -60,6 +60,31 @@ std::string read_setting(const std::string& text, PauseSetting& value) {
   return {};
 }
 
+std::string setting_text(const RecentScripts& value) {
+  std::string text;
+  for (const std::string& path : value.paths) {
+    if (path.empty() || path.find('\n') != std::string::npos) continue;
+    text += (text.empty() ? "" : "\n") + path;
+  }
+  return text;
+}
+
+std::string read_setting(const std::string& text, RecentScripts& value) {
+  // A hand-edited list may repeat a path or run long; it is read as the
+  // program would have written it.
+  RecentScripts read;
+  std::string_view rest = text;
+  while (!rest.empty() && read.paths.size() < MAX_RECENT_SCRIPTS) {
+    const auto end = rest.find('\n');
+    const std::string path(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!path.empty() && std::find(read.paths.begin(), read.paths.end(), path) == read.paths.end())
+      read.paths.push_back(path);
+  }
+  value = std::move(read);
+  return {};
+}
+
 std::string default_settings_path() {
   // A relative XDG_CONFIG_HOME is to be ignored, which QStandardPaths of Qt
   // 6.4 does not do.

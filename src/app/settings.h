@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/key_combination.h"
 #include "playback/click_performer.h"
@@ -26,6 +27,15 @@ struct PauseSetting {
   friend bool operator==(PauseSetting, PauseSetting) = default;
 };
 
+// The scripts last loaded or saved, newest first, by canonical path. The file
+// keeps them in one value, a line each; a path that holds a line break
+// cannot be kept there and is left out.
+struct RecentScripts {
+  std::vector<std::string> paths;
+  friend bool operator==(const RecentScripts&, const RecentScripts&) = default;
+};
+inline constexpr std::size_t MAX_RECENT_SCRIPTS = 10;
+
 struct Settings {
   platform::KeyCombination record_hotkey{"F6"};
   platform::KeyCombination play_hotkey{"F9"};
@@ -35,6 +45,10 @@ struct Settings {
   // The desktop portal's token for its grant of remote control, so that the
   // desktop does not ask again at the next run; empty until it gave one.
   std::string remote_desktop_token;
+  RecentScripts recent_scripts;
+  // Closing the window while a playback runs leaves it running under the
+  // tray icon, where the desktop has a tray; otherwise closing quits.
+  bool keep_playing_in_tray = false;
 };
 
 // Every setting: its group and key in the file, and its member. A new setting
@@ -47,6 +61,8 @@ void for_each_setting(Fields& settings, Visit&& visit) {
   visit("playback", "stop_on_mouse_move", settings.stop_on_mouse_move);
   visit("playback", "pause", settings.pause);
   visit("portal", "remote_desktop_token", settings.remote_desktop_token);
+  visit("recent", "scripts", settings.recent_scripts);
+  visit("window", "keep_playing_in_tray", settings.keep_playing_in_tray);
 }
 
 // The text of a value in the file, and the value of a text; an empty result
@@ -55,10 +71,12 @@ std::string setting_text(const platform::KeyCombination& value);
 std::string setting_text(bool value);
 std::string setting_text(const std::string& value);
 std::string setting_text(PauseSetting value);
+std::string setting_text(const RecentScripts& value);
 std::string read_setting(const std::string& text, platform::KeyCombination& value);
 std::string read_setting(const std::string& text, bool& value);
 std::string read_setting(const std::string& text, std::string& value);
 std::string read_setting(const std::string& text, PauseSetting& value);
+std::string read_setting(const std::string& text, RecentScripts& value);
 
 std::string default_settings_path();
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -20,7 +21,9 @@
 #include "app/instances.h"
 #include "app/main_window.h"
 #include "app/qt_window.h"
+#include "app/recent_scripts.h"
 #include "app/settings.h"
+#include "app/tray_icon.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
 #include "platform/stop_signals.h"
@@ -215,9 +218,26 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   services.window = window_ops;
   new HotkeyChooser(*window, *settings);  // lives as long as the window
   window->keep_pause_in(*settings);
+  new RecentScriptsMenu(*window, *settings);  // lives as long as the window
 
-  // Closing the window ends the process at once.
-  window->on_closed = [listener = hotkey_listener.get()] { end_process(listener, 0, 0); };
+  // Closing the window ends the process at once, unless the user chose that
+  // a playback goes on in the tray: the window is then only hidden, and the
+  // tray's Quit ends the process. Qt's own quit with the last window would
+  // end it too when a notice closes over the hidden window.
+  platform::Listener* const listener = hotkey_listener.get();
+  TrayIcon* tray = nullptr;
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    application.setQuitOnLastWindowClosed(false);
+    tray = new TrayIcon(*window, *window_ops, *settings,
+                        [listener] { end_process(listener, 0, 0); });
+  }
+  window->on_closed = [listener, tray] {
+    if (tray && tray->keeps_running_on_close()) {
+      tray->tell_kept_running();
+      return;
+    }
+    end_process(listener, 0, 0);
+  };
 
   report_first_paint_if_asked(*window);
   if (!no_hotkeys.empty()) window->show_hotkeys_unavailable(no_hotkeys);

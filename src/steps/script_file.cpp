@@ -141,6 +141,21 @@ std::string why_not_writable(const std::string& path) {
 
 std::string write_list_to(const std::string& path) { return write_current_list(path).reason; }
 
+namespace {
+
+// UI thread only, like the handlers that call it.
+std::function<void(const std::string&)> script_file_used;
+
+void tell_used(const std::string& path) {
+  if (script_file_used) script_file_used(path);
+}
+
+}  // namespace
+
+void set_script_file_used(std::function<void(const std::string& path)> used) {
+  script_file_used = std::move(used);
+}
+
 void save_script_as() {
   auto& window = platform::window();
   const std::optional<std::string> path = window.ask_save_path(script_type(true));
@@ -152,6 +167,7 @@ void save_script_as() {
     return;
   }
   window.set_status(filled(translated("ScriptFile", "Saved to %1"), {*path}));
+  tell_used(*path);
 }
 
 void load_script() {
@@ -176,7 +192,7 @@ std::shared_ptr<LoadJob> latest_load;
 
 }  // namespace
 
-void load_script_file(const std::string& path) {
+LoadEnd load_script_file(const std::string& path) {
   auto& window = platform::window();
   if (latest_load) latest_load->progress.cancelled = true;
   auto job = std::make_shared<LoadJob>();
@@ -204,14 +220,14 @@ void load_script_file(const std::string& path) {
       });
   // Given up for a later load, which now owns the status line, or the
   // program is ending.
-  if (!finished || job->progress.cancelled.load()) return;
+  if (!finished || job->progress.cancelled.load()) return LoadEnd::given_up;
   latest_load.reset();
 
   ScriptRead read = std::move(job->read);
   if (!read.ok()) {
     if (counted) window.set_status(status_before);
     window.show_warning(translated("ScriptFile", "Cannot load script"), path + "\n" + read.reason);
-    return;
+    return LoadEnd::failed;
   }
   const std::size_t count = read.steps->size();
   replace_list(std::move(read.steps));
@@ -219,6 +235,8 @@ void load_script_file(const std::string& path) {
   job->rows = {};
   window.set_status(filled(translated("ScriptFile", "Loaded %1 clicks from %2"),
                            {whole_number_text(static_cast<std::int64_t>(count)), path}));
+  tell_used(path);
+  return LoadEnd::loaded;
 }
 
 }  // namespace steps

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,11 @@ void load_script();
 // and parsed off the UI thread while the window stays responsive and its
 // status line counts the steps read; a later load, or the end of the
 // program, makes an earlier one give up with nothing changed.
-void load_script_file(const std::string& path);
+enum class LoadEnd { loaded, failed, given_up };
+LoadEnd load_script_file(const std::string& path);
+
+// Told of each script file that Load Script loaded or Save Script As wrote,
+// on the UI thread, after its status is shown.
+void set_script_file_used(std::function<void(const std::string& path)> used);
 
 }  // namespace steps
