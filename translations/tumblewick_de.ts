@@ -190,6 +190,26 @@
     </message>
 </context>
 <context>
+    <name>RecentScripts</name>
+    <message>
+        <source>%1  %2  (%3)</source>
+        <extracomment>A recent script in the menu: %1 its number key, %2 its file name, %3 its folder.</extracomment>
+        <translation>%1  %2  (%3)</translation>
+    </message>
+    <message>
+        <source>Recent scripts</source>
+        <translation>Zuletzt verwendete Skripte</translation>
+    </message>
+    <message>
+        <source>No recent scripts</source>
+        <translation>Keine zuletzt verwendeten Skripte</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+</context>
+<context>
     <name>Recording</name>
     <message>
         <source>Recording... click around, then press Stop Recording</source>
@@ -428,6 +448,41 @@ Stattdessen gelten die Standardwerte; die Datei bleibt unverändert, bis Sie ein
     <message>
         <source>%1 at (%2, %3) - delay %4s</source>
         <translation>%1 bei (%2, %3) - Verzögerung %4 s</translation>
+    </message>
+</context>
+<context>
+    <name>TrayIcon</name>
+    <message>
+        <source>Tumblewick: recording and playing</source>
+        <translation>Tumblewick: nimmt auf und spielt ab</translation>
+    </message>
+    <message>
+        <source>Tumblewick: recording</source>
+        <translation>Tumblewick: nimmt auf</translation>
+    </message>
+    <message>
+        <source>Tumblewick: playing</source>
+        <translation>Tumblewick: spielt ab</translation>
+    </message>
+    <message>
+        <source>Tumblewick: idle</source>
+        <translation>Tumblewick: bereit</translation>
+    </message>
+    <message>
+        <source>Keep Playing Here When the Window Closes</source>
+        <translation>Beim Schließen des Fensters hier weiterspielen</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>The playback goes on. Stop it, show the window or quit from this icon&apos;s menu.</source>
+        <translation>Die Wiedergabe läuft weiter. Über das Menü dieses Symbols können Sie sie stoppen, das Fenster anzeigen oder das Programm beenden.</translation>
     </message>
 </context>
 <context>

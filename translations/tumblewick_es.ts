@@ -190,6 +190,26 @@
     </message>
 </context>
 <context>
+    <name>RecentScripts</name>
+    <message>
+        <source>%1  %2  (%3)</source>
+        <extracomment>A recent script in the menu: %1 its number key, %2 its file name, %3 its folder.</extracomment>
+        <translation>%1  %2  (%3)</translation>
+    </message>
+    <message>
+        <source>Recent scripts</source>
+        <translation>Scripts recientes</translation>
+    </message>
+    <message>
+        <source>No recent scripts</source>
+        <translation>No hay scripts recientes</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Borrar</translation>
+    </message>
+</context>
+<context>
     <name>Recording</name>
     <message>
         <source>Recording... click around, then press Stop Recording</source>
@@ -428,6 +448,41 @@ de (%1, %2) a (%3, %4)
     <message>
         <source>%1 at (%2, %3) - delay %4s</source>
         <translation>%1 en (%2, %3) - retardo %4 s</translation>
+    </message>
+</context>
+<context>
+    <name>TrayIcon</name>
+    <message>
+        <source>Tumblewick: recording and playing</source>
+        <translation>Tumblewick: grabando y reproduciendo</translation>
+    </message>
+    <message>
+        <source>Tumblewick: recording</source>
+        <translation>Tumblewick: grabando</translation>
+    </message>
+    <message>
+        <source>Tumblewick: playing</source>
+        <translation>Tumblewick: reproduciendo</translation>
+    </message>
+    <message>
+        <source>Tumblewick: idle</source>
+        <translation>Tumblewick: inactivo</translation>
+    </message>
+    <message>
+        <source>Keep Playing Here When the Window Closes</source>
+        <translation>Seguir reproduciendo aquí al cerrar la ventana</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Mostrar</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>The playback goes on. Stop it, show the window or quit from this icon&apos;s menu.</source>
+        <translation>La reproducción continúa. Deténgala, muestre la ventana o salga desde el menú de este icono.</translation>
     </message>
 </context>
 <context>

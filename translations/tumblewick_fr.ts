@@ -190,6 +190,26 @@
     </message>
 </context>
 <context>
+    <name>RecentScripts</name>
+    <message>
+        <source>%1  %2  (%3)</source>
+        <extracomment>A recent script in the menu: %1 its number key, %2 its file name, %3 its folder.</extracomment>
+        <translation>%1  %2  (%3)</translation>
+    </message>
+    <message>
+        <source>Recent scripts</source>
+        <translation>Scripts récents</translation>
+    </message>
+    <message>
+        <source>No recent scripts</source>
+        <translation>Aucun script récent</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Effacer</translation>
+    </message>
+</context>
+<context>
     <name>Recording</name>
     <message>
         <source>Recording... click around, then press Stop Recording</source>
@@ -428,6 +448,41 @@ de (%1, %2) à (%3, %4)
     <message>
         <source>%1 at (%2, %3) - delay %4s</source>
         <translation>%1 en (%2, %3) - délai %4 s</translation>
+    </message>
+</context>
+<context>
+    <name>TrayIcon</name>
+    <message>
+        <source>Tumblewick: recording and playing</source>
+        <translation>Tumblewick : enregistre et lit</translation>
+    </message>
+    <message>
+        <source>Tumblewick: recording</source>
+        <translation>Tumblewick : enregistre</translation>
+    </message>
+    <message>
+        <source>Tumblewick: playing</source>
+        <translation>Tumblewick : lit</translation>
+    </message>
+    <message>
+        <source>Tumblewick: idle</source>
+        <translation>Tumblewick : inactif</translation>
+    </message>
+    <message>
+        <source>Keep Playing Here When the Window Closes</source>
+        <translation>Continuer la lecture ici quand la fenêtre se ferme</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Afficher</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>The playback goes on. Stop it, show the window or quit from this icon&apos;s menu.</source>
+        <translation>La lecture continue. Arrêtez-la, affichez la fenêtre ou quittez depuis le menu de cette icône.</translation>
     </message>
 </context>
 <context>
