@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* two_steps =
+constexpr const char* two_step_script =
     R"([{"x": 1, "y": 2, "button": "Button.left", "action_type": "Left Click",)"
     R"( "delay_before_this_click": 0.5}, {"x": 3, "y": 4, "button": "Button.left",)"
     R"( "action_type": "Left Click", "delay_before_this_click": 0.5}])";
@@ -75,7 +75,7 @@ TEST(RecentScriptsSetting, AHandWrittenListIsReadAsTheProgramWouldKeepIt) {
 TEST(RecentScriptsList, OneEntryPerFileNewestFirstAtMostTen) {
   test::WorkFolder scratch{"tumblewick-recent-list"};
   const fs::path folder = fs::canonical(scratch.path());
-  std::ofstream(folder / "six.json") << two_steps;
+  std::ofstream(folder / "six.json") << two_step_script;
   fs::create_directory(folder / "sub");
   fs::create_symlink(folder / "six.json", folder / "link.json");
   const std::string six = (folder / "six.json").string();
@@ -103,8 +103,8 @@ class RecentScripts : public testing::Test {
 protected:
   void SetUp() override {
     steps::replace_list(std::make_shared<steps::StepList>());
-    std::ofstream(six) << two_steps;
-    std::ofstream(other) << two_steps;
+    std::ofstream(six) << two_step_script;
+    std::ofstream(other) << two_step_script;
   }
   void TearDown() override { steps::replace_list(std::make_shared<steps::StepList>()); }
 
@@ -164,7 +164,7 @@ TEST(RecentScriptsWithABadSettingsFile, TheListLastsTheRunAndTheFileStaysAsItWas
   const fs::path file = scratch.path() / "tumblewick.conf";
   const std::string bytes = "[hotkeys]\nrecord=F6\nthis is no setting\n";
   std::ofstream(file) << bytes;
-  std::ofstream(scratch.path() / "six.json") << two_steps;
+  std::ofstream(scratch.path() / "six.json") << two_step_script;
   platform::fake::FakeWindow fake{app_test::qt_ui()};
   test::ScopedServices services{{&app_test::qt_ui(), &fake}};
   app::MainWindow window;

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -84,11 +85,19 @@ public:
     const std::filesystem::path runtime = cwd() / "runtime";
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    pid_ = test::spawn({std::string(TUMBLEWICK_BINARY_DIR) + "/tumblewick"},
-                       test::environment_with({"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
-                                               "XDG_CONFIG_HOME=" + config.string(),
-                                               "XDG_RUNTIME_DIR=" + runtime.string()}),
-                       cwd(), 2);  // its complaints, if any, show in the test's output
+    // The window's report, a "status TEXT" line for each status among
+    // others, goes to a file of the folder.
+    pid_ = test::spawn(
+        {"/bin/sh", "-c", "exec \"$0\" >report.txt",
+         std::string(TUMBLEWICK_BINARY_DIR) + "/tumblewick"},
+        test::environment_with(
+            {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + config.string(),
+             "XDG_RUNTIME_DIR=" + runtime.string(), "TUMBLEWICK_REPORT_WINDOW=1"}),
+        cwd(), 2);  // its complaints, if any, show in the test's output
+  }
+  std::string report() const {
+    std::ifstream in(cwd() / "report.txt");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   ~Program() { end(SIGKILL); }
   Program(const Program&) = delete;
@@ -301,10 +310,15 @@ inline std::vector<unsigned long> pixels_of(const X11Client& client, const MainW
 // opens with the focus in its file name field), into a list that was empty.
 // The load ends on the UI thread after the dialog has gone; it is over when
 // the list's first row shows its text.
+// Loads `path` as a user does, and returns once the window says it loaded:
+// the list may change its look (the focus coming back from the dialog) while
+// the loading runs aside, and a play hotkey before the end finds no steps.
 inline void load_script_through_dialog(X11Client& client, const std::string& display,
-                                       const MainWindowPlace& window, const std::string& path) {
+                                       const MainWindowPlace& window, const Program& program,
+                                       const std::string& path) {
   const auto row = [&] { return pixels_of(client, window, FIRST_ROW); };
   const auto empty_row = row();
+  const std::size_t reported = program.report().size();
   client.click(window.x + LOAD_BUTTON.x, window.y + LOAD_BUTTON.y);
   Window dialog = 0;
   if (!eventually([&] { return (dialog = client.find_window("Load script")) != 0; }, 15s))
@@ -317,6 +331,10 @@ inline void load_script_through_dialog(X11Client& client, const std::string& dis
   run_output(display, "xdotool key Return");
   if (!eventually([&] { return client.find_window("Load script") == 0; }, 15s))
     throw std::runtime_error("the Load script dialog did not close");
+  if (!eventually(
+          [&] { return program.report().find("status Loaded ", reported) != std::string::npos; },
+          15s))
+    throw std::runtime_error("the script never loaded: " + program.report().substr(reported));
   if (!eventually([&] { return row() != empty_row; }, 15s))
     throw std::runtime_error("the loaded steps never showed in the list");
 }

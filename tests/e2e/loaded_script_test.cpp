@@ -50,7 +50,8 @@ TEST(LoadedScript, PlaysPointAreaAndModifierStepsAtTheirPlaces) {
   size_t total = 0;
   for (const auto& step : steps) total += step.clicks;
 
-  load_script_through_dialog(session.client, session.xvfb.display(), session.window, path);
+  load_script_through_dialog(session.client, session.xvfb.display(), session.window,
+                             session.program, path);
   session.observer.clear();
   session.client.tap(XK_F9);
 
@@ -102,7 +103,8 @@ TEST(LoadedScript, SigtermDuringPlaybackLeavesNoModifierDown) {
   text += "\n]";
   const std::string path = write_script(session.program, "held_keys.json", text);
 
-  load_script_through_dialog(session.client, session.xvfb.display(), session.window, path);
+  load_script_through_dialog(session.client, session.xvfb.display(), session.window,
+                             session.program, path);
   session.observer.clear();
   session.client.tap(XK_F9);
 

@@ -92,7 +92,7 @@ TEST_P(TrayClose, ClosingTheWindowDuringAPlayback) {
             ", \"y\": 500, \"button\": \"Button.left\", \"action_type\": \"Left Click\","
             " \"delay_before_this_click\": 0.05}";
   std::ofstream(program.cwd() / "long.json") << text << "]";
-  load_script_through_dialog(client, xvfb.display(), window,
+  load_script_through_dialog(client, xvfb.display(), window, program,
                              (program.cwd() / "long.json").string());
 
   observer.clear();

@@ -24,13 +24,13 @@ const test::ScopedTranslator::Table german = {
     {{"Playback", "Stop"}, "Stopp"},
 };
 
-struct ClosingCase {
+struct TranslatedClosingCase {
   const char* set_during_playback;
   const char* final_status;
 };
 
 class TranslatedClosingStatus : public PlaybackFixture,
-                                public testing::WithParamInterface<ClosingCase> {};
+                                public testing::WithParamInterface<TranslatedClosingCase> {};
 
 TEST_P(TranslatedClosingStatus, KeepsStoppedAndErrorTextsInEitherLanguage) {
   const test::ScopedTranslator translation(german);
@@ -47,12 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, TranslatedClosingStatus,
     testing::Values(
         // A recording stopped meanwhile, reported in German, stays.
-        ClosingCase{"Gestoppt. 3 Klicks aufgenommen.", "Gestoppt. 3 Klicks aufgenommen."},
-        ClosingCase{"Wiedergabe wegen eines Fehlers gestoppt: x",
-                    "Wiedergabe wegen eines Fehlers gestoppt: x"},
-        ClosingCase{"Stopped. 3 clicks recorded.", "Stopped. 3 clicks recorded."},
-        ClosingCase{"Bereit.", "Wiedergabe beendet!"},
-        ClosingCase{"gestoppt", "Wiedergabe beendet!"}));
+        TranslatedClosingCase{"Gestoppt. 3 Klicks aufgenommen.", "Gestoppt. 3 Klicks aufgenommen."},
+        TranslatedClosingCase{"Wiedergabe wegen eines Fehlers gestoppt: x",
+                              "Wiedergabe wegen eines Fehlers gestoppt: x"},
+        TranslatedClosingCase{"Stopped. 3 clicks recorded.", "Stopped. 3 clicks recorded."},
+        TranslatedClosingCase{"Bereit.", "Wiedergabe beendet!"},
+        TranslatedClosingCase{"gestoppt", "Wiedergabe beendet!"}));
 
 TEST_F(PlaybackFixture, ShowsItsStatusesAndButtonInTheUsersLanguage) {
   const test::ScopedTranslator translation(german);

@@ -51,13 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FillCase{"RepeatedMarker", "%1 = %1", {"7"}, "7 = 7"}),
     [](const testing::TestParamInfo<FillCase>& info) { return info.param.name; });
 
-struct RowCase {
+struct TranslatedRowCase {
   const char* name;
   steps::StepPtr step;
   const char* row;
 };
 
-class TranslatedRows : public testing::TestWithParam<RowCase> {};
+class TranslatedRows : public testing::TestWithParam<TranslatedRowCase> {};
 
 TEST_P(TranslatedRows, ShowTheTranslatedTextWithTheStepsValues) {
   const test::ScopedTranslator german({
@@ -75,15 +75,16 @@ TEST_P(TranslatedRows, ShowTheTranslatedTextWithTheStepsValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TranslatedRows,
-    testing::Values(RowCase{"Point", steps_test::point_step(10, 20, 0.5, "Right Click"),
-                            "1. Rechtsklick bei (10, 20) - Verzögerung 0.5 s"},
-                    RowCase{"Area", steps_test::area_step(1, 2, 30, 40, 0.1),
-                            "1. Linksklick im Bereich (1, 2)-(30, 40) - Verzögerung 0.1 s"},
+    testing::Values(TranslatedRowCase{"Point", steps_test::point_step(10, 20, 0.5, "Right Click"),
+                                      "1. Rechtsklick bei (10, 20) - Verzögerung 0.5 s"},
+                    TranslatedRowCase{
+                        "Area", steps_test::area_step(1, 2, 30, 40, 0.1),
+                        "1. Linksklick im Bereich (1, 2)-(30, 40) - Verzögerung 0.1 s"},
                     // A name from a hand-made file that is none of the seven is shown as
                     // it stands.
-                    RowCase{"UnknownAction", steps_test::point_step(3, 4, 2.0, "Hover"),
-                            "1. Hover bei (3, 4) - Verzögerung 2.0 s"}),
-    [](const testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+                    TranslatedRowCase{"UnknownAction", steps_test::point_step(3, 4, 2.0, "Hover"),
+                                      "1. Hover bei (3, 4) - Verzögerung 2.0 s"}),
+    [](const testing::TestParamInfo<TranslatedRowCase>& info) { return info.param.name; });
 
 TEST(TranslatedRows, AreEnglishOnceTheTranslationIsGone) {
   const auto step = steps_test::point_step(10, 20, 0.5, "Right Click");
