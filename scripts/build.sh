@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLEWICK_TESTS=ON -DTUMBLEWICK_BENCH=ON \
-  "$@" >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG" -DTUMBLEWICK_TESTS=ON -DTUMBLEWICK_BENCH=ON "$@" >/dev/null
 cmake --build build -j"$(nproc)"
