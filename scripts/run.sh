@@ -13,10 +13,10 @@ took() {
 }
 bash scripts/deps.sh build run
 took "packages checked"
-# No debug information: a seventh less to compile, for a program that is to
-# be used rather than debugged (build.sh puts it back).
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DTUMBLEWICK_TESTS=OFF -DTUMBLEWICK_BENCH=OFF >/dev/null
+# -O1 and no debug information: a third less to compile than -O2 -g, for a
+# program whose work is waiting between clicks (build.sh puts -O2 -g back).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DTUMBLEWICK_TESTS=OFF -DTUMBLEWICK_BENCH=OFF >/dev/null
 took "configured"
 cmake --build build -j"$(nproc)" --target tumblewick
 took "program built"
