@@ -14,14 +14,16 @@ mkdir -p "$out/corpus/reader" "$out/corpus/entry"
 CXX="${CXX_FUZZ:-clang++}"
 flags=(-std=c++20 -O1 -g -fPIC -fno-omit-frame-pointer -Wall -Wextra
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Isrc)
+# The reader's messages go through the translation helper, which is Qt Core's.
 core_sources=(src/steps/json_read.cpp src/steps/json_write.cpp src/steps/json_value.cpp
-              src/steps/number_text.cpp src/steps/decimal.cpp)
+              src/steps/number_text.cpp src/steps/decimal.cpp src/steps/texts.cpp)
+read -ra qt_cflags <<<"$(pkg-config --cflags Qt6Core)"
+read -ra qt_libs <<<"$(pkg-config --libs Qt6Core)"
 
-"$CXX" "${flags[@]}" -o "$out/script_reader_fuzz" fuzz/script_reader_fuzz.cpp "${core_sources[@]}"
-# shellcheck disable=SC2046
-"$CXX" "${flags[@]}" $(pkg-config --cflags Qt6Core) -o "$out/entry_parse_fuzz" \
-  fuzz/entry_parse_fuzz.cpp src/steps/entry_parse.cpp "${core_sources[@]}" \
-  $(pkg-config --libs Qt6Core)
+"$CXX" "${flags[@]}" "${qt_cflags[@]}" -o "$out/script_reader_fuzz" fuzz/script_reader_fuzz.cpp \
+  "${core_sources[@]}" "${qt_libs[@]}"
+"$CXX" "${flags[@]}" "${qt_cflags[@]}" -o "$out/entry_parse_fuzz" \
+  fuzz/entry_parse_fuzz.cpp src/steps/entry_parse.cpp "${core_sources[@]}" "${qt_libs[@]}"
 
 run() {
   local target="$1" corpus="$2"
