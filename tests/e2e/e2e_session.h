@@ -72,8 +72,11 @@ class Program {
 public:
   // `settings`: the text of the program's settings file; none when empty.
   // The settings folder is the program's own, never the home of whoever runs
-  // the tests.
-  explicit Program(const std::string& display, const std::string& settings = {})
+  // the tests. `env` is set and `removed` unset on top of the test's own
+  // environment (a language, a scale).
+  explicit Program(const std::string& display, const std::string& settings = {},
+                   const std::vector<std::string>& env = {},
+                   const std::vector<std::string>& removed = {})
       : folder_("tumblewick-e2e", test::WorkFolder::Enter::no) {
     const std::filesystem::path config = cwd() / "config";
     if (!settings.empty()) {
@@ -87,16 +90,15 @@ public:
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     // The window's report, a "status TEXT" line for each status among
     // others, goes to a file of the folder.
-    pid_ = test::spawn(
-        {"/bin/sh", "-c", "exec \"$0\" >report.txt",
-         std::string(TUMBLEWICK_BINARY_DIR) + "/tumblewick"},
-        test::environment_with(
-            {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + config.string(),
-             "XDG_RUNTIME_DIR=" + runtime.string(), "TUMBLEWICK_REPORT_WINDOW=1"}),
-        cwd(), 2);  // its complaints, if any, show in the test's output
+    pid_ = test::spawn({"/bin/sh", "-c", "exec \"$0\" >report.txt",
+                        std::string(TUMBLEWICK_BINARY_DIR) + "/tumblewick"},
+                       test::environment_with(with_env(display, config, runtime, env), removed),
+                       cwd(),
+                       2);  // its complaints, if any, show in the test's output
   }
+  std::filesystem::path report_path() const { return cwd() / "report.txt"; }
   std::string report() const {
-    std::ifstream in(cwd() / "report.txt");
+    std::ifstream in(report_path());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   ~Program() { end(SIGKILL); }
@@ -128,6 +130,17 @@ public:
   }
 
 private:
+  static std::vector<std::string> with_env(const std::string& display,
+                                           const std::filesystem::path& config,
+                                           const std::filesystem::path& runtime,
+                                           const std::vector<std::string>& env) {
+    std::vector<std::string> all = {
+        "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + config.string(),
+        "XDG_RUNTIME_DIR=" + runtime.string(), "TUMBLEWICK_REPORT_WINDOW=1"};
+    all.insert(all.end(), env.begin(), env.end());
+    return all;
+  }
+
   test::WorkFolder folder_;
   pid_t pid_ = -1;
   int status_ = 0;

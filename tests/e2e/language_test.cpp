@@ -37,30 +37,12 @@ class WindowLanguage : public testing::TestWithParam<LanguageCase> {};
 TEST_P(WindowLanguage, ButtonsSpeakTheLocalesLanguage) {
   const LanguageCase& c = GetParam();
   test::PrivateXvfb xvfb({"-screen", "0", "1366x768x24"});
-  test::WorkFolder folder("tumblewick-language", test::WorkFolder::Enter::no);
-  const auto runtime = folder.path() / "runtime";
-  std::filesystem::create_directories(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  std::vector<std::string> env = {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
-                                  "XDG_CONFIG_HOME=" + (folder.path() / "config").string(),
-                                  "XDG_RUNTIME_DIR=" + runtime.string(),
-                                  "TUMBLEWICK_REPORT_WINDOW=1"};
-  env.insert(env.end(), c.locale.begin(), c.locale.end());
-  const pid_t pid = test::spawn(
-      {"/bin/sh", "-c", "exec \"$0\" > report.txt", TUMBLEWICK_BINARY_DIR "/tumblewick"},
-      test::environment_with(env), folder.path().string(), 2);
-  struct Ender {
-    pid_t pid;
-    ~Ender() {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } ender{pid};
+  const Program program(xvfb.display(), {}, c.locale);
 
   std::map<std::string, std::string> texts;
   ASSERT_TRUE(eventually(
       [&] {
-        texts = button_texts(folder.path() / "report.txt");
+        texts = button_texts(program.report_path());
         return texts.count("play_button") && texts.count("record_button");
       },
       20s))

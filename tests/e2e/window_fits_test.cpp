@@ -45,23 +45,9 @@ TEST_P(WindowFits, EveryButtonAndEntryLiesOnTheScreenAndNoneOverlaps) {
   const std::string screen = std::to_string(c.width) + "x" + std::to_string(c.height) + "x24";
   test::PrivateXvfb xvfb({"-screen", "0", screen});
   X11Client client(xvfb.display());
-  test::WorkFolder folder("tumblewick-fits", test::WorkFolder::Enter::no);
-  const auto report = folder.path() / "report.txt";
-  const pid_t pid = test::spawn(
-      {"/bin/sh", "-c", "exec \"$0\" > report.txt", TUMBLEWICK_BINARY_DIR "/tumblewick"},
-      test::environment_with(
-          {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
-           "XDG_CONFIG_HOME=" + (folder.path() / "config").string(), "TUMBLEWICK_REPORT_WINDOW=1",
-           std::string("QT_SCALE_FACTOR=") + c.scale},
-          {"QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR"}),
-      folder.path().string(), 2);
-  struct Ender {
-    pid_t pid;
-    ~Ender() {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } ender{pid};
+  const Program program(xvfb.display(), {}, {std::string("QT_SCALE_FACTOR=") + c.scale},
+                        {"QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR"});
+  const auto report = program.report_path();
 
   std::map<std::string, Place> places;
   ASSERT_TRUE(eventually(
