@@ -45,6 +45,26 @@ std::unique_ptr<Listener> InputBackend::listen_combinations(CombinationHandler) 
       "by pressing it; the keys in the settings file are used.");
 }
 
+std::unique_ptr<Listener> InputBackend::listen_typing(TypingHandler) {
+  throw InputError(
+      "This session does not let Tumblewick see other programs' keys, so keys cannot be "
+      "recorded here; clicks still can.");
+}
+
+// Every backend that can inject overrides these; the null backend, which injects nothing,
+// reaches them only through a playback that it refused to start.
+void Injector::scroll(ScrollDirection, int) {
+  throw InputError("This desktop does not let Tumblewick turn the wheel.");
+}
+
+void Injector::press_keys(const KeyCombination&) {
+  throw InputError("This desktop does not let Tumblewick press keys.");
+}
+
+void Injector::type_text(const std::string&) {
+  throw InputError("This desktop does not let Tumblewick type text.");
+}
+
 namespace {
 
 std::atomic<void (*)() noexcept> key_releaser{nullptr};

@@ -54,6 +54,9 @@ enum class Key {
 // What a callback answers its listener.
 enum class Listen { go_on, stop };
 
+// A turn of the wheel, one notch at a time.
+enum class ScrollDirection { up, down, left, right };
+
 struct MouseHandlers {
   // A press (pressed true) or release of a button at whole-number root
   // coordinates. `time` is when it came in, on platform::clock(): read as
@@ -63,12 +66,28 @@ struct MouseHandlers {
   std::function<Listen(int x, int y, MouseButton button, bool pressed, double time)> on_click;
   // Pointer motion; when empty, motion is not reported at all.
   std::function<Listen(int x, int y)> on_move;
+  // One notch of the wheel where the pointer is, with the time it came in as
+  // for on_click; when empty, the wheel is not reported at all.
+  std::function<Listen(int x, int y, ScrollDirection direction, double time)> on_scroll;
 };
 
 struct KeyHandlers {
   std::function<Listen(Key key)> on_press;
   std::function<Listen(Key key)> on_release;
 };
+
+// A key press or release as a recording of keys sees it: the key by its name
+// in the text form with the modifiers held at that moment ("S" with ctrl for
+// Ctrl+S), and the text it types (UTF-8; empty for a key that types nothing,
+// such as a modifier, a function key or a combination with Ctrl, Alt or
+// Super). Only a recording that the user asked to record keys listens so.
+struct TypedKey {
+  KeyCombination combination;
+  std::string text;
+  bool pressed = true;
+  double time = 0;  // when it came in, on platform::clock()
+};
+using TypingHandler = std::function<Listen(const TypedKey& key)>;
 
 // A key of the hotkey table: `action` runs on the hotkey thread at each
 // press edge of its key (auto-repeat of a held key does not fire again). A
@@ -133,6 +152,15 @@ public:
   virtual void button_up(MouseButton button) = 0;
   virtual void key_down(ModifierKey key) = 0;
   virtual void key_up(ModifierKey key) = 0;
+  // Turns the wheel `notches` times (1 or more) where the pointer is.
+  virtual void scroll(ScrollDirection direction, int notches);
+  // Presses a key combination ("Ctrl+S", "Enter", "Super+Left"): the
+  // modifiers, the key, then lets them go in the opposite order.
+  virtual void press_keys(const KeyCombination& keys);
+  // Types UTF-8 text character by character, whatever the keyboard layout;
+  // throws InputError, before typing anything, with the reason when this
+  // desktop cannot type some of it.
+  virtual void type_text(const std::string& text);
   // Releases every key and button that this injector pressed and has not
   // released.
   virtual void release_held_keys() noexcept = 0;
@@ -183,6 +211,10 @@ public:
   // Backends that cannot observe every key press (a Wayland compositor binds
   // only the keys it is given) keep this: it throws InputError.
   virtual std::unique_ptr<Listener> listen_combinations(CombinationHandler on_press);
+  // Every key press and release, for a recording of keys that the user asked
+  // for. Backends that cannot see other programs' keys keep this: it throws
+  // InputError.
+  virtual std::unique_ptr<Listener> listen_typing(TypingHandler on_key);
   virtual Injector& injector() = 0;
   // The injector's corner fail-safe is switched off at start-up. Backends that
   // have no such fail-safe keep this as a no-op so that the step stays visible.
