@@ -22,7 +22,7 @@ void FakeInjector::record(Injected op) {
       throw InputError("injected failure");
     }
     op.time = clock_ ? clock_->now() : 0.0;
-    if (op.kind == Injected::click_at_pointer) {
+    if (op.kind == Injected::click_at_pointer || op.kind == Injected::scroll) {
       op.x = pointer_.x;
       op.y = pointer_.y;
     }
@@ -81,6 +81,22 @@ void FakeInjector::key_down(ModifierKey key) {
   record(Injected{Injected::key_down, 0, 0, {}, key, 0});
 }
 void FakeInjector::key_up(ModifierKey key) { record(Injected{Injected::key_up, 0, 0, {}, key, 0}); }
+void FakeInjector::scroll(ScrollDirection direction, int notches) {
+  Injected op{Injected::scroll};
+  op.direction = direction;
+  op.notches = notches;
+  record(std::move(op));
+}
+void FakeInjector::press_keys(const KeyCombination& keys) {
+  Injected op{Injected::press_keys};
+  op.keys = keys;
+  record(std::move(op));
+}
+void FakeInjector::type_text(const std::string& text) {
+  Injected op{Injected::type_text};
+  op.text = text;
+  record(std::move(op));
+}
 void FakeInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
   held_.clear();

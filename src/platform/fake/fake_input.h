@@ -18,12 +18,27 @@ namespace platform::fake {
 
 struct Injected {
   // click_at_pointer has the pointer's place as x and y.
-  enum Kind { click, key_down, key_up, click_at_pointer, button_down, button_up, move } kind;
+  enum Kind {
+    click,
+    key_down,
+    key_up,
+    click_at_pointer,
+    button_down,
+    button_up,
+    move,
+    scroll,      // direction and notches, at the pointer's place as x and y
+    press_keys,  // keys
+    type_text,   // text
+  } kind;
   int x = 0;
   int y = 0;
   MouseButton button{};
   ModifierKey key{};
   double time = 0.0;  // the clock's reading when injected
+  ScrollDirection direction{};
+  int notches = 0;
+  KeyCombination keys{};
+  std::string text{};
 };
 
 class FakeInjector final : public Injector {
@@ -36,6 +51,9 @@ public:
   void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
+  void scroll(ScrollDirection direction, int notches) override;
+  void press_keys(const KeyCombination& keys) override;
+  void type_text(const std::string& text) override;
   void release_held_keys() noexcept override;
   std::vector<ScreenRect> screen_layout() override;
   std::optional<ScreenPoint> pointer_position() override;
