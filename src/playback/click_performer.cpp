@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/services.h"
 #include "steps/activity.h"
@@ -72,6 +73,21 @@ struct Pacer {
     ++pauses;
     if (length > 0.0) clock.sleep_until(start + pauses * length);
   }
+  // Waits `seconds` from now, ended early by a stop request; the pauses after
+  // it count from its end. Returns false when a stop ended it.
+  bool wait(double seconds) {
+    bool stopped = false;
+    if (seconds > 0.0) {
+      const double deadline = clock.now() + seconds;
+      if (playing)
+        stopped = clock.wait_until(deadline, [] { return !steps::is_playing; });
+      else
+        clock.sleep_until(deadline);
+    }
+    start = clock.now();
+    pauses = 0;
+    return !stopped;
+  }
   void last_pause() {
     ++pauses;
     if (!(length > 0.0)) return;
@@ -110,6 +126,41 @@ private:
   ModifierKey key_;
   bool held_ = true;
 };
+
+// A button pressed by the sequence (a hold, a drag): let go on every way out,
+// so that a failure or a stop never leaves it down.
+class HeldButton {
+public:
+  HeldButton(platform::Injector& injector, platform::MouseButton button)
+      : injector_(injector), button_(button) {
+    injector_.button_down(button_);
+  }
+  ~HeldButton() {
+    if (!held_) return;
+    try {
+      injector_.button_up(button_);
+    } catch (...) {
+      // Already leaving on a failure; release_held_keys at the end of the
+      // playback tries once more.
+    }
+  }
+  void release() {
+    injector_.button_up(button_);
+    held_ = false;
+  }
+  HeldButton(const HeldButton&) = delete;
+  HeldButton& operator=(const HeldButton&) = delete;
+
+private:
+  platform::Injector& injector_;
+  platform::MouseButton button_;
+  bool held_ = true;
+};
+
+// A drag glides to its end in this many moves, spread over one pause:
+// applications often take a single jump for no motion at all, and some start
+// a drag only after a few motion events.
+constexpr int DRAG_MOVES = 10;
 
 std::int64_t with_deviation(std::int64_t value) {
   const int deviation = get_deviation();
@@ -156,7 +207,11 @@ std::optional<double> parse_pause(std::string_view text) {
 void perform_click(const steps::StepPtr& step) {
   const StepCopy copy = copy_step(step);
   const bool here = at_pointer_of(copy);
-  const StepTarget target = here ? StepTarget{} : target_of(copy);
+  const steps::Action* action = steps::find_action(copy.action);
+  // Keys and text go to the focus: such a step has no point, draws nothing
+  // and never moves the pointer.
+  const bool pointed = !action || steps::uses_point(*action);
+  const StepTarget target = here || !pointed ? StepTarget{} : target_of(copy);
 
   std::int64_t x = target.x0;
   std::int64_t y = target.y0;
@@ -165,45 +220,126 @@ void perform_click(const steps::StepPtr& step) {
     y = platform::random().randint(target.y0, target.y1);
   }
 
-  const steps::Action* action = steps::find_action(copy.action);
-
-  if (!here && platform::window().deviation_var()) {
-    x = with_deviation(x);
-    y = with_deviation(y);
+  std::int64_t dx = 0, dy = 0;
+  if (pointed && !here && platform::window().deviation_var()) {
+    dx = with_deviation(x) - x;
+    dy = with_deviation(y) - y;
+    x += dx;
+    y += dy;
   }
-  if (!action) return;  // an action of none of the seven: nothing, and no pause
+  if (!action) return;  // an action of none of the table's: nothing, and no pause
+  const ActionMembers members = action_members(copy, *action);
 
   // A point off every monitor would be clamped to the edge by the display
   // server and clicked there: refused before anything is injected.
   auto& injector = platform::input().injector();
-  if (!here) {
-    const auto monitors = injector.screen_layout();
+  std::vector<platform::ScreenRect> monitors;
+  if ((pointed && !here) || members.has_to) monitors = injector.screen_layout();
+  if (pointed && !here) {
     if (auto reason = off_screen_reason(target, monitors)) throw StepError(*reason);
     if (!on_screen(x, y, monitors))
       throw StepError(*off_screen_reason(StepTarget{false, x, y, x, y}, monitors));
   }
+  if (auto reason = drag_end_reason(members, monitors)) throw StepError(*reason);
   const int px = static_cast<int>(x);
   const int py = static_cast<int>(y);
 
   Pacer pacer{platform::clock(), platform::clock().now()};
+  // The pointer is put at the step's point, or left where it is.
+  const auto go_to_point = [&] {
+    check_hand(injector);
+    if (here) {
+      // The pointer is the user's now: a later move of it is no hand on the mouse.
+      forget_pointer();
+      return;
+    }
+    injector.move_pointer(px, py);
+    remember_pointer(px, py);
+    pacer.pause();
+  };
+
+  switch (action->kind) {
+    case steps::ActionKind::key:
+      check_hand(injector);
+      injector.press_keys(members.keys);
+      pacer.last_pause();
+      return;
+    case steps::ActionKind::type:
+      check_hand(injector);
+      injector.type_text(members.text);
+      pacer.last_pause();
+      return;
+    case steps::ActionKind::scroll:
+      go_to_point();
+      check_hand(injector);
+      injector.scroll(action->direction, members.amount);
+      pacer.last_pause();
+      return;
+    case steps::ActionKind::click:
+    case steps::ActionKind::drag: break;
+  }
+
   std::optional<HeldKey> key;
   if (action->modifier) {
     check_hand(injector);
     key.emplace(injector, *action->modifier);
     pacer.pause();
   }
-  for (int click = 0; click < action->clicks; ++click) {
-    if (click > 0) pacer.pause();  // a double click waits twice between its clicks
+  if (action->kind == steps::ActionKind::drag) {
+    // Where the glide starts: the step's point, or the pointer where the
+    // backend can tell (else the drag jumps to its end in one move).
+    std::optional<platform::ScreenPoint> from = here ? injector.pointer_position()
+                                                     : platform::ScreenPoint{px, py};
+    const int tx = static_cast<int>(members.to_x + dx);
+    const int ty = static_cast<int>(members.to_y + dy);
+    go_to_point();
     check_hand(injector);
-    if (here) {
-      injector.click_at_pointer(action->button);
-      // The pointer is the user's now: a later move of it is no hand on the mouse.
-      forget_pointer();
-    } else {
-      injector.click(px, py, action->button);
-      remember_pointer(px, py);
+    HeldButton button(injector, action->button);
+    // A stop during the hold or the glide ends it at once: the pointer jumps
+    // to the end and lets go there, so whatever is dragged lands where the
+    // step meant it to, never somewhere on the way.
+    bool going = pacer.wait(members.hold > 0.0 ? members.hold : pacer.length);
+    const double glide = pacer.length;
+    for (int move = 1; move <= DRAG_MOVES; ++move) {
+      const bool last = move == DRAG_MOVES || !going || !from;
+      int mx = tx, my = ty;
+      if (!last) {
+        mx = static_cast<int>(from->x + (std::int64_t{tx} - from->x) * move / DRAG_MOVES);
+        my = static_cast<int>(from->y + (std::int64_t{ty} - from->y) * move / DRAG_MOVES);
+      }
+      check_hand(injector);
+      injector.move_pointer(mx, my);
+      remember_pointer(mx, my);
+      if (last) break;
+      going = pacer.wait(glide / DRAG_MOVES);
     }
-    if (key || click + 1 < action->clicks) pacer.pause();
+    if (here) forget_pointer();
+    if (going) pacer.pause();
+    check_hand(injector);
+    button.release();
+    if (key) pacer.pause();
+  } else if (members.hold > 0.0) {
+    go_to_point();
+    check_hand(injector);
+    HeldButton button(injector, action->button);
+    pacer.wait(members.hold);
+    check_hand(injector);
+    button.release();
+    if (key) pacer.pause();
+  } else {
+    for (int click = 0; click < action->clicks; ++click) {
+      if (click > 0) pacer.pause();  // a double click waits twice between its clicks
+      check_hand(injector);
+      if (here) {
+        injector.click_at_pointer(action->button);
+        // The pointer is the user's now: a later move of it is no hand on the mouse.
+        forget_pointer();
+      } else {
+        injector.click(px, py, action->button);
+        remember_pointer(px, py);
+      }
+      if (key || click + 1 < action->clicks) pacer.pause();
+    }
   }
   if (key) {
     check_hand(injector);

@@ -1,7 +1,8 @@
 #pragma once
 // Turns one step into injected input: the point (fixed, drawn inside the
 // step's area, or wherever the pointer is), an optional small random offset,
-// and one of the seven action sequences, each operation followed by the pause.
+// and the action's sequence (clicks, a held button, a drag, the wheel, keys or
+// text), each operation followed by the pause.
 
 #include <optional>
 #include <stdexcept>
@@ -54,7 +55,9 @@ int get_deviation();
 
 // Injects the step's action and returns after the pause that follows the last
 // operation; a stop request ends that last pause early. A step with
-// `at_pointer` true clicks where the pointer is and never moves it. Throws StepError (a step that
+// `at_pointer` true clicks where the pointer is and never moves it. A held
+// button and a drag wait on the playback clock, so that a stop ends them at
+// once, and let the button go on every way out. Throws StepError (a step that
 // cannot be played, or whose point or area lies off every monitor, before anything is injected),
 // HandOnMouse, or the injector's InputError; a modifier that the sequence pressed is released
 // before a failure leaves.

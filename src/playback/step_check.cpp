@@ -83,6 +83,22 @@ StepCopy copy_members(const steps::ClickStep& step) {
   copy.delay = take("delay_before_this_click");
   copy.at_pointer = take("at_pointer");
   copy.action = steps::action_of(step);
+  // The old actions read no more than before: a large script of clicks is
+  // copied as fast as ever.
+  if (const steps::Action* action = steps::find_action(copy.action)) {
+    switch (action->kind) {
+      case steps::ActionKind::click:
+        if (steps::can_hold(*action)) copy.hold = take("hold");
+        break;
+      case steps::ActionKind::scroll: copy.amount = take("amount"); break;
+      case steps::ActionKind::drag:
+        copy.hold = take("hold");
+        copy.to = take("to");
+        break;
+      case steps::ActionKind::key: copy.keys = take("keys"); break;
+      case steps::ActionKind::type: copy.text = take("text"); break;
+    }
+  }
   return copy;
 }
 
@@ -129,10 +145,75 @@ bool at_pointer_of(const StepCopy& step) {
   return std::get<bool>(step.at_pointer->data);
 }
 
+ActionMembers action_members(const StepCopy& step, const steps::Action& action) {
+  ActionMembers members;
+  const std::string name(action.name);
+  switch (action.kind) {
+    case steps::ActionKind::click:
+    case steps::ActionKind::drag:
+      if (step.hold && steps::can_hold(action)) {
+        const steps::Value& hold = *step.hold;
+        double seconds = std::numeric_limits<double>::quiet_NaN();
+        if (hold.is_float()) seconds = hold.as_float();
+        if (hold.is_int()) seconds = static_cast<double>(hold.as_int());
+        // Written so that NaN fails it too.
+        if (!(seconds >= 0.0 && seconds <= steps::LONGEST_HOLD))
+          throw StepError(name + " needs a hold of 0 to 60 seconds, not " + shown(hold));
+        members.hold = seconds;
+      }
+      if (action.kind == steps::ActionKind::drag) {
+        const steps::Value* to_x = corner(step.to, "x");
+        const steps::Value* to_y = corner(step.to, "y");
+        if (!to_x || !to_y) throw StepError(name + " needs to.x and to.y");
+        if (!to_x->is_int() || !to_y->is_int())
+          throw StepError(name + " needs to.x and to.y as whole numbers, not " + shown(*to_x) +
+                          " and " + shown(*to_y));
+        members.has_to = true;
+        members.to_x = to_x->as_int();
+        members.to_y = to_y->as_int();
+      }
+      break;
+    case steps::ActionKind::scroll:
+      if (step.amount) {
+        const steps::Value& amount = *step.amount;
+        if (!amount.is_int() || amount.as_int() < 1 || amount.as_int() > steps::MOST_NOTCHES)
+          throw StepError(name + " needs an amount that is a whole number from 1 to 100, not " +
+                          shown(amount));
+        members.amount = static_cast<int>(amount.as_int());
+      }
+      break;
+    case steps::ActionKind::key: {
+      if (!step.keys || !step.keys->is_string())
+        throw StepError(name + " needs keys, such as \"Ctrl+S\"" +
+                        (step.keys ? ", not " + shown(*step.keys) : std::string()));
+      auto parsed = platform::parse_combination(step.keys->as_string());
+      if (!parsed.combination)
+        throw StepError(name + " cannot press " + shown(*step.keys) + ": " + parsed.error);
+      members.keys = std::move(*parsed.combination);
+      break;
+    }
+    case steps::ActionKind::type:
+      if (!step.text || !step.text->is_string() || step.text->as_string().empty())
+        throw StepError(
+            name + " needs a text to type" +
+            (step.text && !step.text->is_string() ? ", not " + shown(*step.text) : std::string()));
+      members.text = step.text->as_string();
+      break;
+  }
+  return members;
+}
+
+std::optional<std::string> drag_end_reason(const ActionMembers& members,
+                                           const std::vector<platform::ScreenRect>& monitors) {
+  if (!members.has_to || on_screen(members.to_x, members.to_y, monitors)) return std::nullopt;
+  return "ends its drag at " + point_text(members.to_x, members.to_y) +
+         ", which is outside every screen";
+}
+
 std::optional<std::string> unknown_action_reason(const StepCopy& step) {
   if (steps::find_action(step.action)) return std::nullopt;
   return "has the action type \"" + step.action +
-         "\", which is none of the seven: nothing is clicked";
+         "\", which is not one of the action types: nothing is played";
 }
 
 bool on_screen(std::int64_t x, std::int64_t y, const std::vector<platform::ScreenRect>& monitors) {
@@ -180,13 +261,22 @@ std::vector<StepProblem> step_problems(const StepCopy& step,
   try {
     delay_of(step);
     const bool here = at_pointer_of(step);
-    const StepTarget target = here ? StepTarget{} : target_of(step);
+    const steps::Action* action = steps::find_action(step.action);
+    // Keys and text go to the focus: such a step needs no point.
+    const bool pointed = !action || steps::uses_point(*action);
+    const StepTarget target = here || !pointed ? StepTarget{} : target_of(step);
     if (auto reason = unknown_action_reason(step)) {
       problems.push_back({*reason, false});  // nothing injected, so no screen test
       return problems;
     }
-    if (here) return problems;  // wherever the pointer is lies on a screen
-    if (auto reason = off_screen_reason(target, monitors)) problems.push_back({*reason, true});
+    const ActionMembers members = action_members(step, *action);
+    if (pointed && !here) {  // wherever the pointer is lies on a screen
+      if (auto reason = off_screen_reason(target, monitors)) {
+        problems.push_back({*reason, true});
+        return problems;
+      }
+    }
+    if (auto reason = drag_end_reason(members, monitors)) problems.push_back({*reason, true});
   } catch (const StepError& e) {
     problems.push_back({e.what(), true});
   }
@@ -195,7 +285,10 @@ std::vector<StepProblem> step_problems(const StepCopy& step,
 
 std::string at_step(std::size_t position, const std::string& reason) {
   const std::string step = "step " + text(static_cast<std::int64_t>(position) + 1);
-  if (reason.rfind("at_pointer ", 0) == 0) return step + ": " + reason;
+  // The reasons about an action's members begin with the action's name.
+  if (reason.rfind("at_pointer ", 0) == 0 ||
+      (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z'))
+    return step + ": " + reason;
   return step + " " + reason;
 }
 

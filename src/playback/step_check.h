@@ -28,6 +28,8 @@ struct StepCopy {
   bool is_area = false;
   std::optional<steps::Value> area, x, y, delay, at_pointer;
   std::string action;
+  // Only those that the action reads are copied.
+  std::optional<steps::Value> amount, hold, to, keys, text;
 };
 
 // Copies under the step list's lock.
@@ -55,6 +57,25 @@ StepTarget target_of(const StepCopy& step);
 // and is not true or false.
 bool at_pointer_of(const StepCopy& step);
 
+// What the action does beyond its point, read from the step's members.
+struct ActionMembers {
+  int amount = 1;     // notches of a scroll
+  double hold = 0.0;  // seconds between press and release; 0 for a plain click
+  bool has_to = false;
+  std::int64_t to_x = 0, to_y = 0;  // the end of a drag
+  platform::KeyCombination keys;
+  std::string text;
+};
+
+// Throws StepError, with a reason that names the action and says what it
+// needs ("Drag needs to.x and to.y"), for a member that is missing or wrong.
+ActionMembers action_members(const StepCopy& step, const steps::Action& action);
+
+// Why a drag would end off every monitor, or nothing when it ends on one or
+// is no drag.
+std::optional<std::string> drag_end_reason(const ActionMembers& members,
+                                           const std::vector<platform::ScreenRect>& monitors);
+
 // Why an action type injects nothing, or nothing when it is one of the seven.
 std::optional<std::string> unknown_action_reason(const StepCopy& step);
 
@@ -81,7 +102,7 @@ std::vector<StepProblem> step_problems(const StepCopy& step,
 
 // "step 4 " followed by the reason: the text of a failure at a position
 // counted from 0. A reason that is a sentence of its own ("at_pointer must
-// be ...") follows a colon instead.
+// be ...", "Drag needs ...") follows a colon instead.
 std::string at_step(std::size_t position, const std::string& reason);
 
 }  // namespace playback

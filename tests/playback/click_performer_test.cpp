@@ -28,6 +28,9 @@ std::string op_text(const Injected& op) {
     case Injected::button_down: return "button down " + std::to_string(op.button.number);
     case Injected::button_up: return "button up " + std::to_string(op.button.number);
     case Injected::move: return "move to " + std::to_string(op.x) + "," + std::to_string(op.y);
+    case Injected::scroll: return "scroll " + std::to_string(op.notches);
+    case Injected::press_keys: return "keys " + platform::combination_text(op.keys);
+    case Injected::type_text: return "type " + op.text;
   }
   return "?";
 }

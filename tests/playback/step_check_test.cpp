@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"action_type", "left click"},
                   {"delay_before_this_click", D}}),
             two_monitors,
-            "has the action type \"left click\", which is none of the seven: nothing is clicked",
+            "has the action type \"left click\", which is not one of the action types: nothing is "
+            "played",
             false},
         ProblemCase{
             "unknown_action_bad_point",
@@ -179,6 +180,7 @@ TEST(PreviewPlan, Texts) {
   EXPECT_EQ(playback::at_step(2, "at_pointer must be true or false"),
             "step 3: at_pointer must be true or false");
   EXPECT_EQ(playback::at_step(2, "has no x"), "step 3 has no x");
+  EXPECT_EQ(playback::at_step(4, "Drag needs to.x and to.y"), "step 5: Drag needs to.x and to.y");
 }
 
 }  // namespace
