@@ -31,8 +31,16 @@ struct EditDialogContents {
   std::string x_text;     // point steps: x in its number text form
   std::string y_text;
   std::string delay_text;
-  std::string action_preset;  // may be a name that is none of the seven
+  std::string action_preset;  // may be a name that is none of the action types
   bool at_pointer = false;    // the step clicks wherever the pointer is
+  // The members of the other actions in their text forms, empty where the
+  // step has none: the dialog shows those that the chosen action uses.
+  std::string amount_text;
+  std::string hold_text;
+  std::string to_x_text;
+  std::string to_y_text;
+  std::string keys_text;
+  std::string text;
 };
 
 // What the user has typed when pressing Save.
@@ -42,10 +50,18 @@ struct EditDialogValues {
   std::string delay_text;
   std::string action_text;
   bool at_pointer = false;
+  // Read only where the chosen action uses them; an empty one leaves a member
+  // that the step never had absent.
+  std::string amount_text;
+  std::string hold_text;
+  std::string to_x_text;
+  std::string to_y_text;
+  std::string keys_text;
+  std::string text;
 };
 
 // The entries of the edit dialog that a failed Save can point at.
-enum class EditField { none, x, y, delay };
+enum class EditField { none, x, y, delay, amount, hold, to_x, to_y, keys, text };
 
 // What Save came to: saved (the dialog closes), or the entry that holds what
 // could not be used.

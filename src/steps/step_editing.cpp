@@ -54,6 +54,14 @@ platform::EditDialogContents dialog_contents(const ClickStep& step) {
   contents.action_preset = action_of(step);
   const Value* here = step.find("at_pointer");
   contents.at_pointer = here && *here == Value(true);
+  contents.amount_text = entry_text(step, "amount");
+  contents.hold_text = entry_text(step, "hold");
+  if (const Value* to = step.find("to"); to && to->is_object()) {
+    contents.to_x_text = entry_text(to->as_object(), "x");
+    contents.to_y_text = entry_text(to->as_object(), "y");
+  }
+  contents.keys_text = entry_text(step, "keys");
+  contents.text = entry_text(step, "text");
   return contents;
 }
 
@@ -62,6 +70,94 @@ std::optional<std::int64_t> coordinate(const std::string& text) {
   const std::optional<WholeNumber> number = parse_whole_number(text);
   if (!number || !number->fits) return std::nullopt;
   return number->value;
+}
+
+// The members of the chosen action, read from the dialog's entries. An entry
+// left empty sets nothing, so that a step keeps its shape unless the user
+// gives the member a value.
+struct ActionEntries {
+  std::optional<std::int64_t> amount;
+  std::optional<double> hold;
+  std::optional<std::int64_t> to_x, to_y;
+  std::optional<std::string> keys, text;
+};
+
+struct EntryRefusal {
+  platform::EditField field;
+  const char* title;
+  const char* message;
+};
+
+// Reads what the chosen action uses; the first wrong entry from the top, if
+// any, comes back instead.
+std::optional<EntryRefusal> read_entries(const Action& action, const ClickStep& step,
+                                         const platform::EditDialogValues& values,
+                                         ActionEntries& entries) {
+  const char* invalid_number = QT_TRANSLATE_NOOP("StepEditing", "Invalid number");
+  // An entry emptied of a member that the step has is refused like a wrong
+  // one: members are never removed.
+  const auto empty = [&step](const std::string& text, std::string_view member) {
+    return text.find_first_not_of(" \t") == std::string::npos && !step.find(member);
+  };
+  if (action.kind == ActionKind::scroll && !empty(values.amount_text, "amount")) {
+    const std::optional<WholeNumber> number = parse_whole_number(values.amount_text);
+    if (!number || !number->fits || number->value < 1 || number->value > MOST_NOTCHES)
+      return EntryRefusal{
+          platform::EditField::amount, invalid_number,
+          QT_TRANSLATE_NOOP("StepEditing", "Amount must be a whole number from 1 to 100.")};
+    entries.amount = number->value;
+  }
+  if (can_hold(action) && !empty(values.hold_text, "hold")) {
+    const std::optional<double> seconds = parse_decimal_number(values.hold_text);
+    if (!seconds || !(*seconds >= 0.0 && *seconds <= LONGEST_HOLD))
+      return EntryRefusal{
+          platform::EditField::hold, invalid_number,
+          QT_TRANSLATE_NOOP("StepEditing", "Hold must be a number of seconds from 0 to 60.")};
+    entries.hold = *seconds;
+  }
+  if (action.kind == ActionKind::drag) {
+    entries.to_x = coordinate(values.to_x_text);
+    if (!entries.to_x)
+      return EntryRefusal{platform::EditField::to_x, invalid_number,
+                          QT_TRANSLATE_NOOP("StepEditing", "To X must be a whole number.")};
+    entries.to_y = coordinate(values.to_y_text);
+    if (!entries.to_y)
+      return EntryRefusal{platform::EditField::to_y, invalid_number,
+                          QT_TRANSLATE_NOOP("StepEditing", "To Y must be a whole number.")};
+  }
+  if (action.kind == ActionKind::key) {
+    const platform::ParsedCombination parsed = platform::parse_combination(values.keys_text);
+    if (!parsed.combination)
+      return EntryRefusal{platform::EditField::keys,
+                          QT_TRANSLATE_NOOP("StepEditing", "Invalid keys"),
+                          QT_TRANSLATE_NOOP("StepEditing",
+                                            "Keys must be a key with any of Ctrl, Alt, Shift and "
+                                            "Super, such as Ctrl+S, Enter or Alt+F4.")};
+    entries.keys = platform::combination_text(*parsed.combination);
+  }
+  if (action.kind == ActionKind::type) {
+    if (values.text.empty())
+      return EntryRefusal{platform::EditField::text,
+                          QT_TRANSLATE_NOOP("StepEditing", "Nothing to type"),
+                          QT_TRANSLATE_NOOP("StepEditing", "Type needs a text to type.")};
+    entries.text = values.text;
+  }
+  return std::nullopt;
+}
+
+void set_entries(ClickStep& step, const ActionEntries& entries) {
+  if (entries.amount) step.set("amount", *entries.amount);
+  if (entries.hold) step.set("hold", *entries.hold);
+  if (entries.to_x && entries.to_y) {
+    // Other members of a hand-made `to` stay in their places.
+    Value* to = step.find("to");
+    Object end = to && to->is_object() ? to->as_object() : Object{};
+    end.set("x", *entries.to_x);
+    end.set("y", *entries.to_y);
+    step.set("to", std::move(end));
+  }
+  if (entries.keys) step.set("keys", *entries.keys);
+  if (entries.text) step.set("text", *entries.text);
 }
 
 }  // namespace
@@ -108,9 +204,13 @@ void edit_selected_click() {
 platform::EditSaveResult save_edit(const StepPtr& step, bool is_area,
                                    const platform::EditDialogValues& values) {
   const std::optional<double> delay = parse_decimal_number(values.delay_text);
+  const Action* action = find_action(values.action_text);
+  // Keys and text have no point: the dialog hides X and Y for them, and the
+  // step keeps the ones it has.
+  const bool pointed = !action || uses_point(*action);
   std::optional<std::int64_t> x;
   std::optional<std::int64_t> y;
-  if (!is_area) {
+  if (!is_area && pointed) {
     x = coordinate(values.x_text);
     y = coordinate(values.y_text);
   }
@@ -121,17 +221,27 @@ platform::EditSaveResult save_edit(const StepPtr& step, bool is_area,
                                     translated("StepEditing", message));
     return platform::EditSaveResult{false, field};
   };
-  if (!is_area && !x)
+  if (!is_area && pointed && !x)
     return refuse(platform::EditField::x,
                   QT_TRANSLATE_NOOP("StepEditing", "X must be a whole number."));
-  if (!is_area && !y)
+  if (!is_area && pointed && !y)
     return refuse(platform::EditField::y,
                   QT_TRANSLATE_NOOP("StepEditing", "Y must be a whole number."));
   if (!delay)
     return refuse(platform::EditField::delay,
                   QT_TRANSLATE_NOOP("StepEditing", "Delay must be a number."));
+  ActionEntries entries;
+  if (action) {
+    std::optional<EntryRefusal> refusal;
+    with_list([&](StepList&) { refusal = read_entries(*action, *step, values, entries); });
+    if (refusal) {
+      platform::window().show_warning(translated("StepEditing", refusal->title),
+                                      translated("StepEditing", refusal->message));
+      return platform::EditSaveResult{false, refusal->field};
+    }
+  }
   with_list([&](StepList&) {
-    if (!is_area) {
+    if (!is_area && pointed) {
       step->set("x", *x);
       step->set("y", *y);
     }
@@ -139,6 +249,7 @@ platform::EditSaveResult save_edit(const StepPtr& step, bool is_area,
     step->set("action_type", values.action_text);
     // A step that never had the member keeps its old shape unless the box is ticked.
     if (values.at_pointer || step->find("at_pointer")) step->set("at_pointer", values.at_pointer);
+    set_entries(*step, entries);
   });
   refresh_step_list();
   save_working_script();
