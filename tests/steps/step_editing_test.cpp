@@ -268,3 +268,117 @@ TEST_F(StepEditing, DragOnAnEmptyListOrAStaleRowDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The members after the old ones that Save wrote, as JSON text; the
+// entries of the other actions are filled in every case, so that a member
+// written for an action that does not use it shows up.
+EditDialogValues with_members(const char* action) {
+  EditDialogValues values{"1", "2", "0.5", action};
+  values.amount_text = "3";
+  values.hold_text = "1.5";
+  values.to_x_text = "30";
+  values.to_y_text = "-40";
+  values.keys_text = "ctrl + s";
+  values.text = "Grüße";
+  return values;
+}
+
+struct MemberSave {
+  EditDialogValues values;
+  const char* members;  // what follows "delay_before_this_click" in the saved step
+  const char* row;
+};
+
+class EditMembers : public StepEditing, public testing::WithParamInterface<MemberSave> {};
+
+TEST_P(EditMembers, SaveWritesOnlyWhatTheActionUses) {
+  show({point_step(1, 2, 0.5)});
+  select(0);
+  on_ui([] { steps::edit_selected_click(); });
+  ASSERT_TRUE(window_.press_save(0, GetParam().values));
+  const std::string json = steps::write_json(Value(*steps::current_list()->front()));
+  const std::string old_members =
+      "{\n  \"x\": 1,\n  \"y\": 2,\n  \"button\": \"Button.left\",\n  \"action_type\": \"" +
+      GetParam().values.action_text + "\",\n  \"delay_before_this_click\": 0.5";
+  EXPECT_EQ(json, old_members + GetParam().members + "\n}");
+  EXPECT_EQ(window_.state().rows[0], GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditMembers,
+    testing::Values(
+        MemberSave{with_members("Scroll Down"), ",\n  \"amount\": 3",
+                   "1. Scroll Down ×3 at (1, 2) - delay 0.5s"},
+        MemberSave{with_members("Back Click"), ",\n  \"hold\": 1.5",
+                   "1. Back Click held 1.5s at (1, 2) - delay 0.5s"},
+        MemberSave{with_members("Ctrl Drag"),
+                   ",\n  \"hold\": 1.5,\n  \"to\": {\n    \"x\": 30,\n    \"y\": -40\n  }",
+                   "1. Ctrl Drag held 1.5s from (1, 2) to (30, -40) - delay 0.5s"},
+        // The keys are kept in their usual spelling.
+        MemberSave{with_members("Key"), ",\n  \"keys\": \"Ctrl+S\"", "1. Key Ctrl+S - delay 0.5s"},
+        MemberSave{with_members("Type"), ",\n  \"text\": \"Gr\\u00fc\\u00dfe\"",
+                   "1. Type \"Grüße\" - delay 0.5s"},
+        MemberSave{with_members("Double Click"), "", "1. Double Click at (1, 2) - delay 0.5s"},
+        // Empty entries leave members that the step never had absent.
+        MemberSave{{"1", "2", "0.5", "Scroll Up"}, "", "1. Scroll Up at (1, 2) - delay 0.5s"},
+        MemberSave{{"1", "2", "0.5", "Right Click"}, "", "1. Right Click at (1, 2) - delay 0.5s"}));
+
+struct MemberRefused {
+  EditDialogValues values;
+  const char* title;
+  const char* message;
+  platform::EditField wrong;
+};
+
+EditDialogValues changed(const char* action, void (*change)(EditDialogValues&)) {
+  EditDialogValues values = with_members(action);
+  change(values);
+  return values;
+}
+
+class EditMembersRefused : public StepEditing, public testing::WithParamInterface<MemberRefused> {};
+
+TEST_P(EditMembersRefused, WarnsAndChangesNothing) {
+  show({point_step(1, 2, 0.5)});
+  const std::string before = steps::write_script(*steps::current_list());
+  select(0);
+  on_ui([] { steps::edit_selected_click(); });
+  EXPECT_FALSE(window_.press_save(0, GetParam().values));
+  const auto state = window_.state();
+  ASSERT_EQ(state.warnings.size(), 1u);
+  EXPECT_EQ(state.warnings[0],
+            std::make_pair(std::string(GetParam().title), std::string(GetParam().message)));
+  EXPECT_EQ(window_.edit_dialog_wrong_field(0), GetParam().wrong);
+  EXPECT_EQ(steps::write_script(*steps::current_list()), before);
+}
+
+const char* const AMOUNT_RULE = "Amount must be a whole number from 1 to 100.";
+const char* const HOLD_RULE = "Hold must be a number of seconds from 0 to 60.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditMembersRefused,
+    testing::Values(
+        MemberRefused{changed("Scroll Left", [](auto& v) { v.amount_text = "0"; }),
+                      "Invalid number", AMOUNT_RULE, platform::EditField::amount},
+        MemberRefused{changed("Scroll Left", [](auto& v) { v.amount_text = "101"; }),
+                      "Invalid number", AMOUNT_RULE, platform::EditField::amount},
+        MemberRefused{changed("Scroll Left", [](auto& v) { v.amount_text = "2.5"; }),
+                      "Invalid number", AMOUNT_RULE, platform::EditField::amount},
+        MemberRefused{changed("Left Click", [](auto& v) { v.hold_text = "61"; }), "Invalid number",
+                      HOLD_RULE, platform::EditField::hold},
+        MemberRefused{changed("Drag", [](auto& v) { v.hold_text = "-0.5"; }), "Invalid number",
+                      HOLD_RULE, platform::EditField::hold},
+        MemberRefused{changed("Drag", [](auto& v) { v.to_x_text = ""; }), "Invalid number",
+                      "To X must be a whole number.", platform::EditField::to_x},
+        MemberRefused{changed("Drag", [](auto& v) { v.to_y_text = "4.5"; }), "Invalid number",
+                      "To Y must be a whole number.", platform::EditField::to_y},
+        MemberRefused{changed("Key", [](auto& v) { v.keys_text = "Ctrl+Foo"; }), "Invalid keys",
+                      "Keys must be a key with any of Ctrl, Alt, Shift and Super, such as Ctrl+S, "
+                      "Enter or Alt+F4.",
+                      platform::EditField::keys},
+        MemberRefused{changed("Type", [](auto& v) { v.text = ""; }), "Nothing to type",
+                      "Type needs a text to type.", platform::EditField::text}));
+
+}  // namespace

@@ -53,6 +53,60 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{R"({"x": 99999999999999999999, "y": 1.5, "delay_before_this_click": 0})",
                 "Left Click at (99999999999999999999, 1.5) - delay 0s"}));
 
+// The rows of the other actions, with the members they use.
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ClickText,
+    testing::Values(
+        RowCase{R"({"x": 400, "y": 300, "action_type": "Scroll Down", "amount": 3,
+                    "delay_before_this_click": 0.5})",
+                "Scroll Down ×3 at (400, 300) - delay 0.5s"},
+        // Without an amount a scroll turns one notch, and the row says no more.
+        RowCase{R"({"x": 4, "y": 3, "action_type": "Scroll Left", "delay_before_this_click": 0})",
+                "Scroll Left at (4, 3) - delay 0s"},
+        RowCase{R"({"x": 4, "y": 3, "action_type": "Scroll Up", "amount": 2,
+                    "delay_before_this_click": 1, "at_pointer": true})",
+                "Scroll Up ×2 at the pointer (delay 1s)"},
+        RowCase{R"({"x": 9, "y": 9, "action_type": "Type", "text": "Grüße, €5",
+                    "delay_before_this_click": 0.5})",
+                "Type \"Grüße, €5\" - delay 0.5s"},
+        // Long text is cut short by characters, never inside one; a line
+        // break shows as \n so that the row stays one line.
+        RowCase{R"({"action_type": "Type", "text": "ééééééééééééééééééééééééééééééééééééééééé",
+                    "delay_before_this_click": 0.5})",
+                "Type \"éééééééééééééééééééééééééééééééééééééééé…\" - delay 0.5s"},
+        RowCase{R"({"action_type": "Type", "text": "a\nb\tc", "delay_before_this_click": 0.5})",
+                "Type \"a\\nb\\tc\" - delay 0.5s"},
+        RowCase{R"({"action_type": "Type", "delay_before_this_click": 0.5})",
+                "Type \"?\" - delay 0.5s"},
+        RowCase{R"({"x": 9, "y": 9, "action_type": "Key", "keys": "Ctrl+S",
+                    "delay_before_this_click": 0.25})",
+                "Key Ctrl+S - delay 0.25s"},
+        RowCase{R"({"x": 5, "y": 6, "action_type": "Left Click", "hold": 1.5,
+                    "delay_before_this_click": 0.5})",
+                "Left Click held 1.5s at (5, 6) - delay 0.5s"},
+        RowCase{
+            R"({"x": 5, "y": 6, "hold": 2, "delay_before_this_click": 0.5, "at_pointer": true})",
+            "Left Click held 2s at the pointer (delay 0.5s)"},
+        RowCase{R"({"x": 5, "y": 6, "action_type": "Middle Click", "hold": 0,
+                    "delay_before_this_click": 0.5})",
+                "Middle Click at (5, 6) - delay 0.5s"},
+        // A double click is never held: its row does not claim it.
+        RowCase{R"({"x": 5, "y": 6, "action_type": "Double Click", "hold": 3,
+                    "delay_before_this_click": 0.5})",
+                "Double Click at (5, 6) - delay 0.5s"},
+        RowCase{R"({"x": 10, "y": 20, "action_type": "Drag", "to": {"x": 300, "y": 400},
+                    "delay_before_this_click": 0.5})",
+                "Drag from (10, 20) to (300, 400) - delay 0.5s"},
+        RowCase{R"({"x": 10, "y": 20, "action_type": "Shift Drag", "hold": 0.75,
+                    "to": {"x": 300}, "delay_before_this_click": 0.5})",
+                "Shift Drag held 0.75s from (10, 20) to (300, ?) - delay 0.5s"},
+        RowCase{R"({"action_type": "Drag", "area": {"x0": 1, "y0": 2, "x1": 3, "y1": 4},
+                    "to": {"x": 5, "y": 6}, "delay_before_this_click": 0.5})",
+                "Drag from area (1, 2)-(3, 4) to (5, 6) - delay 0.5s"},
+        RowCase{R"({"action_type": "Drag", "at_pointer": true, "to": {"x": 5, "y": 6},
+                    "delay_before_this_click": 0.5})",
+                "Drag from the pointer to (5, 6) (delay 0.5s)"}));
+
 TEST(AreaCentre, RoundsTowardsMinusInfinity) {
   // The helper the tests build area steps with agrees with the pick's rule.
   EXPECT_EQ(area_step(-3, -3, 0, 0, 0.5)->find("x")->as_int(), -2);
