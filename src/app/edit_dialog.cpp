@@ -53,9 +53,29 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& conte
   setFont(QApplication::font());
   setAutoFillBackground(true);
 
+  is_area_ = contents.is_area;
   auto* column = new QVBoxLayout(this);
   column->setSpacing(2);
   auto add = [column](QWidget* widget) { column->addWidget(widget, 0, Qt::AlignHCenter); };
+  // A labelled entry in a row of its own, which the chosen action shows or hides.
+  auto entry_row = [](QWidget* row, const QString& label, const std::string& text,
+                      const char* name) {
+    auto* rows = qobject_cast<QVBoxLayout*>(row->layout());
+    rows->addWidget(new QLabel(label, row), 0, Qt::AlignHCenter);
+    auto* entry = new QLineEdit(q(text), row);
+    entry->setObjectName(name);
+    entry->setAccessibleName(label);
+    rows->addWidget(entry, 0, Qt::AlignHCenter);
+    return entry;
+  };
+  auto rows_widget = [this](const char* name) {
+    auto* row = new QWidget(this);
+    row->setObjectName(name);
+    auto* rows = new QVBoxLayout(row);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    return row;
+  };
 
   if (contents.is_area) {
     column->addSpacing(10);
@@ -65,16 +85,10 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& conte
     add(area);
     column->addSpacing(5);
   } else {
-    add(new QLabel(tr("X:"), this));
-    x_entry = new QLineEdit(q(contents.x_text), this);
-    x_entry->setObjectName("x_entry");
-    x_entry->setAccessibleName(tr("X:"));
-    add(x_entry);
-    add(new QLabel(tr("Y:"), this));
-    y_entry = new QLineEdit(q(contents.y_text), this);
-    y_entry->setObjectName("y_entry");
-    y_entry->setAccessibleName(tr("Y:"));
-    add(y_entry);
+    point_rows_ = rows_widget("point_rows");
+    x_entry = entry_row(point_rows_, tr("X:"), contents.x_text, "x_entry");
+    y_entry = entry_row(point_rows_, tr("Y:"), contents.y_text, "y_entry");
+    add(point_rows_);
   }
   add(new QLabel(tr("Delay before this click (seconds):"), this));
   delay_entry = new QLineEdit(q(contents.delay_text), this);
@@ -91,7 +105,7 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& conte
     const std::string english(name);
     action_dropdown->addItem(q(steps::action_type_text(english)), q(english));
   }
-  // A name from a hand-made file that is none of the seven stays the choice
+  // A name from a hand-made file that is none of the table's stays the choice
   // until the user picks another: it is shown without being offered.
   const QString preset = q(contents.action_preset);
   if (const int at = action_dropdown->findData(preset); at >= 0) {
@@ -101,7 +115,7 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& conte
     action_dropdown->setInsertPolicy(QComboBox::NoInsert);
     action_dropdown->setCurrentIndex(-1);
     action_dropdown->setEditText(preset);
-    // Read-only: the text changes only by picking one of the seven.
+    // Read-only: the text changes only by picking one of the table's.
     action_dropdown->lineEdit()->setReadOnly(true);
   }
   add(action_dropdown);
@@ -114,6 +128,30 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& conte
       tr("The step clicks where the pointer is when its turn comes, and never moves it; its X and "
          "Y are kept but not used."));
   add(at_pointer_checkbox);
+
+  amount_row_ = rows_widget("amount_row");
+  amount_entry = entry_row(amount_row_, tr("Notches (1 to 100):"), contents.amount_text,
+                           "amount_entry");
+  amount_entry->setPlaceholderText(QStringLiteral("1"));
+  add(amount_row_);
+  hold_row_ = rows_widget("hold_row");
+  hold_entry = entry_row(hold_row_, tr("Hold the button (seconds):"), contents.hold_text,
+                         "hold_entry");
+  hold_entry->setPlaceholderText(QStringLiteral("0"));
+  add(hold_row_);
+  to_rows_ = rows_widget("to_rows");
+  to_x_entry = entry_row(to_rows_, tr("Drag to X:"), contents.to_x_text, "to_x_entry");
+  to_y_entry = entry_row(to_rows_, tr("Drag to Y:"), contents.to_y_text, "to_y_entry");
+  add(to_rows_);
+  keys_row_ = rows_widget("keys_row");
+  keys_entry = entry_row(keys_row_, tr("Keys:"), contents.keys_text, "keys_entry");
+  keys_entry->setPlaceholderText(QStringLiteral("Ctrl+S"));
+  add(keys_row_);
+  text_row_ = rows_widget("text_row");
+  text_entry = entry_row(text_row_, tr("Text to type:"), contents.text, "text_entry");
+  add(text_row_);
+  show_action_rows();
+  connect(action_dropdown, &QComboBox::currentIndexChanged, this, [this] { show_action_rows(); });
 
   column->addSpacing(10);
   // Enter anywhere in the dialog presses Save, its default button; Escape
@@ -134,6 +172,22 @@ EditDialog::EditDialog(QWidget* owner, const platform::EditDialogContents& conte
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void EditDialog::show_action_rows() {
+  const QVariant english = action_dropdown->currentData();
+  const steps::Action* action = english.isValid()
+                                    ? steps::find_action(english.toString().toStdString())
+                                    : nullptr;
+  const auto kind = action ? action->kind : steps::ActionKind::click;
+  const bool pointed = !action || steps::uses_point(*action);
+  if (point_rows_) point_rows_->setVisible(pointed);
+  at_pointer_checkbox->setVisible(pointed);
+  amount_row_->setVisible(kind == steps::ActionKind::scroll);
+  hold_row_->setVisible(action && steps::can_hold(*action));
+  to_rows_->setVisible(kind == steps::ActionKind::drag);
+  keys_row_->setVisible(kind == steps::ActionKind::key);
+  text_row_->setVisible(kind == steps::ActionKind::type);
+}
+
 platform::EditDialogValues EditDialog::values() const {
   platform::EditDialogValues values;
   if (x_entry) values.x_text = x_entry->text().toStdString();
@@ -145,6 +199,12 @@ platform::EditDialogValues EditDialog::values() const {
   values.action_text =
       (english.isValid() ? english.toString() : action_dropdown->currentText()).toStdString();
   values.at_pointer = at_pointer_checkbox->isChecked();
+  values.amount_text = amount_entry->text().toStdString();
+  values.hold_text = hold_entry->text().toStdString();
+  values.to_x_text = to_x_entry->text().toStdString();
+  values.to_y_text = to_y_entry->text().toStdString();
+  values.keys_text = keys_entry->text().toStdString();
+  values.text = text_entry->text().toStdString();
   return values;
 }
 
@@ -164,6 +224,12 @@ void EditDialog::press_save() {
     case platform::EditField::x: wrong = x_entry; break;
     case platform::EditField::y: wrong = y_entry; break;
     case platform::EditField::delay: wrong = delay_entry; break;
+    case platform::EditField::amount: wrong = amount_entry; break;
+    case platform::EditField::hold: wrong = hold_entry; break;
+    case platform::EditField::to_x: wrong = to_x_entry; break;
+    case platform::EditField::to_y: wrong = to_y_entry; break;
+    case platform::EditField::keys: wrong = keys_entry; break;
+    case platform::EditField::text: wrong = text_entry; break;
     case platform::EditField::none: break;
   }
   if (wrong) {

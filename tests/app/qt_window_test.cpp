@@ -218,8 +218,9 @@ TEST_P(EditDialogRows, ShowTheStepAndHandItsValuesToSave) {
   EXPECT_EQ(dialog->findChild<QLabel*>("area_label") != nullptr, GetParam().contents.is_area);
   EXPECT_EQ(dialog->delay_entry->text().toStdString(), GetParam().contents.delay_text);
   EXPECT_EQ(dialog->action_dropdown->currentText(), GetParam().shown_action);
-  ASSERT_EQ(dialog->action_dropdown->count(), 7);
-  for (int i = 0; i < 7; ++i) {
+  // Every action type is offered, the seven old ones first in their order.
+  ASSERT_EQ(dialog->action_dropdown->count(), static_cast<int>(steps::ACTION_TYPES.size()));
+  for (int i = 0; i < dialog->action_dropdown->count(); ++i) {
     EXPECT_EQ(dialog->action_dropdown->itemText(i).toStdString(), steps::ACTION_TYPES[i]);
   }
 
@@ -383,5 +384,75 @@ TEST_F(QtWindowTest, OverlayCoversTheScreenAndDrawsBandsWhereTheListenerSaysFrom
   ops.overlay_move_rect(first, 0, 0, 1, 1);
   EXPECT_EQ(ops.overlay_add_rect(1, 1), -1);
 }
+
+// The edit dialog shows the entries that the chosen action uses, filled with
+// the step's members, and hands each one to Save.
+struct ActionRowsCase {
+  const char* action;
+  std::vector<const char*> shown;  // entries beyond the delay
+};
+
+class EditDialogActionRows : public QtWindowTest,
+                             public testing::WithParamInterface<ActionRowsCase> {};
+
+TEST_P(EditDialogActionRows, ShowOnlyTheEntriesOfTheChosenAction) {
+  const auto& c = GetParam();
+  platform::EditDialogContents contents;
+  contents.x_text = "5";
+  contents.y_text = "6";
+  contents.delay_text = "0.5";
+  contents.action_preset = "Left Click";
+  contents.amount_text = "3";
+  contents.hold_text = "1.5";
+  contents.to_x_text = "70";
+  contents.to_y_text = "80";
+  contents.keys_text = "Ctrl+S";
+  contents.text = "Grüße";
+  std::vector<platform::EditDialogValues> saved;
+  ops.open_edit_dialog(contents, [&](const platform::EditDialogValues& values) {
+    saved.push_back(values);
+    return platform::EditSaveResult{true, platform::EditField::none};
+  });
+  auto* dialog = window.findChild<app::EditDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->show();
+  // Chosen after the dialog opened, as the user chooses it.
+  const int at = dialog->action_dropdown->findData(QString(c.action));
+  ASSERT_GE(at, 0) << c.action;
+  dialog->action_dropdown->setCurrentIndex(at);
+  const std::vector<const char*> all = {"x_entry",      "y_entry",    "at_pointer_checkbox",
+                                        "amount_entry", "hold_entry", "to_x_entry",
+                                        "to_y_entry",   "keys_entry", "text_entry"};
+  for (const char* name : all) {
+    auto* widget = dialog->findChild<QWidget*>(name);
+    ASSERT_NE(widget, nullptr) << name;
+    const bool expected = std::find_if(c.shown.begin(), c.shown.end(), [&](const char* shown) {
+                            return std::string(shown) == name;
+                          }) != c.shown.end();
+    EXPECT_EQ(widget->isVisible(), expected) << c.action << ": " << name;
+  }
+  dialog->text_entry->setText("€5");
+  dialog->press_save();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].action_text, c.action);
+  EXPECT_EQ(saved[0].amount_text, "3");
+  EXPECT_EQ(saved[0].hold_text, "1.5");
+  EXPECT_EQ(saved[0].to_x_text, "70");
+  EXPECT_EQ(saved[0].to_y_text, "80");
+  EXPECT_EQ(saved[0].keys_text, "Ctrl+S");
+  EXPECT_EQ(saved[0].text, "€5");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditDialogActionRows,
+    testing::Values(ActionRowsCase{"Left Click",
+                                   {"x_entry", "y_entry", "at_pointer_checkbox", "hold_entry"}},
+                    ActionRowsCase{"Double Click", {"x_entry", "y_entry", "at_pointer_checkbox"}},
+                    ActionRowsCase{"Scroll Down",
+                                   {"x_entry", "y_entry", "at_pointer_checkbox", "amount_entry"}},
+                    ActionRowsCase{"Shift Drag",
+                                   {"x_entry", "y_entry", "at_pointer_checkbox", "hold_entry",
+                                    "to_x_entry", "to_y_entry"}},
+                    ActionRowsCase{"Key", {"keys_entry"}}, ActionRowsCase{"Type", {"text_entry"}}));
 
 }  // namespace
