@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -150,6 +151,23 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
     painter.drawPoint(point);
     labels.emplace_back(point + QPoint(radius + qRound(3 * ratio), -radius), &mark);
   }
+  // Drags as arrows from their start to their end, over the rings.
+  for (const auto& drag : plan.drags) {
+    if (!in_picture(drag.x0, drag.y0) || !in_picture(drag.x1, drag.y1)) continue;
+    const QPointF from = local(drag.x0, drag.y0);
+    const QPointF to = local(drag.x1, drag.y1);
+    const QLineF line(from, to);
+    if (!QRectF(bounds).intersects(QRectF(from, to).normalized().adjusted(-1, -1, 1, 1))) continue;
+    painter.drawLine(line);
+    if (line.length() < 1.0) continue;
+    // The head: two strokes back from the end, 25 degrees either side.
+    const qreal head = 12 * ratio;
+    for (const qreal turn : {155.0, -155.0}) {
+      QLineF stroke = QLineF::fromPolar(head, line.angle() + turn);
+      stroke.translate(to);
+      painter.drawLine(stroke);
+    }
+  }
   std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) {
     return a.second->numbers[0] < b.second->numbers[0];
   });
@@ -186,6 +204,8 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
       banner_ << QString::fromStdString(playback::steps_sentence(
           plan.unplayable, tr("has no point that can be clicked").toStdString(),
           tr("have no point that can be clicked").toStdString()));
+    for (const std::string& line : playback::action_banners(plan))
+      banner_ << QString::fromStdString(line);
     if (!plan.at_pointer.empty())
       banner_ << QString::fromStdString(
           playback::steps_sentence(plan.at_pointer, tr("clicks at the pointer").toStdString(),

@@ -1,5 +1,6 @@
 #include "playback/preview_plan.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "steps/number_text.h"
@@ -51,8 +52,19 @@ PreviewPlan plan_preview(const std::vector<StepCopy>& steps,
   index.reserve(steps.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const std::size_t number = i + 1;
+    const steps::Action* action = steps::find_action(steps[i].action);
+    if (action && action->kind == steps::ActionKind::key) {
+      plan.keys.push_back(number);
+      continue;
+    }
+    if (action && action->kind == steps::ActionKind::type) {
+      plan.typing.push_back(number);
+      continue;
+    }
     StepTarget target;
+    std::optional<ActionMembers> members;
     try {
+      if (action) members = action_members(steps[i], *action);
       if (at_pointer_of(steps[i])) {
         plan.at_pointer.push_back(number);
         continue;
@@ -62,7 +74,16 @@ PreviewPlan plan_preview(const std::vector<StepCopy>& steps,
       plan.unplayable.push_back(number);
       continue;
     }
-    if (off_screen_reason(target, monitors)) plan.off_screen.push_back(number);
+    if (action && action->kind == steps::ActionKind::scroll) plan.scrolls.push_back(number);
+    if (members && members->has_to) {
+      plan.drags.push_back({target.x0 + (target.x1 - target.x0) / 2,
+                            target.y0 + (target.y1 - target.y0) / 2, members->to_x, members->to_y,
+                            number});
+      if (drag_end_reason(*members, monitors)) plan.off_screen.push_back(number);
+    }
+    if (off_screen_reason(target, monitors) &&
+        (plan.off_screen.empty() || plan.off_screen.back() != number))
+      plan.off_screen.push_back(number);
     const auto [it, added] = index.try_emplace(TargetKey{target}, plan.marks.size());
     if (added) plan.marks.push_back({target, {}});
     plan.marks[it->second].numbers.push_back(number);
@@ -112,6 +133,23 @@ std::string steps_sentence(const std::vector<std::size_t>& numbers, const std::s
 std::string off_screen_banner(const std::vector<std::size_t>& numbers) {
   return steps_sentence(numbers, steps::translated("PreviewPlan", "is off-screen"),
                         steps::translated("PreviewPlan", "are off-screen"));
+}
+
+std::vector<std::string> action_banners(const PreviewPlan& plan) {
+  std::vector<std::string> lines;
+  const auto add = [&lines](const std::vector<std::size_t>& numbers, const char* one,
+                            const char* many) {
+    if (numbers.empty()) return;
+    lines.push_back(steps_sentence(numbers, steps::translated("PreviewPlan", one),
+                                   steps::translated("PreviewPlan", many)));
+  };
+  add(plan.scrolls, QT_TRANSLATE_NOOP("PreviewPlan", "turns the wheel"),
+      QT_TRANSLATE_NOOP("PreviewPlan", "turn the wheel"));
+  add(plan.keys, QT_TRANSLATE_NOOP("PreviewPlan", "presses keys, wherever the focus is"),
+      QT_TRANSLATE_NOOP("PreviewPlan", "press keys, wherever the focus is"));
+  add(plan.typing, QT_TRANSLATE_NOOP("PreviewPlan", "types text, wherever the focus is"),
+      QT_TRANSLATE_NOOP("PreviewPlan", "type text, wherever the focus is"));
+  return lines;
 }
 
 }  // namespace playback

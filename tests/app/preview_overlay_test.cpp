@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "app/palette.h"
 #include "app/preview_overlay.h"
 #include "app/tooltip.h"
 #include "main_window_access.h"
@@ -55,6 +56,31 @@ TEST(PreviewInTheWindow, CtrlPShowsTheCurrentStepsAndTheHotkeyHelpSaysSo) {
   EXPECT_TRUE(app_test::process_until([] { return open_preview() == nullptr; }));
 
   steps::replace_list(std::make_shared<steps::StepList>());
+}
+
+// A drag is drawn as an arrow from its start to its end: the accent colour
+// lies along the shaft, and the banner names the steps that have no place.
+TEST(PreviewInTheWindow, ADragIsAnArrowAndKeysAreNamed) {
+  playback::PreviewPlan plan;
+  plan.step_count = 2;
+  plan.drags.push_back({100, 400, 500, 400, 1});
+  plan.marks.push_back({playback::StepTarget{false, 100, 400, 100, 400}, {1}});
+  plan.keys.push_back(2);
+  app::PreviewOverlay preview(plan, nullptr);
+  const QImage& picture = preview.picture();
+  const qreal ratio = picture.devicePixelRatio();
+  const QColor accent(app::ACCENT_COLOR);
+  const auto at = [&](int x, int y) {
+    return picture.pixelColor(qRound(x * ratio), qRound(y * ratio));
+  };
+  EXPECT_EQ(at(300, 400), accent);
+  // The head: the strokes reach back above and below the shaft near its end.
+  EXPECT_NE(at(300, 380), accent);
+  bool above = false, below = false;
+  for (int y = 390; y < 400; ++y) above = above || at(492, y) == accent;
+  for (int y = 401; y < 411; ++y) below = below || at(492, y) == accent;
+  EXPECT_TRUE(above && below);
+  EXPECT_TRUE(preview.banner().contains("Step 2 presses keys, wherever the focus is"));
 }
 
 }  // namespace

@@ -168,6 +168,46 @@ TEST(PreviewPlan, GroupsStepsByPlaceAndListsTheOnesItCannotShow) {
   EXPECT_EQ(playback::numbers_label(plan.marks[0].numbers), "1, 3, 7");
 }
 
+TEST(PreviewPlan, DrawsDragsAndNamesWheelKeysAndText) {
+  steps::Object to;
+  to.set("x", 300);
+  to.set("y", 40);
+  steps::Object off;
+  off.set("x", 5000);
+  off.set("y", 40);
+  const std::vector<StepCopy> list = {
+      step({{"x", 10}, {"y", 10}, {"action_type", "Drag"}, {"to", to}}),              // 1
+      step({{"area", area(0, 0, 20, 40)}, {"action_type", "Alt Drag"}, {"to", to}}),  // 2
+      step({{"x", 10}, {"y", 10}, {"action_type", "Drag"}}),                          // 3 no end
+      step({{"x", 10}, {"y", 10}, {"action_type", "Drag"}, {"to", off}}),             // 4 ends off
+      step({{"x", 10}, {"y", 10}, {"action_type", "Scroll Up"}}),                     // 5
+      step({{"x", 60}, {"y", 10}, {"action_type", "Scroll Down"}, {"amount", 2}}),    // 6
+      step({{"action_type", "Key"}, {"keys", "Ctrl+S"}}),                             // 7
+      step({{"action_type", "Type"}, {"text", "hi"}}),                                // 8
+      step({{"action_type", "Type"}, {"text", "ho"}}),                                // 9
+  };
+  const auto plan = playback::plan_preview(list, two_monitors);
+  ASSERT_EQ(plan.drags.size(), 3u);
+  EXPECT_EQ(plan.drags[0].number, 1u);
+  EXPECT_EQ(std::vector<std::int64_t>(
+                {plan.drags[0].x0, plan.drags[0].y0, plan.drags[0].x1, plan.drags[0].y1}),
+            std::vector<std::int64_t>({10, 10, 300, 40}));
+  // An area's drag starts at its centre.
+  EXPECT_EQ(std::make_pair(plan.drags[1].x0, plan.drags[1].y0), std::make_pair(10L, 20L));
+  EXPECT_EQ(plan.drags[2].number, 4u);
+  EXPECT_EQ(plan.unplayable, (std::vector<std::size_t>{3}));
+  EXPECT_EQ(plan.off_screen, (std::vector<std::size_t>{4}));
+  // Keys and text have no place on the screen.
+  ASSERT_EQ(plan.marks.size(), 3u);
+  EXPECT_EQ(plan.marks[0].numbers, (std::vector<std::size_t>{1, 4, 5}));
+  EXPECT_EQ(plan.marks[2].numbers, (std::vector<std::size_t>{6}));
+  EXPECT_EQ(playback::action_banners(plan),
+            (std::vector<std::string>{"Steps 5 and 6 turn the wheel",
+                                      "Step 7 presses keys, wherever the focus is",
+                                      "Steps 8 and 9 type text, wherever the focus is"}));
+  EXPECT_TRUE(playback::action_banners(playback::plan_preview({}, two_monitors)).empty());
+}
+
 TEST(PreviewPlan, Texts) {
   using V = std::vector<std::size_t>;
   EXPECT_EQ(playback::numbers_label(V{3, 7, 12}), "3, 7, 12");
