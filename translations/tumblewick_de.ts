@@ -31,6 +31,102 @@
         <source>Shift Double Click</source>
         <translation>Umschalt-Doppelklick</translation>
     </message>
+    <message>
+        <source>Middle Click</source>
+        <translation>Mittelklick</translation>
+    </message>
+    <message>
+        <source>Back Click</source>
+        <translation>Zurück-Klick</translation>
+    </message>
+    <message>
+        <source>Forward Click</source>
+        <translation>Vorwärts-Klick</translation>
+    </message>
+    <message>
+        <source>Shift Middle Click</source>
+        <translation>Umschalt-Mittelklick</translation>
+    </message>
+    <message>
+        <source>Ctrl Middle Click</source>
+        <translation>Strg-Mittelklick</translation>
+    </message>
+    <message>
+        <source>Alt Middle Click</source>
+        <translation>Alt-Mittelklick</translation>
+    </message>
+    <message>
+        <source>Shift Back Click</source>
+        <translation>Umschalt-Zurück-Klick</translation>
+    </message>
+    <message>
+        <source>Ctrl Back Click</source>
+        <translation>Strg-Zurück-Klick</translation>
+    </message>
+    <message>
+        <source>Alt Back Click</source>
+        <translation>Alt-Zurück-Klick</translation>
+    </message>
+    <message>
+        <source>Shift Forward Click</source>
+        <translation>Umschalt-Vorwärts-Klick</translation>
+    </message>
+    <message>
+        <source>Ctrl Forward Click</source>
+        <translation>Strg-Vorwärts-Klick</translation>
+    </message>
+    <message>
+        <source>Alt Forward Click</source>
+        <translation>Alt-Vorwärts-Klick</translation>
+    </message>
+    <message>
+        <source>Right Double Click</source>
+        <translation>Rechts-Doppelklick</translation>
+    </message>
+    <message>
+        <source>Middle Double Click</source>
+        <translation>Mittel-Doppelklick</translation>
+    </message>
+    <message>
+        <source>Scroll Up</source>
+        <translation>Nach oben scrollen</translation>
+    </message>
+    <message>
+        <source>Scroll Down</source>
+        <translation>Nach unten scrollen</translation>
+    </message>
+    <message>
+        <source>Scroll Left</source>
+        <translation>Nach links scrollen</translation>
+    </message>
+    <message>
+        <source>Scroll Right</source>
+        <translation>Nach rechts scrollen</translation>
+    </message>
+    <message>
+        <source>Drag</source>
+        <translation>Ziehen</translation>
+    </message>
+    <message>
+        <source>Shift Drag</source>
+        <translation>Umschalt-Ziehen</translation>
+    </message>
+    <message>
+        <source>Ctrl Drag</source>
+        <translation>Strg-Ziehen</translation>
+    </message>
+    <message>
+        <source>Alt Drag</source>
+        <translation>Alt-Ziehen</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tippen</translation>
+    </message>
 </context>
 <context>
     <name>DisplayChoice</name>
@@ -187,6 +283,30 @@
     <message>
         <source>are off-screen</source>
         <translation>liegen außerhalb der Bildschirme</translation>
+    </message>
+    <message>
+        <source>turns the wheel</source>
+        <translation>dreht das Mausrad</translation>
+    </message>
+    <message>
+        <source>turn the wheel</source>
+        <translation>drehen das Mausrad</translation>
+    </message>
+    <message>
+        <source>presses keys, wherever the focus is</source>
+        <translation>drückt Tasten, wo immer der Fokus ist</translation>
+    </message>
+    <message>
+        <source>press keys, wherever the focus is</source>
+        <translation>drücken Tasten, wo immer der Fokus ist</translation>
+    </message>
+    <message>
+        <source>types text, wherever the focus is</source>
+        <translation>tippt Text, wo immer der Fokus ist</translation>
+    </message>
+    <message>
+        <source>type text, wherever the focus is</source>
+        <translation>tippen Text, wo immer der Fokus ist</translation>
     </message>
 </context>
 <context>
@@ -434,6 +554,38 @@ Stattdessen gelten die Standardwerte; die Datei bleibt unverändert, bis Sie ein
         <source>Delay must be a number.</source>
         <translation>Die Verzögerung muss eine Zahl sein.</translation>
     </message>
+    <message>
+        <source>Amount must be a whole number from 1 to 100.</source>
+        <translation>Die Anzahl muss eine ganze Zahl von 1 bis 100 sein.</translation>
+    </message>
+    <message>
+        <source>Hold must be a number of seconds from 0 to 60.</source>
+        <translation>Das Halten muss eine Zahl von Sekunden zwischen 0 und 60 sein.</translation>
+    </message>
+    <message>
+        <source>To X must be a whole number.</source>
+        <translation>Ziel-X muss eine ganze Zahl sein.</translation>
+    </message>
+    <message>
+        <source>To Y must be a whole number.</source>
+        <translation>Ziel-Y muss eine ganze Zahl sein.</translation>
+    </message>
+    <message>
+        <source>Invalid keys</source>
+        <translation>Ungültige Tasten</translation>
+    </message>
+    <message>
+        <source>Keys must be a key with any of Ctrl, Alt, Shift and Super, such as Ctrl+S, Enter or Alt+F4.</source>
+        <translation>Tasten müssen eine Taste mit beliebigen von Strg, Alt, Umschalt und Super sein, etwa Ctrl+S, Enter oder Alt+F4.</translation>
+    </message>
+    <message>
+        <source>Nothing to type</source>
+        <translation>Nichts zu tippen</translation>
+    </message>
+    <message>
+        <source>Type needs a text to type.</source>
+        <translation>Tippen braucht einen Text.</translation>
+    </message>
 </context>
 <context>
     <name>StepRows</name>
@@ -448,6 +600,38 @@ Stattdessen gelten die Standardwerte; die Datei bleibt unverändert, bis Sie ein
     <message>
         <source>%1 at (%2, %3) - delay %4s</source>
         <translation>%1 bei (%2, %3) - Verzögerung %4 s</translation>
+    </message>
+    <message>
+        <source>%1 held %2s</source>
+        <extracomment>%1 is an action such as &quot;Left Click&quot;, %2 the seconds the button stays down.</extracomment>
+        <translation>%1 %2 s gehalten</translation>
+    </message>
+    <message>
+        <source>%1 ×%2</source>
+        <extracomment>%1 is a scroll action such as &quot;Scroll Down&quot;, %2 its number of wheel notches.</extracomment>
+        <translation>%1 ×%2</translation>
+    </message>
+    <message>
+        <source>%1 from the pointer to (%2, %3) (delay %4s)</source>
+        <translation>%1 vom Mauszeiger nach (%2, %3) (Verzögerung %4 s)</translation>
+    </message>
+    <message>
+        <source>%1 from area (%2, %3)-(%4, %5) to (%6, %7) - delay %8s</source>
+        <translation>%1 aus Bereich (%2, %3)-(%4, %5) nach (%6, %7) - Verzögerung %8 s</translation>
+    </message>
+    <message>
+        <source>%1 from (%2, %3) to (%4, %5) - delay %6s</source>
+        <translation>%1 von (%2, %3) nach (%4, %5) - Verzögerung %6 s</translation>
+    </message>
+    <message>
+        <source>%1 %2 - delay %3s</source>
+        <extracomment>%1 is &quot;Key&quot;, %2 a key combination such as Ctrl+S.</extracomment>
+        <translation>%1 %2 - Verzögerung %3 s</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; - delay %3s</source>
+        <extracomment>%1 is &quot;Type&quot;, %2 the text it types.</extracomment>
+        <translation>%1 „%2“ - Verzögerung %3 s</translation>
     </message>
 </context>
 <context>
@@ -522,6 +706,30 @@ Stattdessen gelten die Standardwerte; die Datei bleibt unverändert, bis Sie ein
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Notches (1 to 100):</source>
+        <translation>Rasten (1 bis 100):</translation>
+    </message>
+    <message>
+        <source>Hold the button (seconds):</source>
+        <translation>Taste halten (Sekunden):</translation>
+    </message>
+    <message>
+        <source>Drag to X:</source>
+        <translation>Ziehen nach X:</translation>
+    </message>
+    <message>
+        <source>Drag to Y:</source>
+        <translation>Ziehen nach Y:</translation>
+    </message>
+    <message>
+        <source>Keys:</source>
+        <translation>Tasten:</translation>
+    </message>
+    <message>
+        <source>Text to type:</source>
+        <translation>Zu tippender Text:</translation>
     </message>
 </context>
 <context>

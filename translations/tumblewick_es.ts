@@ -31,6 +31,102 @@
         <source>Shift Double Click</source>
         <translation>Mayús-doble clic</translation>
     </message>
+    <message>
+        <source>Middle Click</source>
+        <translation>Clic central</translation>
+    </message>
+    <message>
+        <source>Back Click</source>
+        <translation>Clic atrás</translation>
+    </message>
+    <message>
+        <source>Forward Click</source>
+        <translation>Clic adelante</translation>
+    </message>
+    <message>
+        <source>Shift Middle Click</source>
+        <translation>Mayús-clic central</translation>
+    </message>
+    <message>
+        <source>Ctrl Middle Click</source>
+        <translation>Ctrl-clic central</translation>
+    </message>
+    <message>
+        <source>Alt Middle Click</source>
+        <translation>Alt-clic central</translation>
+    </message>
+    <message>
+        <source>Shift Back Click</source>
+        <translation>Mayús-clic atrás</translation>
+    </message>
+    <message>
+        <source>Ctrl Back Click</source>
+        <translation>Ctrl-clic atrás</translation>
+    </message>
+    <message>
+        <source>Alt Back Click</source>
+        <translation>Alt-clic atrás</translation>
+    </message>
+    <message>
+        <source>Shift Forward Click</source>
+        <translation>Mayús-clic adelante</translation>
+    </message>
+    <message>
+        <source>Ctrl Forward Click</source>
+        <translation>Ctrl-clic adelante</translation>
+    </message>
+    <message>
+        <source>Alt Forward Click</source>
+        <translation>Alt-clic adelante</translation>
+    </message>
+    <message>
+        <source>Right Double Click</source>
+        <translation>Doble clic derecho</translation>
+    </message>
+    <message>
+        <source>Middle Double Click</source>
+        <translation>Doble clic central</translation>
+    </message>
+    <message>
+        <source>Scroll Up</source>
+        <translation>Desplazar arriba</translation>
+    </message>
+    <message>
+        <source>Scroll Down</source>
+        <translation>Desplazar abajo</translation>
+    </message>
+    <message>
+        <source>Scroll Left</source>
+        <translation>Desplazar a la izquierda</translation>
+    </message>
+    <message>
+        <source>Scroll Right</source>
+        <translation>Desplazar a la derecha</translation>
+    </message>
+    <message>
+        <source>Drag</source>
+        <translation>Arrastrar</translation>
+    </message>
+    <message>
+        <source>Shift Drag</source>
+        <translation>Mayús-arrastrar</translation>
+    </message>
+    <message>
+        <source>Ctrl Drag</source>
+        <translation>Ctrl-arrastrar</translation>
+    </message>
+    <message>
+        <source>Alt Drag</source>
+        <translation>Alt-arrastrar</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Tecla</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Escribir</translation>
+    </message>
 </context>
 <context>
     <name>DisplayChoice</name>
@@ -187,6 +283,30 @@
     <message>
         <source>are off-screen</source>
         <translation>están fuera de la pantalla</translation>
+    </message>
+    <message>
+        <source>turns the wheel</source>
+        <translation>gira la rueda</translation>
+    </message>
+    <message>
+        <source>turn the wheel</source>
+        <translation>giran la rueda</translation>
+    </message>
+    <message>
+        <source>presses keys, wherever the focus is</source>
+        <translation>pulsa teclas, donde esté el foco</translation>
+    </message>
+    <message>
+        <source>press keys, wherever the focus is</source>
+        <translation>pulsan teclas, donde esté el foco</translation>
+    </message>
+    <message>
+        <source>types text, wherever the focus is</source>
+        <translation>escribe texto, donde esté el foco</translation>
+    </message>
+    <message>
+        <source>type text, wherever the focus is</source>
+        <translation>escriben texto, donde esté el foco</translation>
     </message>
 </context>
 <context>
@@ -434,6 +554,38 @@ de (%1, %2) a (%3, %4)
         <source>Delay must be a number.</source>
         <translation>El retardo debe ser un número.</translation>
     </message>
+    <message>
+        <source>Amount must be a whole number from 1 to 100.</source>
+        <translation>La cantidad debe ser un número entero de 1 a 100.</translation>
+    </message>
+    <message>
+        <source>Hold must be a number of seconds from 0 to 60.</source>
+        <translation>La pulsación debe ser un número de segundos de 0 a 60.</translation>
+    </message>
+    <message>
+        <source>To X must be a whole number.</source>
+        <translation>X de destino debe ser un número entero.</translation>
+    </message>
+    <message>
+        <source>To Y must be a whole number.</source>
+        <translation>Y de destino debe ser un número entero.</translation>
+    </message>
+    <message>
+        <source>Invalid keys</source>
+        <translation>Teclas no válidas</translation>
+    </message>
+    <message>
+        <source>Keys must be a key with any of Ctrl, Alt, Shift and Super, such as Ctrl+S, Enter or Alt+F4.</source>
+        <translation>Las teclas deben ser una tecla con cualquiera de Ctrl, Alt, Mayús y Super, como Ctrl+S, Enter o Alt+F4.</translation>
+    </message>
+    <message>
+        <source>Nothing to type</source>
+        <translation>Nada que escribir</translation>
+    </message>
+    <message>
+        <source>Type needs a text to type.</source>
+        <translation>Escribir necesita un texto.</translation>
+    </message>
 </context>
 <context>
     <name>StepRows</name>
@@ -448,6 +600,38 @@ de (%1, %2) a (%3, %4)
     <message>
         <source>%1 at (%2, %3) - delay %4s</source>
         <translation>%1 en (%2, %3) - retardo %4 s</translation>
+    </message>
+    <message>
+        <source>%1 held %2s</source>
+        <extracomment>%1 is an action such as &quot;Left Click&quot;, %2 the seconds the button stays down.</extracomment>
+        <translation>%1 mantenido %2 s</translation>
+    </message>
+    <message>
+        <source>%1 ×%2</source>
+        <extracomment>%1 is a scroll action such as &quot;Scroll Down&quot;, %2 its number of wheel notches.</extracomment>
+        <translation>%1 ×%2</translation>
+    </message>
+    <message>
+        <source>%1 from the pointer to (%2, %3) (delay %4s)</source>
+        <translation>%1 desde el puntero a (%2, %3) (retardo %4 s)</translation>
+    </message>
+    <message>
+        <source>%1 from area (%2, %3)-(%4, %5) to (%6, %7) - delay %8s</source>
+        <translation>%1 desde el área (%2, %3)-(%4, %5) a (%6, %7) - retardo %8 s</translation>
+    </message>
+    <message>
+        <source>%1 from (%2, %3) to (%4, %5) - delay %6s</source>
+        <translation>%1 desde (%2, %3) a (%4, %5) - retardo %6 s</translation>
+    </message>
+    <message>
+        <source>%1 %2 - delay %3s</source>
+        <extracomment>%1 is &quot;Key&quot;, %2 a key combination such as Ctrl+S.</extracomment>
+        <translation>%1 %2 - retardo %3 s</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; - delay %3s</source>
+        <extracomment>%1 is &quot;Type&quot;, %2 the text it types.</extracomment>
+        <translation>%1 «%2» - retardo %3 s</translation>
     </message>
 </context>
 <context>
@@ -522,6 +706,30 @@ de (%1, %2) a (%3, %4)
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Notches (1 to 100):</source>
+        <translation>Muescas (1 a 100):</translation>
+    </message>
+    <message>
+        <source>Hold the button (seconds):</source>
+        <translation>Mantener el botón (segundos):</translation>
+    </message>
+    <message>
+        <source>Drag to X:</source>
+        <translation>Arrastrar hasta X:</translation>
+    </message>
+    <message>
+        <source>Drag to Y:</source>
+        <translation>Arrastrar hasta Y:</translation>
+    </message>
+    <message>
+        <source>Keys:</source>
+        <translation>Teclas:</translation>
+    </message>
+    <message>
+        <source>Text to type:</source>
+        <translation>Texto a escribir:</translation>
     </message>
 </context>
 <context>

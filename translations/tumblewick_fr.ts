@@ -31,6 +31,102 @@
         <source>Shift Double Click</source>
         <translation>Maj-double-clic</translation>
     </message>
+    <message>
+        <source>Middle Click</source>
+        <translation>Clic milieu</translation>
+    </message>
+    <message>
+        <source>Back Click</source>
+        <translation>Clic précédent</translation>
+    </message>
+    <message>
+        <source>Forward Click</source>
+        <translation>Clic suivant</translation>
+    </message>
+    <message>
+        <source>Shift Middle Click</source>
+        <translation>Maj-clic milieu</translation>
+    </message>
+    <message>
+        <source>Ctrl Middle Click</source>
+        <translation>Ctrl-clic milieu</translation>
+    </message>
+    <message>
+        <source>Alt Middle Click</source>
+        <translation>Alt-clic milieu</translation>
+    </message>
+    <message>
+        <source>Shift Back Click</source>
+        <translation>Maj-clic précédent</translation>
+    </message>
+    <message>
+        <source>Ctrl Back Click</source>
+        <translation>Ctrl-clic précédent</translation>
+    </message>
+    <message>
+        <source>Alt Back Click</source>
+        <translation>Alt-clic précédent</translation>
+    </message>
+    <message>
+        <source>Shift Forward Click</source>
+        <translation>Maj-clic suivant</translation>
+    </message>
+    <message>
+        <source>Ctrl Forward Click</source>
+        <translation>Ctrl-clic suivant</translation>
+    </message>
+    <message>
+        <source>Alt Forward Click</source>
+        <translation>Alt-clic suivant</translation>
+    </message>
+    <message>
+        <source>Right Double Click</source>
+        <translation>Double-clic droit</translation>
+    </message>
+    <message>
+        <source>Middle Double Click</source>
+        <translation>Double-clic milieu</translation>
+    </message>
+    <message>
+        <source>Scroll Up</source>
+        <translation>Défiler vers le haut</translation>
+    </message>
+    <message>
+        <source>Scroll Down</source>
+        <translation>Défiler vers le bas</translation>
+    </message>
+    <message>
+        <source>Scroll Left</source>
+        <translation>Défiler à gauche</translation>
+    </message>
+    <message>
+        <source>Scroll Right</source>
+        <translation>Défiler à droite</translation>
+    </message>
+    <message>
+        <source>Drag</source>
+        <translation>Glisser</translation>
+    </message>
+    <message>
+        <source>Shift Drag</source>
+        <translation>Maj-glisser</translation>
+    </message>
+    <message>
+        <source>Ctrl Drag</source>
+        <translation>Ctrl-glisser</translation>
+    </message>
+    <message>
+        <source>Alt Drag</source>
+        <translation>Alt-glisser</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Touche</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Saisir</translation>
+    </message>
 </context>
 <context>
     <name>DisplayChoice</name>
@@ -187,6 +283,30 @@
     <message>
         <source>are off-screen</source>
         <translation>sont hors de l&apos;écran</translation>
+    </message>
+    <message>
+        <source>turns the wheel</source>
+        <translation>tourne la molette</translation>
+    </message>
+    <message>
+        <source>turn the wheel</source>
+        <translation>tournent la molette</translation>
+    </message>
+    <message>
+        <source>presses keys, wherever the focus is</source>
+        <translation>appuie sur des touches, là où est le focus</translation>
+    </message>
+    <message>
+        <source>press keys, wherever the focus is</source>
+        <translation>appuient sur des touches, là où est le focus</translation>
+    </message>
+    <message>
+        <source>types text, wherever the focus is</source>
+        <translation>saisit du texte, là où est le focus</translation>
+    </message>
+    <message>
+        <source>type text, wherever the focus is</source>
+        <translation>saisissent du texte, là où est le focus</translation>
     </message>
 </context>
 <context>
@@ -434,6 +554,38 @@ de (%1, %2) à (%3, %4)
         <source>Delay must be a number.</source>
         <translation>Le délai doit être un nombre.</translation>
     </message>
+    <message>
+        <source>Amount must be a whole number from 1 to 100.</source>
+        <translation>Le nombre doit être un entier de 1 à 100.</translation>
+    </message>
+    <message>
+        <source>Hold must be a number of seconds from 0 to 60.</source>
+        <translation>Le maintien doit être un nombre de secondes de 0 à 60.</translation>
+    </message>
+    <message>
+        <source>To X must be a whole number.</source>
+        <translation>X d’arrivée doit être un nombre entier.</translation>
+    </message>
+    <message>
+        <source>To Y must be a whole number.</source>
+        <translation>Y d’arrivée doit être un nombre entier.</translation>
+    </message>
+    <message>
+        <source>Invalid keys</source>
+        <translation>Touches non valides</translation>
+    </message>
+    <message>
+        <source>Keys must be a key with any of Ctrl, Alt, Shift and Super, such as Ctrl+S, Enter or Alt+F4.</source>
+        <translation>Les touches doivent être une touche avec Ctrl, Alt, Maj ou Super au choix, comme Ctrl+S, Enter ou Alt+F4.</translation>
+    </message>
+    <message>
+        <source>Nothing to type</source>
+        <translation>Rien à saisir</translation>
+    </message>
+    <message>
+        <source>Type needs a text to type.</source>
+        <translation>Saisir demande un texte.</translation>
+    </message>
 </context>
 <context>
     <name>StepRows</name>
@@ -448,6 +600,38 @@ de (%1, %2) à (%3, %4)
     <message>
         <source>%1 at (%2, %3) - delay %4s</source>
         <translation>%1 en (%2, %3) - délai %4 s</translation>
+    </message>
+    <message>
+        <source>%1 held %2s</source>
+        <extracomment>%1 is an action such as &quot;Left Click&quot;, %2 the seconds the button stays down.</extracomment>
+        <translation>%1 maintenu %2 s</translation>
+    </message>
+    <message>
+        <source>%1 ×%2</source>
+        <extracomment>%1 is a scroll action such as &quot;Scroll Down&quot;, %2 its number of wheel notches.</extracomment>
+        <translation>%1 ×%2</translation>
+    </message>
+    <message>
+        <source>%1 from the pointer to (%2, %3) (delay %4s)</source>
+        <translation>%1 du pointeur à (%2, %3) (délai %4 s)</translation>
+    </message>
+    <message>
+        <source>%1 from area (%2, %3)-(%4, %5) to (%6, %7) - delay %8s</source>
+        <translation>%1 de la zone (%2, %3)-(%4, %5) à (%6, %7) - délai %8 s</translation>
+    </message>
+    <message>
+        <source>%1 from (%2, %3) to (%4, %5) - delay %6s</source>
+        <translation>%1 de (%2, %3) à (%4, %5) - délai %6 s</translation>
+    </message>
+    <message>
+        <source>%1 %2 - delay %3s</source>
+        <extracomment>%1 is &quot;Key&quot;, %2 a key combination such as Ctrl+S.</extracomment>
+        <translation>%1 %2 - délai %3 s</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; - delay %3s</source>
+        <extracomment>%1 is &quot;Type&quot;, %2 the text it types.</extracomment>
+        <translation>%1 « %2 » - délai %3 s</translation>
     </message>
 </context>
 <context>
@@ -522,6 +706,30 @@ de (%1, %2) à (%3, %4)
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Notches (1 to 100):</source>
+        <translation>Crans (1 à 100) :</translation>
+    </message>
+    <message>
+        <source>Hold the button (seconds):</source>
+        <translation>Maintenir le bouton (secondes) :</translation>
+    </message>
+    <message>
+        <source>Drag to X:</source>
+        <translation>Glisser jusqu’à X :</translation>
+    </message>
+    <message>
+        <source>Drag to Y:</source>
+        <translation>Glisser jusqu’à Y :</translation>
+    </message>
+    <message>
+        <source>Keys:</source>
+        <translation>Touches :</translation>
+    </message>
+    <message>
+        <source>Text to type:</source>
+        <translation>Texte à saisir :</translation>
     </message>
 </context>
 <context>
