@@ -396,6 +396,11 @@ protected:
     values.y_text = std::to_string(rng() % 900);
     values.delay_text = "0." + std::to_string(10 + rng() % 90);
     values.action_text = std::string(steps::ACTION_TYPES[rng() % steps::ACTION_TYPES.size()]);
+    // What the other actions need, so that only the delay below is refused.
+    values.to_x_text = "5";
+    values.to_y_text = "6";
+    values.keys_text = "Ctrl+S";
+    values.text = "a";
     if (rng() % 8 == 0) values.delay_text = "soon";  // refused with a warning
     return values;
   }
@@ -441,7 +446,8 @@ protected:
           fail("an edit moved its step");
         else if (steps::action_of(step) != values.action_text)
           fail("an edit lost its action");
-        else if (!contents.is_area && (!y || steps::value_text(*y) != values.y_text))
+        else if (!contents.is_area && steps::uses_point(*steps::find_action(values.action_text)) &&
+                 (!y || steps::value_text(*y) != values.y_text))
           fail("an edit lost its y");
         ++edits;
       });
@@ -498,6 +504,13 @@ protected:
                 std::string(steps::ACTION_TYPES[rng() % steps::ACTION_TYPES.size()]));
       step->set("delay_before_this_click", 0.01 * static_cast<double>(rng() % 30));
       step->set("note", "kept as it stands");
+      // What the other actions need: a drag's end, keys and text.
+      steps::Object to;
+      to.set("x", static_cast<std::int64_t>(rng() % 700));
+      to.set("y", static_cast<std::int64_t>(rng() % 700));
+      step->set("to", std::move(to));
+      step->set("keys", "Ctrl+S");
+      step->set("text", "a");
       list.push_back(std::move(step));
     }
     std::string text = steps::write_script(list);
