@@ -207,7 +207,7 @@ std::optional<double> parse_pause(std::string_view text) {
 void perform_click(const steps::StepPtr& step) {
   const StepCopy copy = copy_step(step);
   const bool here = at_pointer_of(copy);
-  const steps::Action* action = steps::find_action(copy.action);
+  const steps::Action* action = copy.row;
   // Keys and text go to the focus: such a step has no point, draws nothing
   // and never moves the pointer.
   const bool pointed = !action || steps::uses_point(*action);

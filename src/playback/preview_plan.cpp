@@ -52,7 +52,7 @@ PreviewPlan plan_preview(const std::vector<StepCopy>& steps,
   index.reserve(steps.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const std::size_t number = i + 1;
-    const steps::Action* action = steps::find_action(steps[i].action);
+    const steps::Action* action = steps[i].row;
     if (action && action->kind == steps::ActionKind::key) {
       plan.keys.push_back(number);
       continue;

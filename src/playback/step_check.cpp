@@ -85,7 +85,8 @@ StepCopy copy_members(const steps::ClickStep& step) {
   copy.action = steps::action_of(step);
   // The old actions read no more than before: a large script of clicks is
   // copied as fast as ever.
-  if (const steps::Action* action = steps::find_action(copy.action)) {
+  copy.row = steps::find_action(copy.action);
+  if (const steps::Action* action = copy.row) {
     switch (action->kind) {
       case steps::ActionKind::click:
         if (steps::can_hold(*action)) copy.hold = take("hold");
@@ -211,7 +212,7 @@ std::optional<std::string> drag_end_reason(const ActionMembers& members,
 }
 
 std::optional<std::string> unknown_action_reason(const StepCopy& step) {
-  if (steps::find_action(step.action)) return std::nullopt;
+  if (step.row) return std::nullopt;
   return "has the action type \"" + step.action +
          "\", which is not one of the action types: nothing is played";
 }
@@ -261,7 +262,7 @@ std::vector<StepProblem> step_problems(const StepCopy& step,
   try {
     delay_of(step);
     const bool here = at_pointer_of(step);
-    const steps::Action* action = steps::find_action(step.action);
+    const steps::Action* action = step.row;
     // Keys and text go to the focus: such a step needs no point.
     const bool pointed = !action || steps::uses_point(*action);
     const StepTarget target = here || !pointed ? StepTarget{} : target_of(step);

@@ -28,6 +28,7 @@ struct StepCopy {
   bool is_area = false;
   std::optional<steps::Value> area, x, y, delay, at_pointer;
   std::string action;
+  const steps::Action* row = nullptr;  // the action's row of the table; none for an unknown name
   // Only those that the action reads are copied.
   std::optional<steps::Value> amount, hold, to, keys, text;
 };
@@ -76,7 +77,7 @@ ActionMembers action_members(const StepCopy& step, const steps::Action& action);
 std::optional<std::string> drag_end_reason(const ActionMembers& members,
                                            const std::vector<platform::ScreenRect>& monitors);
 
-// Why an action type injects nothing, or nothing when it is one of the seven.
+// Why an action type injects nothing, or nothing when it is one of the table's.
 std::optional<std::string> unknown_action_reason(const StepCopy& step);
 
 // Why clicking the target would miss every monitor, or nothing when every
