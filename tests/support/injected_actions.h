@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "support/poll.h"
 
 namespace test {
 
@@ -65,6 +66,21 @@ inline std::string as_logged(const std::string& text) {
     }
   }
   return logged;
+}
+
+// A headless seat has no keyboard until the injector's first key makes one,
+// and the window takes it up a moment later: the keys before are lost (a
+// desktop with a keyboard of its own has none of that). Taps F12 until the
+// window has seen one.
+inline bool window_has_keyboard(platform::Injector& injector,
+                                const std::function<std::string()>& log) {
+  return eventually(
+      [&] {
+        injector.press_keys(platform::KeyCombination("F12"));
+        return eventually([&] { return log().find("combination F12") != std::string::npos; },
+                          std::chrono::milliseconds(500));
+      },
+      std::chrono::seconds(20));
 }
 
 struct InjectedAction {

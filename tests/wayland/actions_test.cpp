@@ -38,6 +38,8 @@ TEST_F(ActionsOnSway, EachActionReachesTheNativeWindowAsPlayed) {
   ASSERT_TRUE(window.ready()) << window.output() << sway_->log();
   auto player = backend();
   ASSERT_TRUE(player->wayland_native()) << player->unavailable_reason();
+  ASSERT_TRUE(test::window_has_keyboard(player->injector(), [&] { return window.output(); }))
+      << window.output();
   for (const test::InjectedAction& action : test::injected_actions()) {
     SCOPED_TRACE(action.name);
     const std::size_t start = window.output().size();
