@@ -1,6 +1,12 @@
 #include "platform/wayland/keymap_keys.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <cstring>
+#include <string_view>
 
 #include "platform/key_combination.h"
 
@@ -65,6 +71,94 @@ std::string typing_keymap(const std::vector<xkb_keysym_t>& keysyms) {
          "xkb_compatibility \"tumblewick\" { include \"complete\" };\n"
          "xkb_symbols \"tumblewick\" {\n" +
          symbols + "};\n};\n";
+}
+
+namespace {
+
+struct SeatReading {
+  wl_seat* seat = nullptr;
+  wl_keyboard* keyboard = nullptr;
+  std::string keymap;
+};
+
+const wl_keyboard_listener keyboard_listener = {
+    [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+      auto* reading = static_cast<SeatReading*>(data);
+      if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
+        void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+          reading->keymap.assign(static_cast<const char*>(mapped),
+                                 strnlen(static_cast<const char*>(mapped), size));
+          munmap(mapped, size);
+        }
+      }
+      close(fd);
+    },
+    [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {},
+    [](void*, wl_keyboard*, uint32_t, wl_surface*) {},
+    [](void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {},
+    [](void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {},
+    [](void*, wl_keyboard*, int32_t, int32_t) {},
+};
+
+const wl_seat_listener seat_listener = {
+    [](void* data, wl_seat* seat, uint32_t capabilities) {
+      auto* reading = static_cast<SeatReading*>(data);
+      if (!(capabilities & WL_SEAT_CAPABILITY_KEYBOARD) || reading->keyboard) return;
+      reading->keyboard = wl_seat_get_keyboard(seat);
+      wl_keyboard_add_listener(reading->keyboard, &keyboard_listener, reading);
+    },
+    [](void*, wl_seat*, const char*) {},
+};
+
+}  // namespace
+
+KeymapPtr read_seat_keymap() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return nullptr;
+  SeatReading reading;
+  wl_registry* registry = wl_display_get_registry(display);
+  static const wl_registry_listener listener = {
+      [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+        auto* reading = static_cast<SeatReading*>(data);
+        if (std::string_view(interface) != wl_seat_interface.name || reading->seat) return;
+        reading->seat = static_cast<wl_seat*>(
+            wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        wl_seat_add_listener(reading->seat, &seat_listener, reading);
+      },
+      [](void*, wl_registry*, uint32_t) {}};
+  wl_registry_add_listener(registry, &listener, &reading);
+  // The seat, its capabilities, then the keyboard's keymap.
+  for (int i = 0; i < 3; ++i) wl_display_roundtrip(display);
+  if (reading.keyboard) wl_keyboard_destroy(reading.keyboard);
+  if (reading.seat) wl_seat_destroy(reading.seat);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  if (reading.keymap.empty()) return nullptr;
+  return compile_keymap_text(reading.keymap);
+}
+
+KeymapPtr default_keymap() {
+  xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (!context) return nullptr;
+  KeymapPtr keymap(xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  xkb_context_unref(context);
+  return keymap;
+}
+
+std::string untypable_characters(xkb_keymap* keymap, const std::vector<char32_t>& text) {
+  std::u32string missing;
+  for (char32_t c : text)
+    if (missing.find(c) == std::u32string::npos && !find_key(keymap, keysym_of_character(c)))
+      missing += c;
+  std::string names;
+  for (char32_t c : missing) {
+    char utf8[8] = {};
+    xkb_keysym_to_utf8(keysym_of_character(c), utf8, sizeof utf8);
+    if (!names.empty()) names += ", ";
+    names += std::string("'") + utf8 + "'";
+  }
+  return names;
 }
 
 }  // namespace platform::wayland
