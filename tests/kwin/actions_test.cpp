@@ -90,7 +90,7 @@ TEST_F(ActionsOnKwin, EachActionReachesTheNativeWindowAsPlayed) {
       << said << window.output();
   for (const test::InjectedAction& action : test::injected_actions()) {
     // KWin tiles the window with Meta+Left.
-    if (action.compositor_may_take) continue;
+    if (action.taken_on.count("kwin")) continue;
     SCOPED_TRACE(action.name);
     const std::size_t start = window.output().size();
     // KWin's layout here is the US one, which lacks the letters of other

@@ -90,7 +90,8 @@ struct InjectedAction {
   // Those lines as they must come, or, for typing, the one text they join to.
   std::vector<std::string> expected;
   bool typed = false;
-  bool compositor_may_take = false;  // a desktop shortcut on some desktops
+  // The desktops ("kwin", "gnome") that keep it as a shortcut of their own.
+  std::set<std::string> taken_on = {};
 };
 
 // Every action at points of a 1280x1024 output.
@@ -125,9 +126,14 @@ inline std::vector<InjectedAction> injected_actions() {
       {"scroll right", scroll(1279, 0, ScrollDirection::right, 1), wheel, {"wheel 1279 0 right"}},
       {"Ctrl+S", keys("Ctrl+S"), combination, {"combination Ctrl+S"}},
       {"Enter", keys("Enter"), combination, {"combination Return"}},
-      {"Alt+F5", keys("Alt+F5"), combination, {"combination Alt+F5"}},
+      {"Alt+F5", keys("Alt+F5"), combination, {"combination Alt+F5"}, false, {"gnome"}},
       {"Ctrl+Shift+Z", keys("Ctrl+Shift+Z"), combination, {"combination Ctrl+Shift+Z"}},
-      {"Super+Left", keys("Super+Left"), combination, {"combination Meta+Left"}, false, true},
+      {"Super+Left",
+       keys("Super+Left"),
+       combination,
+       {"combination Meta+Left"},
+       false,
+       {"kwin", "gnome"}},
       {"type Grüße, €5", type("Grüße, €5"), text, {"Grüße, €5"}, true},
       {"type ASCII",
        type("Hello, World! ~`|\\ {x}=1;"),

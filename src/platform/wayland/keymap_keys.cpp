@@ -146,11 +146,28 @@ KeymapPtr default_keymap() {
   return keymap;
 }
 
-std::string untypable_characters(xkb_keymap* keymap, const std::vector<char32_t>& text) {
+namespace {
+bool on_any_level(xkb_keymap* keymap, xkb_keysym_t keysym) {
+  for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap);
+       code <= xkb_keymap_max_keycode(keymap) && code >= 8; ++code)
+    for (xkb_level_index_t level = 0; level < xkb_keymap_num_levels_for_key(keymap, code, 0);
+         ++level) {
+      const xkb_keysym_t* syms = nullptr;
+      if (xkb_keymap_key_get_syms_by_level(keymap, code, 0, level, &syms) == 1 && syms[0] == keysym)
+        return true;
+    }
+  return false;
+}
+}  // namespace
+
+std::string untypable_characters(xkb_keymap* keymap, const std::vector<char32_t>& text,
+                                 bool any_level) {
   std::u32string missing;
-  for (char32_t c : text)
-    if (missing.find(c) == std::u32string::npos && !find_key(keymap, keysym_of_character(c)))
-      missing += c;
+  for (char32_t c : text) {
+    if (missing.find(c) != std::u32string::npos) continue;
+    const xkb_keysym_t sym = keysym_of_character(c);
+    if (!(any_level ? on_any_level(keymap, sym) : find_key(keymap, sym).has_value())) missing += c;
+  }
   std::string names;
   for (char32_t c : missing) {
     char utf8[8] = {};
@@ -159,6 +176,40 @@ std::string untypable_characters(xkb_keymap* keymap, const std::vector<char32_t>
     names += std::string("'") + utf8 + "'";
   }
   return names;
+}
+
+std::vector<xkb_keysym_t> combination_keysyms(const KeyCombination& keys) {
+  const xkb_keysym_t key = keysym_of_key_name(keys.key);
+  if (key == XKB_KEY_NoSymbol)
+    throw InputError("Cannot press " + combination_text(keys) + ": '" + keys.key +
+                     "' is not a key name.");
+  std::vector<xkb_keysym_t> syms;
+  const std::pair<unsigned, xkb_keysym_t> modifiers[] = {{modifier::ctrl, XKB_KEY_Control_L},
+                                                         {modifier::alt, XKB_KEY_Alt_L},
+                                                         {modifier::shift, XKB_KEY_Shift_L},
+                                                         {modifier::super, XKB_KEY_Super_L}};
+  for (auto [bit, sym] : modifiers)
+    if (keys.modifiers & bit) syms.push_back(sym);
+  syms.push_back(key);
+  return syms;
+}
+
+void refuse_untypable(const std::vector<char32_t>& text, const char* desktop) {
+  const KeymapPtr layout = read_seat_keymap();
+  if (!layout) return;
+  if (const std::string missing = untypable_characters(layout.get(), text, true); !missing.empty())
+    throw InputError(std::string("Cannot type the text: ") + desktop +
+                     "'s keyboard layout has no key for " + missing + ".");
+}
+
+AxisStep axis_step(ScrollDirection direction) {
+  switch (direction) {
+    case ScrollDirection::up: return {0, -1};
+    case ScrollDirection::down: return {0, 1};
+    case ScrollDirection::left: return {1, -1};
+    case ScrollDirection::right: return {1, 1};
+  }
+  return {};
 }
 
 }  // namespace platform::wayland
