@@ -18,8 +18,9 @@ namespace {
 using namespace kwin_test;
 
 // Runs one action of the table (by its name) through the KWin backend, or
-// "keyboard" (a key the window must see first) or "text:TEXT" (any text to
-// type). Its status: 0 done, 1 refused, 2 no fake input.
+// "keyboard" (a key the window must see first), "text:TEXT" (any text to
+// type) or "hold" (the left button down at (300, 200) until a signal ends
+// it). Its status: 0 done, 1 refused, 2 no fake input.
 [[noreturn]] void act(const std::string& which) {
   auto backend = platform::make_input_backend();
   if (!backend->unavailable_reason().empty() || !backend->wayland_native()) {
@@ -27,6 +28,11 @@ using namespace kwin_test;
     std::exit(2);
   }
   try {
+    if (which == "hold") {
+      backend->injector().move_pointer(300, 200);
+      backend->injector().button_down(platform::left_button);
+      for (;;) pause();
+    }
     if (which == "keyboard") {
       backend->injector().press_keys(platform::KeyCombination("F12"));
     } else if (which.rfind("text:", 0) == 0) {
@@ -61,12 +67,15 @@ protected:
     ASSERT_TRUE(kwin_->error().empty()) << kwin_->error();
     folder_ = kwin_->make_folder("actions");
   }
+  std::unique_ptr<Child> start_actor(const std::string& which) {
+    const std::string self = fs::read_symlink("/proc/self/exe").filename();
+    return kwin_->start({kwin_->program(self).string()},
+                        {"TUMBLEWICK_TEST_ACTOR=" + which, "TUMBLEWICK_INPUT_BACKEND=kwin"},
+                        folder_ / "actor.txt", folder_);
+  }
   // The actor's exit status; what it said in `said`.
   int actor(const std::string& which, std::string* said = nullptr) {
-    const std::string self = fs::read_symlink("/proc/self/exe").filename();
-    auto run = kwin_->start({kwin_->program(self).string()},
-                            {"TUMBLEWICK_TEST_ACTOR=" + which, "TUMBLEWICK_INPUT_BACKEND=kwin"},
-                            folder_ / "actor.txt", folder_);
+    auto run = start_actor(which);
     const int status = run->wait_exit(60s);
     if (said) *said = slurp(folder_ / "actor.txt");
     return status;
@@ -121,6 +130,21 @@ TEST_F(ActionsOnKwin, TextTheLayoutCannotTypeIsRefusedWithTheReasonBeforeAnyKey)
   EXPECT_TRUE(test::eventually(
       [&] { return test::typed_into(window.output().substr(start)) == "Gruss, 5"; }, 20s))
       << window.output().substr(start);
+}
+
+TEST_F(ActionsOnKwin, AButtonHeldThroughFakeInputComesUpWhenTheProgramIsTerminated) {
+  KwinWindow window(*kwin_, folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
+  auto holder = start_actor("hold");
+  ASSERT_TRUE(test::eventually(
+      [&] { return window.output().find("press 300 200 left") != std::string::npos; }, 30s))
+      << window.output() << slurp(folder_ / "actor.txt");
+  EXPECT_EQ(window.output().find("release 300 200 left"), std::string::npos);
+  holder->signal(SIGTERM);
+  EXPECT_NE(holder->wait_exit(10s), -1);
+  EXPECT_TRUE(test::eventually(
+      [&] { return window.output().find("release 300 200 left") != std::string::npos; }, 10s))
+      << window.output();
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ constexpr const char* authentication_reason = "Plays recorded clicks back";
 // text's as it is typed).
 std::atomic<bool> key_is_held[3];
 std::atomic<bool> code_is_held[256];
+// Buttons by their number: KWin keeps a button of a fake input that has gone
+// down for good, so they are let go the same way.
+std::atomic<bool> button_is_held[32];
 
 // The release of last resort, for signal handlers and exit paths, where
 // libwayland may not be called: a second connection with a fake input of its
@@ -70,32 +73,34 @@ struct Emergency {
 std::atomic<Emergency*> emergency{nullptr};
 
 // org_kde_kwin_fake_input's requests in the order of the protocol.
-constexpr std::uint32_t keyboard_key_opcode = 10;
+constexpr std::uint32_t button_opcode = 2, keyboard_key_opcode = 10;
 
 void emergency_release() noexcept {
   Emergency* e = emergency.exchange(nullptr);
   if (!e) return;
-  std::uint32_t message[3 * 4 + 3];
+  std::uint32_t message[4 * 4 + 3];
   std::size_t words = 0;
-  const ModifierKey keys[] = {ModifierKey::shift, ModifierKey::ctrl, ModifierKey::alt};
-  for (ModifierKey key : keys) {
-    if (!key_is_held[static_cast<int>(key)].exchange(false)) continue;
-    const std::uint32_t m[] = {e->fake_input_id, (16u << 16) | keyboard_key_opcode,
-                               static_cast<std::uint32_t>(wayland::evdev_key(key)), 0};
-    std::copy(std::begin(m), std::end(m), message + words);
-    words += 4;
-  }
-  for (std::uint32_t code = 0; code < 256; ++code) {
-    if (!code_is_held[code].exchange(false)) continue;
+  bool any = false, sent = true;
+  // A full message goes out to make room; the sync goes with the last one.
+  auto add = [&](std::uint32_t opcode, std::uint32_t code) {
+    any = true;
     if (words + 4 + 3 > std::size(message)) {
-      if (!wayland::send_all(e->fd, message, words * sizeof(std::uint32_t))) return;
+      sent = sent && wayland::send_all(e->fd, message, words * sizeof(std::uint32_t));
       words = 0;
     }
-    const std::uint32_t m[] = {e->fake_input_id, (16u << 16) | keyboard_key_opcode, code, 0};
+    const std::uint32_t m[] = {e->fake_input_id, (16u << 16) | opcode, code, 0};
     std::copy(std::begin(m), std::end(m), message + words);
     words += 4;
-  }
-  if (words == 0) return;
+  };
+  for (int number = 1; number < static_cast<int>(std::size(button_is_held)); ++number)
+    if (button_is_held[number].exchange(false))
+      add(button_opcode, static_cast<std::uint32_t>(wayland::evdev_button(MouseButton{number})));
+  for (ModifierKey key : {ModifierKey::shift, ModifierKey::ctrl, ModifierKey::alt})
+    if (key_is_held[static_cast<int>(key)].exchange(false))
+      add(keyboard_key_opcode, static_cast<std::uint32_t>(wayland::evdev_key(key)));
+  for (std::uint32_t code = 0; code < 256; ++code)
+    if (code_is_held[code].exchange(false)) add(keyboard_key_opcode, code);
+  if (!any || !sent) return;
   const std::uint32_t sync[] = {1u, (12u << 16) | 0u, e->free_id};
   std::copy(std::begin(sync), std::end(sync), message + words);
   words += 3;
@@ -209,8 +214,8 @@ void FakeInputInjector::ensure_emergency() {
   auto prepared = std::make_unique<EmergencyConnection>();
   if (!prepared->open(connection_->name))
     throw InputError(
-        "Cannot hold Shift, Ctrl or Alt: KWin refused a second fake input, which "
-        "releases the keys if Tumblewick is killed.");
+        "Cannot hold a key or button: KWin refused a second fake input, which "
+        "releases them if Tumblewick is killed.");
   emergency_ = std::move(prepared);
   emergency = &emergency_->state;
   set_injected_key_releaser(emergency_release);
@@ -266,6 +271,10 @@ void FakeInputInjector::click_at_pointer(MouseButton button) {
 
 void FakeInputInjector::button_down(MouseButton button) {
   std::lock_guard lock(mutex_);
+  ensure_emergency();
+  // Marked before it goes down, so that no way out can miss it.
+  if (button.number > 0 && button.number < static_cast<int>(std::size(button_is_held)))
+    button_is_held[button.number] = true;
   if (std::find(held_buttons_.begin(), held_buttons_.end(), button) == held_buttons_.end())
     held_buttons_.push_back(button);
   send_button(connection_->fake_input, button, true);
@@ -278,6 +287,8 @@ void FakeInputInjector::button_up(MouseButton button) {
   held_buttons_.erase(std::remove(held_buttons_.begin(), held_buttons_.end(), button),
                       held_buttons_.end());
   finish("releasing a button");
+  if (button.number > 0 && button.number < static_cast<int>(std::size(button_is_held)))
+    button_is_held[button.number] = false;
 }
 
 void FakeInputInjector::key_down(ModifierKey key) {
@@ -406,6 +417,7 @@ void FakeInputInjector::release_held_keys() noexcept {
   held_.clear();
   wl_display_roundtrip(connection_->display);
   for (auto& held : key_is_held) held = false;
+  for (auto& held : button_is_held) held = false;
 }
 
 std::vector<ScreenRect> FakeInputInjector::screen_layout() {
