@@ -67,6 +67,17 @@ TEST_F(ActionsOnSway, EachActionReachesTheNativeWindowAsPlayed) {
 TEST_F(ActionsOnSway, AButtonHeldByAPlaybackComesUpWhenTheProgramIsTerminated) {
   NativeWindow window(*sway_, folder_);
   ASSERT_TRUE(window.ready()) << window.output() << sway_->log();
+  // The window takes clicks a moment after it says it is ready: one has to
+  // arrive before the held press can.
+  auto user = backend();
+  ASSERT_TRUE(eventually(
+      [&] {
+        user->injector().click(50, 50, platform::left_button);
+        return eventually(
+            [&] { return window.output().find("press 50 50 left") != std::string::npos; }, 500ms);
+      },
+      20s))
+      << window.output();
   auto run = std::make_unique<Child>(
       std::vector<std::string>{TUMBLEWICK_BINARY_DIR "/tumblewick", "click", "--at", "300,200",
                                "--hold", "600000"},
