@@ -111,7 +111,8 @@ std::string xkb_key_name(std::string_view name) {
                                                               {"\\", "backslash"},
                                                               {",", "comma"},
                                                               {".", "period"},
-                                                              {"/", "slash"}};
+                                                              {"/", "slash"},
+                                                              {"Escape", "Escape"}};
   if (name.size() >= 2 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9')
     return std::string(name);
   if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')

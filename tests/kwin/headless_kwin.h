@@ -30,7 +30,10 @@ enum class DesktopEntry { fake_input, absent };
 
 class HeadlessKwin {
 public:
-  explicit HeadlessKwin(DesktopEntry entry) {
+  // `granted`: programs of the tests' own that are copied beside the others
+  // and get fake input too (by their file names).
+  explicit HeadlessKwin(DesktopEntry entry, std::vector<fs::path> granted = {})
+      : granted_(std::move(granted)) {
     char pattern[] = "/tmp/tumblewick-kwin-XXXXXX";
     if (!mkdtemp(pattern)) {
       error_ = "cannot make a folder in /tmp";
@@ -50,6 +53,7 @@ public:
     // The user's keyboard and pointer of the tests, always offered.
     std::vector<std::string> with_fake_input = {"kwin_input"};
     if (entry == DesktopEntry::fake_input) with_fake_input.push_back("tumblewick");
+    for (const fs::path& program : granted_) with_fake_input.push_back(program.filename());
     for (const std::string& name : with_fake_input) {
       const fs::path exec = program(name);
       std::ofstream(home() / ".local/share/applications" /
@@ -184,7 +188,9 @@ private:
         {TUMBLEWICK_BINARY_DIR "/tests/native_press_window", "native_press_window"}};
     std::error_code ec;
     fs::create_directories(bin(), ec);
-    for (const auto& [from, name] : programs) {
+    std::vector<std::pair<fs::path, std::string>> all(std::begin(programs), std::end(programs));
+    for (const fs::path& program : granted_) all.emplace_back(program, program.filename());
+    for (const auto& [from, name] : all) {
       if (!fs::copy_file(from, bin() / name, fs::copy_options::overwrite_existing, ec)) {
         error_ = "cannot copy " + from.string() + " to " + bin().string() + ": " + ec.message();
         return false;
@@ -213,6 +219,7 @@ private:
     return full;
   }
 
+  std::vector<fs::path> granted_;
   fs::path dir_;
   fs::path log_;
   std::string bus_;

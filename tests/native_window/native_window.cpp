@@ -7,6 +7,13 @@
 // second press that makes a double click is also "double X Y BUTTON"; the
 // pointer leaving the window is "leave". With
 // --every-screen it covers every output, one window on each.
+//
+// Besides: "release X Y BUTTON" (BUTTON also back or forward); "wheel X Y
+// DIRECTION" for each notch of the wheel, DIRECTION up, down, left or right;
+// "motion X Y" while a button is held; after "key NAME", "combination TEXT"
+// for a key that is not a modifier, with the modifiers held ("Ctrl+S",
+// "Meta+Left"), and "text TEXT" when the press types something (UTF-8; a
+// control character as \xNN, since a line holds one event).
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -14,6 +21,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <cstdio>
 #include <memory>
@@ -27,6 +35,8 @@ const char* button_name(Qt::MouseButton button) {
     case Qt::LeftButton: return "left";
     case Qt::RightButton: return "right";
     case Qt::MiddleButton: return "middle";
+    case Qt::BackButton: return "back";
+    case Qt::ForwardButton: return "forward";
     default: return "other";
   }
 }
@@ -43,17 +53,65 @@ std::string modifier_names(Qt::KeyboardModifiers held) {
   return names.empty() ? "none" : names;
 }
 
+std::string escaped(const QString& text) {
+  std::string line;
+  for (char c : text.toStdString()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      line += c;
+      continue;
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02x", byte);
+    line += code;
+  }
+  return line;
+}
+
+bool is_modifier(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+         key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_Super_L ||
+         key == Qt::Key_Super_R || key == Qt::Key_Hyper_L || key == Qt::Key_Hyper_R;
+}
+
 class PressWindow final : public QWidget {
 protected:
+  // Full screen: the window sits at its output's logical position.
+  QPoint global(const QPointF& position) const {
+    return position.toPoint() + screen()->geometry().topLeft();
+  }
   void mousePressEvent(QMouseEvent* event) override {
-    // Full screen: the window sits at its output's logical position.
-    const QPoint at = event->position().toPoint() + screen()->geometry().topLeft();
+    const QPoint at = global(event->position());
     std::printf("press %d %d %s %s\n", at.x(), at.y(), button_name(event->button()),
                 modifier_names(event->modifiers()).c_str());
     std::fflush(stdout);
   }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const QPoint at = global(event->position());
+    std::printf("release %d %d %s\n", at.x(), at.y(), button_name(event->button()));
+    std::fflush(stdout);
+  }
+  // Without mouse tracking Qt reports motion only while a button is held.
+  void mouseMoveEvent(QMouseEvent* event) override {
+    const QPoint at = global(event->position());
+    std::printf("motion %d %d\n", at.x(), at.y());
+    std::fflush(stdout);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    // A notch is 120 eighths of a degree; finer wheels send parts of one.
+    // Qt counts a turn to the left as positive, like one away from the user.
+    wheel_ += event->angleDelta();
+    const QPoint at = global(event->position());
+    auto notches = [&](int& delta, const char* forward, const char* backward) {
+      for (; delta >= 120; delta -= 120) std::printf("wheel %d %d %s\n", at.x(), at.y(), forward);
+      for (; delta <= -120; delta += 120) std::printf("wheel %d %d %s\n", at.x(), at.y(), backward);
+    };
+    notches(wheel_.ry(), "up", "down");
+    notches(wheel_.rx(), "left", "right");
+    std::fflush(stdout);
+  }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    const QPoint at = event->position().toPoint() + screen()->geometry().topLeft();
+    const QPoint at = global(event->position());
     std::printf("double %d %d %s\n", at.x(), at.y(), button_name(event->button()));
     mousePressEvent(event);
   }
@@ -63,9 +121,16 @@ protected:
   }
   void keyPressEvent(QKeyEvent* event) override {
     std::printf("key %s\n", QKeySequence(event->key()).toString().toUtf8().constData());
+    if (!is_modifier(event->key()))
+      std::printf("combination %s\n",
+                  QKeySequence(event->keyCombination()).toString().toUtf8().constData());
+    if (!event->text().isEmpty()) std::printf("text %s\n", escaped(event->text()).c_str());
     std::fflush(stdout);
   }
   void paintEvent(QPaintEvent*) override {}
+
+private:
+  QPoint wheel_;
 };
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/typed_text.h"
 #include "platform/wayland/evdev_codes.h"
+#include "platform/wayland/keymap_keys.h"
 #include "platform/wayland/seat_pointer.h"
 
 namespace platform::gnome {
@@ -421,13 +423,58 @@ void MutterInjector::key_up(ModifierKey key) {
   held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
 }
 
+void MutterInjector::scroll(ScrollDirection direction, int notches) {
+  const wayland::AxisStep notch = wayland::axis_step(direction);
+  std::lock_guard lock(mutex_);
+  ensure_session();
+  for (int i = 0; i < notches; ++i)
+    session_call("NotifyPointerAxisDiscrete", {static_cast<uint>(notch.axis), notch.step},
+                 "turning the wheel");
+}
+
+void MutterInjector::send_keysym(std::uint32_t sym, bool pressed, const char* what) {
+  // Marked before it goes down, so that no way out can miss it.
+  if (pressed) held_keysyms_.push_back(sym);
+  session_call("NotifyKeyboardKeysym", {static_cast<uint>(sym), pressed}, what);
+  if (!pressed) {
+    auto last = std::find(held_keysyms_.rbegin(), held_keysyms_.rend(), sym);
+    if (last != held_keysyms_.rend()) held_keysyms_.erase(std::next(last).base());
+  }
+}
+
+void MutterInjector::press_keys(const KeyCombination& keys) {
+  const std::vector<xkb_keysym_t> syms = wayland::combination_keysyms(keys);
+  std::lock_guard lock(mutex_);
+  ensure_session();
+  for (xkb_keysym_t sym : syms) send_keysym(sym, true, "pressing keys");
+  for (auto sym = syms.rbegin(); sym != syms.rend(); ++sym)
+    send_keysym(*sym, false, "releasing keys");
+}
+
+void MutterInjector::type_text(const std::string& text) {
+  const std::vector<char32_t> characters = typed_characters(text);
+  wayland::refuse_untypable(characters, "GNOME");
+  std::lock_guard lock(mutex_);
+  ensure_session();
+  for (char32_t c : characters) {
+    const xkb_keysym_t sym = wayland::keysym_of_character(c);
+    send_keysym(sym, true, "typing");
+    send_keysym(sym, false, "typing");
+  }
+}
+
 void MutterInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
-  if ((held_.empty() && held_buttons_.empty()) || session_path_.empty()) {
+  if ((held_.empty() && held_buttons_.empty() && held_keysyms_.empty()) || session_path_.empty()) {
     held_.clear();
     held_buttons_.clear();
+    held_keysyms_.clear();
     return;
   }
+  for (auto sym = held_keysyms_.rbegin(); sym != held_keysyms_.rend(); ++sym)
+    call_bus(remote_desktop_service, QString::fromStdString(session_path_), session_interface,
+             "NotifyKeyboardKeysym", {static_cast<uint>(*sym), false});
+  held_keysyms_.clear();
   for (MouseButton button : held_buttons_)
     call_bus(remote_desktop_service, QString::fromStdString(session_path_), session_interface,
              "NotifyPointerButton", {wayland::evdev_button(button), false});

@@ -11,6 +11,7 @@
 
 #include <QVariantList>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,6 +58,11 @@ public:
   void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
+  // The wheel in notches; keys and text as keysyms, which the desktop types
+  // with its own layout's keys.
+  void scroll(ScrollDirection direction, int notches) override;
+  void press_keys(const KeyCombination& keys) override;
+  void type_text(const std::string& text) override;
   void release_held_keys() noexcept override;
   std::vector<ScreenRect> screen_layout() override;
   // mutter does not tell a client where the pointer is.
@@ -79,12 +85,14 @@ private:
   void move_locked(int x, int y);  // starts the session when there is none
   void session_call(const char* method, const QVariantList& arguments, const char* what);
   void send_key(ModifierKey key, bool pressed, const char* what);
+  void send_keysym(std::uint32_t keysym, bool pressed, const char* what);
 
   std::mutex mutex_;  // one operation at a time on the session
   std::string session_path_;
   std::vector<std::pair<std::string, std::string>> streams_;  // connector, stream object
   std::vector<ModifierKey> held_;
   std::vector<MouseButton> held_buttons_;
+  std::vector<std::uint32_t> held_keysyms_;  // of press_keys and type_text
 };
 
 }  // namespace platform::gnome

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "platform/gnome/mutter_injector.h"
+#include "platform/typed_text.h"
 #include "platform/wayland/evdev_codes.h"
+#include "platform/wayland/keymap_keys.h"
 
 namespace platform::gnome {
 namespace {
@@ -133,8 +135,55 @@ void PortalRouteInjector::key_up(ModifierKey key) {
   held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
 }
 
+void PortalRouteInjector::scroll(ScrollDirection direction, int notches) {
+  const wayland::AxisStep notch = wayland::axis_step(direction);
+  std::lock_guard lock(mutex_);
+  send([&] {
+    for (int i = 0; i < notches; ++i) session_->pointer_axis_discrete(notch.axis, notch.step);
+  });
+}
+
+void PortalRouteInjector::press_keys(const KeyCombination& keys) {
+  const std::vector<xkb_keysym_t> syms = wayland::combination_keysyms(keys);
+  std::lock_guard lock(mutex_);
+  send([&] {
+    for (xkb_keysym_t sym : syms) {
+      held_keysyms_.push_back(sym);  // before it goes down
+      session_->keyboard_keysym(sym, true);
+    }
+    for (auto sym = syms.rbegin(); sym != syms.rend(); ++sym) {
+      session_->keyboard_keysym(*sym, false);
+      held_keysyms_.pop_back();
+    }
+  });
+}
+
+void PortalRouteInjector::type_text(const std::string& text) {
+  const std::vector<char32_t> characters = typed_characters(text);
+  wayland::refuse_untypable(characters, "GNOME");
+  std::lock_guard lock(mutex_);
+  send([&] {
+    for (char32_t c : characters) {
+      const xkb_keysym_t sym = wayland::keysym_of_character(c);
+      held_keysyms_.push_back(sym);
+      session_->keyboard_keysym(sym, true);
+      session_->keyboard_keysym(sym, false);
+      held_keysyms_.pop_back();
+    }
+  });
+}
+
 void PortalRouteInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
+  for (auto sym = held_keysyms_.rbegin(); sym != held_keysyms_.rend(); ++sym) {
+    if (!session_) break;
+    try {
+      session_->keyboard_keysym(*sym, false);
+    } catch (const InputError&) {
+      session_.reset();  // it has ended, and let go of its keys with it
+    }
+  }
+  held_keysyms_.clear();
   // Without a session nothing is down: none is started for this.
   for (MouseButton button : held_buttons_) {
     if (!session_) break;

@@ -5,6 +5,7 @@
 // next run. The pointer moves by relative steps along the route from the
 // desktop's corner, with the monitor layout from mutter.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,11 @@ public:
   void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
+  // The wheel in notches; keys and text as keysyms, which the desktop types
+  // with its own layout's keys.
+  void scroll(ScrollDirection direction, int notches) override;
+  void press_keys(const KeyCombination& keys) override;
+  void type_text(const std::string& text) override;
   void release_held_keys() noexcept override;
   std::vector<ScreenRect> screen_layout() override;
   // Neither GNOME nor the portal tells a client where the pointer is.
@@ -52,6 +58,7 @@ private:
   std::unique_ptr<portal::RemoteDesktopSession> session_;
   std::vector<ModifierKey> held_;
   std::vector<MouseButton> held_buttons_;
+  std::vector<std::uint32_t> held_keysyms_;  // of press_keys and type_text
 };
 
 }  // namespace platform::gnome

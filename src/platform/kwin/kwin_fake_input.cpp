@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "fake-input-client-protocol.h"
+#include "platform/typed_text.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/evdev_codes.h"
+#include "platform/wayland/keymap_keys.h"
 #include "platform/wayland/outputs.h"
 
 namespace platform::kwin {
@@ -48,8 +50,14 @@ namespace {
 constexpr const char* application_name = "Tumblewick";
 constexpr const char* authentication_reason = "Plays recorded clicks back";
 
-// Lock-free state read by the release of last resort.
+// Lock-free state read by the release of last resort: the modifiers that
+// key_down holds, and any other key by its evdev code (a combination's, a
+// text's as it is typed).
 std::atomic<bool> key_is_held[3];
+std::atomic<bool> code_is_held[256];
+// Buttons by their number: KWin keeps a button of a fake input that has gone
+// down for good, so they are let go the same way.
+std::atomic<bool> button_is_held[32];
 
 // The release of last resort, for signal handlers and exit paths, where
 // libwayland may not be called: a second connection with a fake input of its
@@ -65,22 +73,34 @@ struct Emergency {
 std::atomic<Emergency*> emergency{nullptr};
 
 // org_kde_kwin_fake_input's requests in the order of the protocol.
-constexpr std::uint32_t keyboard_key_opcode = 10;
+constexpr std::uint32_t button_opcode = 2, keyboard_key_opcode = 10;
 
 void emergency_release() noexcept {
   Emergency* e = emergency.exchange(nullptr);
   if (!e) return;
-  std::uint32_t message[3 * 4 + 3];
+  std::uint32_t message[4 * 4 + 3];
   std::size_t words = 0;
-  const ModifierKey keys[] = {ModifierKey::shift, ModifierKey::ctrl, ModifierKey::alt};
-  for (ModifierKey key : keys) {
-    if (!key_is_held[static_cast<int>(key)].exchange(false)) continue;
-    const std::uint32_t m[] = {e->fake_input_id, (16u << 16) | keyboard_key_opcode,
-                               static_cast<std::uint32_t>(wayland::evdev_key(key)), 0};
+  bool any = false, sent = true;
+  // A full message goes out to make room; the sync goes with the last one.
+  auto add = [&](std::uint32_t opcode, std::uint32_t code) {
+    any = true;
+    if (words + 4 + 3 > std::size(message)) {
+      sent = sent && wayland::send_all(e->fd, message, words * sizeof(std::uint32_t));
+      words = 0;
+    }
+    const std::uint32_t m[] = {e->fake_input_id, (16u << 16) | opcode, code, 0};
     std::copy(std::begin(m), std::end(m), message + words);
     words += 4;
-  }
-  if (words == 0) return;
+  };
+  for (int number = 1; number < static_cast<int>(std::size(button_is_held)); ++number)
+    if (button_is_held[number].exchange(false))
+      add(button_opcode, static_cast<std::uint32_t>(wayland::evdev_button(MouseButton{number})));
+  for (ModifierKey key : {ModifierKey::shift, ModifierKey::ctrl, ModifierKey::alt})
+    if (key_is_held[static_cast<int>(key)].exchange(false))
+      add(keyboard_key_opcode, static_cast<std::uint32_t>(wayland::evdev_key(key)));
+  for (std::uint32_t code = 0; code < 256; ++code)
+    if (code_is_held[code].exchange(false)) add(keyboard_key_opcode, code);
+  if (!any || !sent) return;
   const std::uint32_t sync[] = {1u, (12u << 16) | 0u, e->free_id};
   std::copy(std::begin(sync), std::end(sync), message + words);
   words += 3;
@@ -194,8 +214,8 @@ void FakeInputInjector::ensure_emergency() {
   auto prepared = std::make_unique<EmergencyConnection>();
   if (!prepared->open(connection_->name))
     throw InputError(
-        "Cannot hold Shift, Ctrl or Alt: KWin refused a second fake input, which "
-        "releases the keys if Tumblewick is killed.");
+        "Cannot hold a key or button: KWin refused a second fake input, which "
+        "releases them if Tumblewick is killed.");
   emergency_ = std::move(prepared);
   emergency = &emergency_->state;
   set_injected_key_releaser(emergency_release);
@@ -251,6 +271,10 @@ void FakeInputInjector::click_at_pointer(MouseButton button) {
 
 void FakeInputInjector::button_down(MouseButton button) {
   std::lock_guard lock(mutex_);
+  ensure_emergency();
+  // Marked before it goes down, so that no way out can miss it.
+  if (button.number > 0 && button.number < static_cast<int>(std::size(button_is_held)))
+    button_is_held[button.number] = true;
   if (std::find(held_buttons_.begin(), held_buttons_.end(), button) == held_buttons_.end())
     held_buttons_.push_back(button);
   send_button(connection_->fake_input, button, true);
@@ -263,6 +287,8 @@ void FakeInputInjector::button_up(MouseButton button) {
   held_buttons_.erase(std::remove(held_buttons_.begin(), held_buttons_.end(), button),
                       held_buttons_.end());
   finish("releasing a button");
+  if (button.number > 0 && button.number < static_cast<int>(std::size(button_is_held)))
+    button_is_held[button.number] = false;
 }
 
 void FakeInputInjector::key_down(ModifierKey key) {
@@ -287,9 +313,101 @@ void FakeInputInjector::key_up(ModifierKey key) {
   key_is_held[static_cast<int>(key)] = false;
 }
 
+void FakeInputInjector::scroll(ScrollDirection direction, int notches) {
+  const bool vertical = direction == ScrollDirection::up || direction == ScrollDirection::down;
+  // Down and right count up. Fake input's axis carries no notch, so clients
+  // count its length: Qt reads 12 of its eighths of a degree per unit, and 10
+  // units are the 120 of one notch.
+  const int sign = direction == ScrollDirection::down || direction == ScrollDirection::right ? 1
+                                                                                             : -1;
+  std::lock_guard lock(mutex_);
+  wl_display_dispatch_pending(connection_->display);
+  for (int i = 0; i < notches; ++i)
+    org_kde_kwin_fake_input_axis(
+        connection_->fake_input,
+        vertical ? WL_POINTER_AXIS_VERTICAL_SCROLL : WL_POINTER_AXIS_HORIZONTAL_SCROLL,
+        wl_fixed_from_int(10 * sign));
+  finish("turning the wheel");
+}
+
+void FakeInputInjector::send_code(std::uint32_t code, bool pressed) {
+  // Marked before it goes down, so that no way out can miss it.
+  if (pressed) code_is_held[code & 0xff] = true;
+  org_kde_kwin_fake_input_keyboard_key(
+      connection_->fake_input, code,
+      pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+  if (!pressed) code_is_held[code & 0xff] = false;
+}
+
+namespace {
+// KWin's fake input presses keys by their codes, which KWin reads through the
+// layout its keyboards have: the layout it gives every client.
+wayland::KeymapPtr kwin_layout() {
+  if (auto keymap = wayland::read_seat_keymap()) return keymap;
+  return wayland::default_keymap();
+}
+}  // namespace
+
+void FakeInputInjector::press_keys(const KeyCombination& keys) {
+  const std::string what = "Cannot press " + combination_text(keys);
+  const xkb_keysym_t sym = wayland::keysym_of_key_name(keys.key);
+  if (sym == XKB_KEY_NoSymbol) throw InputError(what + ": '" + keys.key + "' is not a key name.");
+  const wayland::KeymapPtr layout = kwin_layout();
+  const auto place = layout ? wayland::find_key(layout.get(), sym) : std::nullopt;
+  if (!place) throw InputError(what + ": KWin's keyboard layout has no " + keys.key + " key.");
+  std::vector<std::uint32_t> codes;
+  const std::pair<unsigned, int> modifiers[] = {{modifier::ctrl, KEY_LEFTCTRL},
+                                                {modifier::alt, KEY_LEFTALT},
+                                                {modifier::shift, KEY_LEFTSHIFT},
+                                                {modifier::super, KEY_LEFTMETA}};
+  for (auto [bit, code] : modifiers)
+    if (keys.modifiers & bit) codes.push_back(static_cast<std::uint32_t>(code));
+  if (place->shift && !(keys.modifiers & modifier::shift)) codes.push_back(KEY_LEFTSHIFT);
+  codes.push_back(place->evdev);
+  std::lock_guard lock(mutex_);
+  ensure_emergency();
+  for (std::uint32_t code : codes) send_code(code, true);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) send_code(*code, false);
+  finish("pressing keys");
+}
+
+void FakeInputInjector::type_text(const std::string& text) {
+  const std::vector<char32_t> characters = typed_characters(text);
+  const wayland::KeymapPtr layout = kwin_layout();
+  if (!layout) throw InputError("Cannot type: KWin's keyboard layout cannot be read.");
+  // Fake input has keys only: what the layout lacks cannot be typed here.
+  if (const std::string missing = wayland::untypable_characters(layout.get(), characters);
+      !missing.empty())
+    throw InputError("Cannot type the text: KWin's keyboard layout has no key for " + missing +
+                     ", and KWin's fake input can only press the layout's keys.");
+  std::lock_guard lock(mutex_);
+  ensure_emergency();
+  // A round trip now and then keeps KWin from falling far behind, and the
+  // focused client with it.
+  constexpr std::size_t per_round = 100;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const auto place = wayland::find_key(layout.get(), wayland::keysym_of_character(characters[i]));
+    if (place->shift) send_code(KEY_LEFTSHIFT, true);
+    send_code(place->evdev, true);
+    send_code(place->evdev, false);
+    if (place->shift) send_code(KEY_LEFTSHIFT, false);
+    if ((i + 1) % per_round == 0) finish("typing");
+  }
+  finish("typing");
+}
+
 void FakeInputInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
-  if (held_.empty() && held_buttons_.empty()) return;
+  bool codes_held = false;
+  for (std::uint32_t code = 0; code < 256; ++code)
+    if (code_is_held[code]) {
+      codes_held = true;
+      send_code(code, false);
+    }
+  if (held_.empty() && held_buttons_.empty()) {
+    if (codes_held) wl_display_roundtrip(connection_->display);
+    return;
+  }
   for (MouseButton button : held_buttons_) send_button(connection_->fake_input, button, false);
   held_buttons_.clear();
   for (ModifierKey key : held_)
@@ -299,6 +417,7 @@ void FakeInputInjector::release_held_keys() noexcept {
   held_.clear();
   wl_display_roundtrip(connection_->display);
   for (auto& held : key_is_held) held = false;
+  for (auto& held : button_is_held) held = false;
 }
 
 std::vector<ScreenRect> FakeInputInjector::screen_layout() {

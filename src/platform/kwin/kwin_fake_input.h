@@ -4,6 +4,7 @@
 // desktop entry (matched by the path in its Exec line) lists it in
 // X-KDE-Wayland-Interfaces; the installed entry does.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,11 @@ public:
   void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
+  // The wheel through fake input's axis events.
+  void scroll(ScrollDirection direction, int notches) override;
+  void press_keys(const KeyCombination& keys) override;
+  // Refused, before anything is typed, when KWin's layout lacks a character.
+  void type_text(const std::string& text) override;
   void release_held_keys() noexcept override;
   std::vector<ScreenRect> screen_layout() override;
   std::optional<ScreenPoint> pointer_position() override { return std::nullopt; }
@@ -55,6 +61,7 @@ public:
 private:
   explicit FakeInputInjector(std::unique_ptr<Connection> connection);
   void ensure_emergency();
+  void send_code(std::uint32_t code, bool pressed);  // no wait; marks it for the release
   std::vector<ScreenRect> screen_layout_locked();
   void send_motion(int x, int y);  // no wait; throws for a point off every output
   void finish(const char* what);   // waits for the compositor; throws when the connection broke

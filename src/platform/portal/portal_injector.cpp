@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/typed_text.h"
 #include "platform/wayland/evdev_codes.h"
+#include "platform/wayland/keymap_keys.h"
 
 namespace platform::portal {
 namespace {
@@ -107,8 +109,48 @@ void PortalInjector::key_up(ModifierKey key) {
   held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
 }
 
+void PortalInjector::scroll(ScrollDirection direction, int notches) {
+  const wayland::AxisStep notch = wayland::axis_step(direction);
+  std::lock_guard lock(mutex_);
+  for (int i = 0; i < notches; ++i) session_->pointer_axis_discrete(notch.axis, notch.step);
+}
+
+void PortalInjector::press_keys(const KeyCombination& keys) {
+  const std::vector<xkb_keysym_t> syms = wayland::combination_keysyms(keys);
+  std::lock_guard lock(mutex_);
+  for (xkb_keysym_t sym : syms) {
+    held_keysyms_.push_back(sym);  // before it goes down
+    session_->keyboard_keysym(sym, true);
+  }
+  for (auto sym = syms.rbegin(); sym != syms.rend(); ++sym) {
+    session_->keyboard_keysym(*sym, false);
+    held_keysyms_.pop_back();
+  }
+}
+
+void PortalInjector::type_text(const std::string& text) {
+  const std::vector<char32_t> characters = typed_characters(text);
+  wayland::refuse_untypable(characters, "The desktop");
+  std::lock_guard lock(mutex_);
+  for (char32_t c : characters) {
+    const xkb_keysym_t sym = wayland::keysym_of_character(c);
+    held_keysyms_.push_back(sym);
+    session_->keyboard_keysym(sym, true);
+    session_->keyboard_keysym(sym, false);
+    held_keysyms_.pop_back();
+  }
+}
+
 void PortalInjector::release_held_keys() noexcept {
   std::lock_guard lock(mutex_);
+  for (auto sym = held_keysyms_.rbegin(); sym != held_keysyms_.rend(); ++sym) {
+    try {
+      session_->keyboard_keysym(*sym, false);
+    } catch (const InputError&) {
+      // The session has ended: nothing more can be sent through it.
+    }
+  }
+  held_keysyms_.clear();
   for (MouseButton button : held_buttons_) {
     try {
       session_->pointer_button(wayland::evdev_button(button), false);

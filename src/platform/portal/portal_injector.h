@@ -6,6 +6,7 @@
 // when a monitor has its top-left corner at the desktop's top-left corner;
 // other layouts are refused with a message that says so.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,11 @@ public:
   void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
+  // The wheel in notches; keys and text as keysyms, which the desktop types
+  // with its own layout's keys.
+  void scroll(ScrollDirection direction, int notches) override;
+  void press_keys(const KeyCombination& keys) override;
+  void type_text(const std::string& text) override;
   void release_held_keys() noexcept override;
   std::vector<ScreenRect> screen_layout() override { return layout_(); }
   std::optional<ScreenPoint> pointer_position() override { return std::nullopt; }
@@ -50,6 +56,7 @@ private:
   std::function<std::vector<ScreenRect>()> layout_;
   std::vector<ModifierKey> held_;
   std::vector<MouseButton> held_buttons_;
+  std::vector<std::uint32_t> held_keysyms_;  // of press_keys and type_text
 };
 
 }  // namespace platform::portal

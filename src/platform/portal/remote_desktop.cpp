@@ -169,6 +169,17 @@ void RemoteDesktopSession::keyboard_keycode(int code, bool pressed) {
                  {code, QVariant::fromValue(static_cast<uint>(pressed ? 1 : 0))});
 }
 
+void RemoteDesktopSession::keyboard_keysym(std::uint32_t keysym, bool pressed) {
+  state_->notify(
+      QStringLiteral("NotifyKeyboardKeysym"),
+      {static_cast<int>(keysym), QVariant::fromValue(static_cast<uint>(pressed ? 1 : 0))});
+}
+
+void RemoteDesktopSession::pointer_axis_discrete(std::uint32_t axis, int steps) {
+  state_->notify(QStringLiteral("NotifyPointerAxisDiscrete"),
+                 {QVariant::fromValue(static_cast<uint>(axis)), steps});
+}
+
 const std::string& RemoteDesktopSession::restore_token() const { return state_->restore_token; }
 std::uint32_t RemoteDesktopSession::devices() const { return state_->devices; }
 

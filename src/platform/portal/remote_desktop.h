@@ -42,6 +42,11 @@ public:
   // `code` is a Linux evdev code (BTN_LEFT, KEY_LEFTSHIFT).
   void pointer_button(int code, bool pressed);
   void keyboard_keycode(int code, bool pressed);
+  // An X keysym, which the desktop types with whatever keys and levels its
+  // layout has for it.
+  void keyboard_keysym(std::uint32_t keysym, bool pressed);
+  // Wheel notches: axis 0 vertical, 1 horizontal; `steps` count down and right.
+  void pointer_axis_discrete(std::uint32_t axis, int steps);
 
   // The token to restore this session next time (empty unless the portal gave one).
   const std::string& restore_token() const;

@@ -15,8 +15,10 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/typed_text.h"
 #include "platform/wayland/connection.h"
 #include "platform/wayland/evdev_codes.h"
+#include "platform/wayland/keymap_keys.h"
 #include "platform/wayland/outputs.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -66,8 +68,11 @@ const wl_registry_listener Connection::registry_listener = {
 
 namespace {
 
-// Lock-free state read by the release of last resort.
+// Lock-free state read by the release of last resort: the modifiers that
+// key_down holds, and any other key by its evdev code (the keys of a
+// combination, those of a text as it is typed).
 std::atomic<bool> key_is_held[3];
+std::atomic<bool> code_is_held[256];
 
 std::uint32_t now_ms() {
   using namespace std::chrono;
@@ -85,11 +90,12 @@ struct KeyWire {
   int fd = -1;
   std::uint32_t keyboard_id = 0;
   std::atomic<std::uint32_t> next_id{0};  // the next object id the compositor expects
-  std::uint32_t masks[3] = {};            // shift, ctrl, alt in the keymap sent
+  std::uint32_t masks[4] = {};            // shift, ctrl, alt, super in the keymap sent
 };
 std::atomic<KeyWire*> armed_wire{nullptr};
 
-constexpr std::uint32_t key_opcode = 1, modifiers_opcode = 2;
+constexpr std::uint32_t keymap_opcode = 0, key_opcode = 1, modifiers_opcode = 2;
+constexpr int modifier_codes[4] = {KEY_LEFTSHIFT, KEY_LEFTCTRL, KEY_LEFTALT, KEY_LEFTMETA};
 
 struct Message {
   std::uint32_t words[6 * 4 + 3];
@@ -107,8 +113,8 @@ bool send_all(int fd, const Message& m) noexcept {
 
 std::uint32_t depressed_mask(const KeyWire& wire) noexcept {
   std::uint32_t mask = 0;
-  for (int i = 0; i < 3; ++i)
-    if (key_is_held[i]) mask |= wire.masks[i];
+  for (int i = 0; i < 4; ++i)
+    if ((i < 3 && key_is_held[i]) || code_is_held[modifier_codes[i]]) mask |= wire.masks[i];
   return mask;
 }
 
@@ -120,12 +126,21 @@ void emergency_release() noexcept {
   if (!wire) return;
   Message m;
   bool any = false;
-  const int codes[] = {KEY_LEFTSHIFT, KEY_LEFTCTRL, KEY_LEFTALT};
   for (int i = 0; i < 3; ++i) {
     if (!key_is_held[i].exchange(false)) continue;
     any = true;
     m.add(wire->keyboard_id, key_opcode,
-          {0, static_cast<std::uint32_t>(codes[i]), WL_KEYBOARD_KEY_STATE_RELEASED});
+          {0, static_cast<std::uint32_t>(modifier_codes[i]), WL_KEYBOARD_KEY_STATE_RELEASED});
+  }
+  // A message has room for six keys; the others go in messages of their own.
+  for (std::uint32_t code = 0; code < 256; ++code) {
+    if (!code_is_held[code].exchange(false)) continue;
+    any = true;
+    if (m.count + 5 > std::size(m.words)) {
+      if (!send_all(wire->fd, m)) return;
+      m.count = 0;
+    }
+    m.add(wire->keyboard_id, key_opcode, {0, code, WL_KEYBOARD_KEY_STATE_RELEASED});
   }
   if (!any) return;
   m.add(wire->keyboard_id, modifiers_opcode, {0, 0, 0, 0});
@@ -133,11 +148,11 @@ void emergency_release() noexcept {
   if (send_all(wire->fd, m)) wayland::wait_for_answer(wire->fd);
 }
 
-// Sends `m` with a sync after it and waits for the sync's answer.
-bool send_and_wait(KeyWire& wire, Message m) {
+// Sends `words` with a sync after them and waits for the sync's answer.
+bool send_and_wait(KeyWire& wire, std::vector<std::uint32_t> words) {
   const std::uint32_t callback = wire.next_id++;
-  m.add(1, 0, {callback});
-  if (!send_all(wire.fd, m)) return false;
+  words.insert(words.end(), {1, (12u << 16) | 0u, callback});
+  if (!wayland::send_all(wire.fd, words.data(), words.size() * sizeof(std::uint32_t))) return false;
   unsigned char buffer[4096];
   std::size_t have = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -167,10 +182,21 @@ bool send_and_wait(KeyWire& wire, Message m) {
   return false;
 }
 
+bool send_and_wait(KeyWire& wire, const Message& m) {
+  return send_and_wait(wire, std::vector<std::uint32_t>(m.words, m.words + m.count));
+}
+
+void add_request(std::vector<std::uint32_t>& words, std::uint32_t object, std::uint32_t opcode,
+                 std::initializer_list<std::uint32_t> args) {
+  words.push_back(object);
+  words.push_back(static_cast<std::uint32_t>((8 + 4 * args.size()) << 16) | opcode);
+  words.insert(words.end(), args);
+}
+
 // The keymap sent to the compositor, and the modifier mask of each key in it.
 struct Keymap {
   std::string text;
-  std::uint32_t masks[3] = {};
+  std::uint32_t masks[4] = {};
 };
 
 Keymap compile_keymap() {
@@ -185,8 +211,9 @@ Keymap compile_keymap() {
       result.text = s;
       std::free(s);
     }
-    const char* names[3] = {XKB_MOD_NAME_SHIFT, XKB_MOD_NAME_CTRL, XKB_MOD_NAME_ALT};
-    for (int i = 0; i < 3; ++i) {
+    const char* names[4] = {XKB_MOD_NAME_SHIFT, XKB_MOD_NAME_CTRL, XKB_MOD_NAME_ALT,
+                            XKB_MOD_NAME_LOGO};
+    for (int i = 0; i < 4; ++i) {
       const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, names[i]);
       if (index != XKB_MOD_INVALID) result.masks[i] = 1u << index;
     }
@@ -215,6 +242,39 @@ int keymap_fd(const std::string& keymap) {
   return fd;
 }
 
+// Sends the keyboard a keymap by hand, as its keys are: the file travels
+// beside the request. The compositor reads it before the keys that follow.
+bool send_keymap(KeyWire& wire, const std::string& keymap) {
+  const int fd = keymap_fd(keymap);
+  if (fd < 0) return false;
+  std::uint32_t words[4] = {wire.keyboard_id, (16u << 16) | keymap_opcode,
+                            WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1,
+                            static_cast<std::uint32_t>(keymap.size() + 1)};
+  iovec part{words, sizeof words};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* header = CMSG_FIRSTHDR(&message);
+  header->cmsg_level = SOL_SOCKET;
+  header->cmsg_type = SCM_RIGHTS;
+  header->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+  ssize_t sent = 0;
+  do {
+    sent = ::sendmsg(wire.fd, &message, MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  ::close(fd);
+  return sent == static_cast<ssize_t>(sizeof words);
+}
+
+// How many characters go out before the compositor is waited for: it passes
+// each key on to the focused client, whose buffer on the compositor's side
+// is small, and a client that falls too far behind is cut off.
+constexpr std::size_t TYPED_PER_ROUND = 100;
+
 }  // namespace
 
 // The keyboard's own connection (KeyWire above).
@@ -223,6 +283,8 @@ struct KeyConnection : wayland::WireConnection {
   zwp_virtual_keyboard_manager_v1* manager = nullptr;
   zwp_virtual_keyboard_v1* keyboard = nullptr;
   KeyWire wire;
+  std::string keymap;         // the user's layout, as sent at the start
+  wayland::KeymapPtr layout;  // the same, compiled, to find keys in
 
   ~KeyConnection() {
     KeyWire* mine = &wire;
@@ -231,7 +293,7 @@ struct KeyConnection : wayland::WireConnection {
     if (manager) zwp_virtual_keyboard_manager_v1_destroy(manager);
     if (seat) wl_seat_destroy(seat);
   }
-  bool open(const std::string& name, const std::string& keymap, const std::uint32_t masks[3]) {
+  bool open(const std::string& name, const std::string& keymap, const std::uint32_t masks[4]) {
     display = wl_display_connect(name.empty() ? nullptr : name.c_str());
     if (!display) return false;
     registry = wl_display_get_registry(display);
@@ -265,8 +327,10 @@ struct KeyConnection : wayland::WireConnection {
     wire.fd = socket_fd();
     wire.keyboard_id = wl_proxy_get_id(reinterpret_cast<wl_proxy*>(keyboard));
     wire.next_id = highest_id + 1;
-    std::copy(masks, masks + 3, wire.masks);
-    return true;
+    std::copy(masks, masks + 4, wire.masks);
+    this->keymap = keymap;
+    layout = wayland::compile_keymap_text(keymap);
+    return layout != nullptr;
   }
 };
 
@@ -302,25 +366,25 @@ void WlrootsInjector::finish(const char* what) {
   wayland::finish_requests(connection_->display, what);
 }
 
-void WlrootsInjector::ensure_keyboard() {
+void WlrootsInjector::ensure_keyboard(const char* what) {
   Connection& c = *connection_;
   if (keys_) return;
   if (!c.keyboard_manager || !c.seat)
-    throw InputError(
-        "Cannot hold Shift, Ctrl or Alt: this Wayland desktop offers no virtual "
-        "keyboard (zwp_virtual_keyboard_manager_v1).");
+    throw InputError(std::string(what) +
+                     ": this Wayland desktop offers no virtual "
+                     "keyboard (zwp_virtual_keyboard_manager_v1).");
   const Keymap compiled = compile_keymap();
   if (compiled.text.empty())
-    throw InputError(
-        "Cannot hold Shift, Ctrl or Alt: no keyboard layout could be compiled "
-        "(is xkb-data installed?).");
+    throw InputError(std::string(what) +
+                     ": no keyboard layout could be compiled "
+                     "(is xkb-data installed?).");
   // One keymap for the connection, and a round trip before the first key:
   // the compositor drops keys that come before it has the keymap.
   auto keys = std::make_unique<KeyConnection>();
   if (!keys->open(c.name, compiled.text, compiled.masks))
-    throw InputError(
-        "Cannot hold Shift, Ctrl or Alt: the Wayland compositor refused a virtual "
-        "keyboard.");
+    throw InputError(std::string(what) +
+                     ": the Wayland compositor refused a virtual "
+                     "keyboard.");
   keys_ = std::move(keys);
   armed_wire = &keys_->wire;
   set_injected_key_releaser(emergency_release);
@@ -420,14 +484,122 @@ void WlrootsInjector::button_up(MouseButton button) {
 
 void WlrootsInjector::key_down(ModifierKey key) {
   std::lock_guard lock(mutex_);
-  ensure_keyboard();
+  ensure_keyboard("Cannot hold Shift, Ctrl or Alt");
   send_key(key, true);
 }
 
 void WlrootsInjector::key_up(ModifierKey key) {
   std::lock_guard lock(mutex_);
-  ensure_keyboard();
+  ensure_keyboard("Cannot hold Shift, Ctrl or Alt");
   send_key(key, false);
+}
+
+void WlrootsInjector::scroll(ScrollDirection direction, int notches) {
+  const bool vertical = direction == ScrollDirection::up || direction == ScrollDirection::down;
+  // Down and right count up, as on a real wheel; 15 is a notch's length as
+  // libinput reports one, beside the notch itself for clients that count notches.
+  const int sign = direction == ScrollDirection::down || direction == ScrollDirection::right ? 1
+                                                                                             : -1;
+  const std::uint32_t axis = vertical ? WL_POINTER_AXIS_VERTICAL_SCROLL
+                                      : WL_POINTER_AXIS_HORIZONTAL_SCROLL;
+  std::lock_guard lock(mutex_);
+  wl_display_dispatch_pending(connection_->display);
+  for (int i = 0; i < notches; ++i) {
+    zwlr_virtual_pointer_v1_axis_source(connection_->pointer, WL_POINTER_AXIS_SOURCE_WHEEL);
+    zwlr_virtual_pointer_v1_axis_discrete(connection_->pointer, now_ms(), axis,
+                                          wl_fixed_from_int(15 * sign), sign);
+    zwlr_virtual_pointer_v1_frame(connection_->pointer);
+  }
+  finish("turning the wheel");
+}
+
+void WlrootsInjector::send_codes(const std::vector<std::uint32_t>& codes, const char* what) {
+  KeyWire& wire = keys_->wire;
+  // Each key down in order, then up in the opposite order, each with the
+  // modifiers it leaves held.
+  std::vector<std::uint32_t> words;
+  for (std::uint32_t code : codes) {
+    code_is_held[code & 0xff] = true;  // before it goes down
+    add_request(words, wire.keyboard_id, key_opcode,
+                {now_ms(), code, WL_KEYBOARD_KEY_STATE_PRESSED});
+    add_request(words, wire.keyboard_id, modifiers_opcode, {depressed_mask(wire), 0, 0, 0});
+  }
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+    add_request(words, wire.keyboard_id, key_opcode,
+                {now_ms(), *code, WL_KEYBOARD_KEY_STATE_RELEASED});
+    code_is_held[*code & 0xff] = false;
+    add_request(words, wire.keyboard_id, modifiers_opcode, {depressed_mask(wire), 0, 0, 0});
+  }
+  if (!send_and_wait(wire, std::move(words)))
+    throw InputError(std::string(what) + ": the Wayland compositor did not take the keys.");
+}
+
+void WlrootsInjector::press_keys(const KeyCombination& keys) {
+  const std::string what = "Cannot press " + combination_text(keys);
+  const xkb_keysym_t sym = wayland::keysym_of_key_name(keys.key);
+  if (sym == XKB_KEY_NoSymbol) throw InputError(what + ": '" + keys.key + "' is not a key name.");
+  std::lock_guard lock(mutex_);
+  ensure_keyboard(what.c_str());
+  const auto place = wayland::find_key(keys_->layout.get(), sym);
+  if (!place) throw InputError(what + ": the keyboard layout has no " + keys.key + " key.");
+  std::vector<std::uint32_t> codes;
+  const std::pair<unsigned, int> modifiers[] = {{modifier::ctrl, KEY_LEFTCTRL},
+                                                {modifier::alt, KEY_LEFTALT},
+                                                {modifier::shift, KEY_LEFTSHIFT},
+                                                {modifier::super, KEY_LEFTMETA}};
+  for (auto [bit, code] : modifiers)
+    if (keys.modifiers & bit) codes.push_back(static_cast<std::uint32_t>(code));
+  if (place->shift && !(keys.modifiers & modifier::shift)) codes.push_back(KEY_LEFTSHIFT);
+  codes.push_back(place->evdev);
+  send_codes(codes, what.c_str());
+}
+
+void WlrootsInjector::type_text(const std::string& text) {
+  const std::vector<char32_t> characters = typed_characters(text);
+  std::lock_guard lock(mutex_);
+  ensure_keyboard("Cannot type");
+  KeyWire& wire = keys_->wire;
+  // The text goes through keymaps of its own, each with the next characters
+  // on keys of one level, whatever the user's layout; the layout comes back after.
+  struct Restore {
+    KeyConnection& keys;
+    bool needed = false;
+    ~Restore() {
+      if (needed) send_keymap(keys.wire, keys.keymap);
+    }
+  } restore{*keys_};
+  for (std::size_t at = 0; at < characters.size();) {
+    std::vector<xkb_keysym_t> keysyms;
+    std::vector<std::uint32_t> codes;  // the evdev code of each character from `at`
+    std::size_t end = at;
+    for (; end < characters.size(); ++end) {
+      const xkb_keysym_t sym = wayland::keysym_of_character(characters[end]);
+      auto found = std::find(keysyms.begin(), keysyms.end(), sym);
+      if (found == keysyms.end()) {
+        if (keysyms.size() == wayland::TYPING_KEYS) break;
+        found = keysyms.insert(keysyms.end(), sym);
+      }
+      codes.push_back(static_cast<std::uint32_t>(found - keysyms.begin()) + 1);
+    }
+    restore.needed = true;
+    if (!send_keymap(wire, wayland::typing_keymap(keysyms)))
+      throw InputError("Cannot type: the Wayland compositor did not take the keymap.");
+    for (std::size_t i = 0; i < codes.size(); i += TYPED_PER_ROUND) {
+      std::vector<std::uint32_t> words;
+      const std::size_t last = std::min(codes.size(), i + TYPED_PER_ROUND);
+      for (std::size_t k = i; k < last; ++k) code_is_held[codes[k]] = true;  // before they go down
+      for (std::size_t k = i; k < last; ++k) {
+        add_request(words, wire.keyboard_id, key_opcode,
+                    {now_ms(), codes[k], WL_KEYBOARD_KEY_STATE_PRESSED});
+        add_request(words, wire.keyboard_id, key_opcode,
+                    {now_ms(), codes[k], WL_KEYBOARD_KEY_STATE_RELEASED});
+      }
+      const bool taken = send_and_wait(wire, std::move(words));
+      for (std::size_t k = i; k < last; ++k) code_is_held[codes[k]] = false;
+      if (!taken) throw InputError("Cannot type: the Wayland compositor did not take the keys.");
+    }
+    at = end;
+  }
 }
 
 void WlrootsInjector::release_held_keys() noexcept {
@@ -442,6 +614,16 @@ void WlrootsInjector::release_held_keys() noexcept {
     }
   }
   if (!keys_) return;
+  std::vector<std::uint32_t> words;
+  for (std::uint32_t code = 0; code < 256; ++code)
+    if (code_is_held[code].exchange(false))
+      add_request(words, keys_->wire.keyboard_id, key_opcode,
+                  {now_ms(), code, WL_KEYBOARD_KEY_STATE_RELEASED});
+  if (!words.empty()) {
+    add_request(words, keys_->wire.keyboard_id, modifiers_opcode,
+                {depressed_mask(keys_->wire), 0, 0, 0});
+    send_and_wait(keys_->wire, std::move(words));
+  }
   for (ModifierKey key : {ModifierKey::shift, ModifierKey::ctrl, ModifierKey::alt}) {
     if (!key_is_held[static_cast<int>(key)]) continue;
     try {

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <poll.h>
 #include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,10 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/typed_text.h"
 
 namespace platform::x11 {
 namespace {
@@ -28,6 +33,11 @@ std::atomic<bool> button_is_held[256];
 // A layout older than this is read again even without a RandR event: a
 // monitor set with xrandr --setmonitor sends none.
 constexpr double LAYOUT_LIFETIME = 1.0;
+
+// How long a borrowed keycode keeps its character after its last stroke. A
+// client reads the new map when the mapping's notice reaches it, which can be
+// after a restore that follows at once: it would then find nothing on the key.
+constexpr auto MAP_SETTLE = std::chrono::milliseconds(200);
 
 double seconds_now() {
   using namespace std::chrono;
@@ -122,6 +132,112 @@ bool disarm_emergency_release(Display* display) {
   return emergency_written.load();
 }
 
+// The keyboard map as the server has it, read once per operation; characters
+// that it lacks are lent a spare keycode (one that no key of the layout uses)
+// and the map is given back when this ends.
+class X11Injector::KeyMap {
+public:
+  explicit KeyMap(Display* display) : display_(display) {
+    XDisplayKeycodes(display, &min_, &max_);
+    const int count = max_ - min_ + 1;
+    KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(min_), count, &per_);
+    if (!syms || per_ < 1) {
+      if (syms) XFree(syms);
+      throw InputError("Cannot press keys: XGetKeyboardMapping failed.");
+    }
+    // The plain level of every key first, so that a character sitting on a
+    // key of its own is not typed with Shift on another.
+    for (int level = 0; level < std::min(per_, 2); ++level)
+      for (int i = 0; i < count; ++i)
+        if (const KeySym sym = syms[i * per_ + level]; sym != NoSymbol)
+          places_.try_emplace(sym, Stroke{static_cast<KeyCode>(min_ + i), level == 1});
+    for (int i = 0; i < count; ++i) {
+      bool empty = true;
+      for (int level = 0; level < per_; ++level)
+        empty = empty && syms[i * per_ + level] == NoSymbol;
+      // Keycodes below 8 never reach a client; XTEST refuses them.
+      if (empty && min_ + i >= 8) spare_.push_back(static_cast<KeyCode>(min_ + i));
+    }
+    XFree(syms);
+  }
+  ~KeyMap() { give_back(); }
+  KeyMap(const KeyMap&) = delete;
+  KeyMap& operator=(const KeyMap&) = delete;
+
+  Stroke stroke_for(KeySym sym, const char* what) {
+    if (auto found = places_.find(sym); found != places_.end()) return found->second;
+    if (spare_.empty()) give_back();
+    if (spare_.empty())
+      throw InputError(std::string("Cannot type ") + what +
+                       ": the keyboard layout has no key for it and no spare keycode to lend it.");
+    const KeyCode code = spare_.back();
+    spare_.pop_back();
+    // Alone on a key, a letter becomes its lower case with the upper one on
+    // Shift: the same on both levels, it is the letter asked for.
+    KeySym mapped[2] = {sym, sym};
+    XChangeKeyboardMapping(display_, code, 2, mapped, 1);
+    lent_.push_back(code);
+    places_[sym] = Stroke{code, false};
+    return places_[sym];
+  }
+
+  // Returns every lent keycode to the map, once the clients have had time to
+  // read the map with them (MAP_SETTLE).
+  void give_back() noexcept {
+    if (lent_.empty()) return;
+    XSync(display_, False);
+    std::this_thread::sleep_for(MAP_SETTLE);
+    std::vector<KeySym> none(static_cast<std::size_t>(per_), NoSymbol);
+    for (KeyCode code : lent_) {
+      XChangeKeyboardMapping(display_, code, per_, none.data(), 1);
+      spare_.push_back(code);
+    }
+    for (auto it = places_.begin(); it != places_.end();)
+      it = std::find(lent_.begin(), lent_.end(), it->second.code) != lent_.end() ? places_.erase(it)
+                                                                                 : std::next(it);
+    lent_.clear();
+    XSync(display_, False);
+    take_error(display_);
+  }
+
+private:
+  Display* display_;
+  int min_ = 8, max_ = 255, per_ = 1;
+  std::unordered_map<KeySym, Stroke> places_;
+  std::vector<KeyCode> spare_;
+  std::vector<KeyCode> lent_;
+};
+
+namespace {
+
+KeySym keysym_of(char32_t c) {
+  if (c == '\n') return XK_Return;
+  if (c == '\t') return XK_Tab;
+  return xkb_utf32_to_keysym(c);
+}
+
+std::string character_text(char32_t c) {
+  std::string text;
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xc0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xe0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    text += static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    text += static_cast<char>(0xf0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    text += static_cast<char>(0x80 | (c & 0x3f));
+  }
+  return "'" + text + "'";
+}
+
+}  // namespace
+
 X11Injector::X11Injector(DisplayPtr display) : display_(std::move(display)) {}
 
 X11Injector::~X11Injector() { release_held_keys(); }
@@ -207,6 +323,77 @@ void X11Injector::key_up(ModifierKey key) {
   finish("XTestFakeKeyEvent");
   held_.erase(std::remove(held_.begin(), held_.end(), code), held_.end());
   key_is_held[code] = false;
+}
+
+void X11Injector::fake_key(KeyCode code, bool pressed) {
+  if (pressed) {
+    // Marked before it goes down, so that no way out can miss it.
+    key_is_held[code] = true;
+    if (std::find(held_.begin(), held_.end(), code) == held_.end()) held_.push_back(code);
+    XTestFakeKeyEvent(display_.get(), code, True, CurrentTime);
+    return;
+  }
+  XTestFakeKeyEvent(display_.get(), code, False, CurrentTime);
+  held_.erase(std::remove(held_.begin(), held_.end(), code), held_.end());
+  key_is_held[code] = false;
+}
+
+void X11Injector::scroll(ScrollDirection direction, int notches) {
+  // The core protocol's wheel: buttons 4 and 5 turn it up and down, 6 and 7
+  // left and right, a press and release for each notch.
+  unsigned button = 4;
+  switch (direction) {
+    case ScrollDirection::up: button = 4; break;
+    case ScrollDirection::down: button = 5; break;
+    case ScrollDirection::left: button = 6; break;
+    case ScrollDirection::right: button = 7; break;
+  }
+  std::lock_guard lock(mutex_);
+  for (int i = 0; i < notches; ++i) {
+    XTestFakeButtonEvent(display_.get(), button, True, CurrentTime);
+    XTestFakeButtonEvent(display_.get(), button, False, CurrentTime);
+  }
+  finish("XTestFakeButtonEvent");
+}
+
+void X11Injector::press_keys(const KeyCombination& keys) {
+  const std::string name = xkb_key_name(keys.key);
+  const KeySym sym = name.empty() ? NoSymbol : XStringToKeysym(name.c_str());
+  if (sym == NoSymbol)
+    throw InputError("Cannot press " + combination_text(keys) + ": '" + keys.key +
+                     "' is not a key name.");
+  std::lock_guard lock(mutex_);
+  KeyMap map(display_.get());
+  const std::pair<unsigned, KeySym> modifiers[] = {{modifier::ctrl, XK_Control_L},
+                                                   {modifier::alt, XK_Alt_L},
+                                                   {modifier::shift, XK_Shift_L},
+                                                   {modifier::super, XK_Super_L}};
+  std::vector<KeyCode> order;
+  for (auto [bit, modifier_sym] : modifiers)
+    if (keys.modifiers & bit) order.push_back(map.stroke_for(modifier_sym, "the modifier").code);
+  const Stroke key = map.stroke_for(sym, keys.key.c_str());
+  // A key that the layout has only on its Shift level ("=" on some) takes Shift.
+  if (key.shift && !(keys.modifiers & modifier::shift))
+    order.push_back(map.stroke_for(XK_Shift_L, "Shift").code);
+  order.push_back(key.code);
+  for (KeyCode code : order) fake_key(code, true);
+  for (auto code = order.rbegin(); code != order.rend(); ++code) fake_key(*code, false);
+  finish("XTestFakeKeyEvent");
+}
+
+void X11Injector::type_text(const std::string& text) {
+  const std::vector<char32_t> characters = typed_characters(text);
+  std::lock_guard lock(mutex_);
+  KeyMap map(display_.get());
+  const KeyCode shift = map.stroke_for(XK_Shift_L, "Shift").code;
+  for (char32_t c : characters) {
+    const Stroke stroke = map.stroke_for(keysym_of(c), character_text(c).c_str());
+    if (stroke.shift) fake_key(shift, true);
+    fake_key(stroke.code, true);
+    fake_key(stroke.code, false);
+    if (stroke.shift) fake_key(shift, false);
+  }
+  finish("XTestFakeKeyEvent");
 }
 
 void X11Injector::release_held_keys() noexcept {

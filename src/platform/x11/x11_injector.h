@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/input.h"
@@ -24,13 +25,25 @@ public:
   void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
+  void scroll(ScrollDirection direction, int notches) override;
+  void press_keys(const KeyCombination& keys) override;
+  void type_text(const std::string& text) override;
   void release_held_keys() noexcept override;
   std::vector<ScreenRect> screen_layout() override;
   std::optional<ScreenPoint> pointer_position() override;
 
 private:
   KeyCode keycode_for(ModifierKey key);
-  void finish(const char* call);  // waits for the server; throws on its error
+  // Where a keysym sits in the keyboard map as it is now: its keycode and
+  // whether Shift makes it; a spare keycode mapped to it for the moment when
+  // the map has none.
+  struct Stroke {
+    KeyCode code = 0;
+    bool shift = false;
+  };
+  class KeyMap;
+  void fake_key(KeyCode code, bool pressed);  // marks and unmarks it as held
+  void finish(const char* call);              // waits for the server; throws on its error
 
   std::mutex mutex_;  // one operation at a time on the connection
   DisplayPtr display_;
