@@ -35,10 +35,12 @@ std::string drag_action(const std::string& click_action) {
   return prefix == "Left" ? "Drag" : prefix + " Drag";
 }
 
-// Whether `step` is still the last step of the current list: a load, an
-// undo or the stop's drop may have taken it away meanwhile. Inside with_list.
-bool is_last(const steps::StepList& list, const steps::StepPtr& step) {
-  return step && !list.empty() && list.back() == step;
+// Whether `step` is still the last step of the current list, as it was left:
+// a load, an undo or the stop's drop may have taken it away meanwhile, or an
+// edit changed it. Inside with_list.
+bool is_last(const steps::StepList& list, const steps::StepPtr& step,
+             const steps::ClickStep& as_made) {
+  return step && !list.empty() && list.back() == step && *step == as_made;
 }
 
 bool holds(const steps::StepList& list, const steps::StepPtr& step) {
@@ -112,8 +114,9 @@ bool StepRecorder::on_press(int x, int y, MouseButton button, double time) {
   pointer_ = {x, y};
   if (!action) return false;
   auto step = new_step(x, y, button, *action, time);
+  steps::ClickStep as_made = *step;
   if (!append(step)) return false;
-  presses_[button.number] = Press{step, x, y, time, std::nullopt};
+  presses_[button.number] = Press{step, std::move(as_made), x, y, time, std::nullopt};
   return true;
 }
 
@@ -145,7 +148,8 @@ bool StepRecorder::on_release(int x, int y, MouseButton button, double time) {
   if (!drag && held <= HOLD_SECONDS) return false;
   bool changed = false;
   steps::with_list([&](steps::StepList& list) {
-    if (!active_ || !holds(list, press.step)) return;
+    // An edit made while the button was down stays as the user made it.
+    if (!active_ || !holds(list, press.step) || !(*press.step == press.as_made)) return;
     steps::ClickStep& step = *press.step;
     if (drag) {
       const steps::Value* action = step.find("action_type");
@@ -172,8 +176,9 @@ bool StepRecorder::on_scroll(int x, int y, ScrollDirection direction, double tim
       scroll_->amount < MAX_SCROLL_AMOUNT) {
     bool merged = false;
     steps::with_list([&](steps::StepList& list) {
-      if (!active_ || !is_last(list, scroll_->step)) return;
+      if (!active_ || !is_last(list, scroll_->step, scroll_->as_made)) return;
       scroll_->step->set("amount", scroll_->amount + 1);
+      scroll_->as_made = *scroll_->step;
       merged = true;
     });
     if (merged) {
@@ -184,8 +189,9 @@ bool StepRecorder::on_scroll(int x, int y, ScrollDirection direction, double tim
   }
   auto step = new_step(x, y, std::nullopt, scroll_action(direction), time);
   step->set("amount", 1);
+  steps::ClickStep as_made = *step;
   if (!append(step)) return false;
-  scroll_ = ScrollRun{step, direction, x, y, time, 1};
+  scroll_ = ScrollRun{step, std::move(as_made), direction, x, y, time, 1};
   return true;
 }
 
@@ -201,8 +207,9 @@ bool StepRecorder::on_typed(const platform::TypedKey& key) {
     if (typing_) {
       bool extended = false;
       steps::with_list([&](steps::StepList& list) {
-        if (!active_ || !is_last(list, typing_->step)) return;
+        if (!active_ || !is_last(list, typing_->step, typing_->as_made)) return;
         typing_->step->set("text", typing_->text + key.text);
+        typing_->as_made = *typing_->step;
         extended = true;
       });
       if (extended) {
@@ -212,8 +219,9 @@ bool StepRecorder::on_typed(const platform::TypedKey& key) {
     }
     auto step = new_step(pointer_.x, pointer_.y, std::nullopt, "Type", key.time);
     step->set("text", key.text);
+    steps::ClickStep as_made = *step;
     if (!append(step)) return false;
-    typing_ = TypeRun{step, key.text};
+    typing_ = TypeRun{step, std::move(as_made), key.text};
     return true;
   }
   // Modifiers alone make no step; AltGr has no text form and changes only

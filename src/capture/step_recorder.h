@@ -53,13 +53,17 @@ public:
 private:
   struct Press {
     steps::StepPtr step;
+    steps::ClickStep as_made;  // the step as the press made it
     int x = 0;
     int y = 0;
     double time = 0;
     std::optional<double> moved_at;  // when it first went farther than DRAG_PIXELS
   };
+  // A run grows only its own last step, and only while nobody else changed
+  // it (an edit): `as_made` is the step as the run last left it.
   struct ScrollRun {
     steps::StepPtr step;
+    steps::ClickStep as_made;
     platform::ScrollDirection direction{};
     int x = 0;
     int y = 0;
@@ -68,6 +72,7 @@ private:
   };
   struct TypeRun {
     steps::StepPtr step;
+    steps::ClickStep as_made;
     std::string text;
   };
 

@@ -306,5 +306,29 @@ TEST_F(KeyRecording, TheKeysThatStoppedTheRecordingAreDropped) {
   }
 }
 
+// A step changed by an edit while it was still growing (the button still
+// down, the wheel still turning) stays as the user made it.
+TEST_F(KeyRecording, AnEditMadeMeanwhileIsNotUndoneByTheGesturesEnd) {
+  const auto edit_last = [](const char* member, steps::Value value) {
+    steps::with_list([&](steps::StepList& list) { list.back()->set(member, std::move(value)); });
+  };
+  press_record_button();
+  input.press(10, 10);
+  edit_last("action_type", "Right Click");
+  clock.advance(1.0);
+  input.release(200, 10);
+  input.scroll(50, 50, ScrollDirection::down);
+  edit_last("amount", 7);
+  input.scroll(50, 50, ScrollDirection::down);
+
+  const auto recorded = current_steps();
+  ASSERT_EQ(recorded.size(), 3u);
+  EXPECT_EQ(*recorded[0].find("action_type"), steps::Value("Right Click"));
+  EXPECT_FALSE(recorded[0].contains("to"));
+  EXPECT_FALSE(recorded[0].contains("hold"));
+  EXPECT_EQ(*recorded[1].find("amount"), steps::Value(7));
+  EXPECT_EQ(*recorded[2].find("amount"), steps::Value(1));
+}
+
 }  // namespace
 }  // namespace capture_test
