@@ -360,6 +360,10 @@
         <source>On this Wayland desktop Tumblewick records through a transparent layer over the screen that takes each click and passes it on when the button comes up. Clicks and double clicks are recorded; drags, long presses and clicks into open menus are not: a drag arrives as a click at its start, a long press as a short click, and a click on an open menu only closes it. Hover and tooltips do not reach the applications while recording.</source>
         <translation>Auf diesem Wayland-Desktop nimmt Tumblewick über eine durchsichtige Ebene über dem Bildschirm auf, die jeden Klick annimmt und beim Loslassen der Taste weitergibt. Klicks und Doppelklicks werden aufgenommen, Ziehen, langes Drücken und Klicks in offene Menüs nicht: Ziehen kommt als Klick an seinem Anfang an, langes Drücken als kurzer Klick, und ein Klick in ein offenes Menü schließt es nur. Während der Aufnahme erreichen Überfahren und Tooltips die Anwendungen nicht.</translation>
     </message>
+    <message>
+        <source>Recording clicks and keys... click around, then press Stop Recording</source>
+        <translation>Aufnahme von Klicks und Tasten... klicken Sie nach Belieben, dann auf Aufnahme beenden</translation>
+    </message>
 </context>
 <context>
     <name>ScriptFile</name>
@@ -885,6 +889,14 @@ Strg+P in diesem Fenster zeigt, wo jeder Schritt klicken wird.</translation>
     <message>
         <source>Global input unavailable</source>
         <translation>Globale Eingabe nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Record Keys</source>
+        <translation>Tasten aufnehmen</translation>
+    </message>
+    <message>
+        <source>When ON, a recording also records the keys you type: text as Type steps, other keys and combinations as Key steps. Anything typed meanwhile lands in the script file, passwords included. The record and play hotkeys are never recorded.</source>
+        <translation>Wenn EIN, nimmt eine Aufnahme auch die getippten Tasten auf: Text als Type-Schritte, andere Tasten und Kombinationen als Key-Schritte. Alles, was währenddessen getippt wird, landet in der Skriptdatei, auch Passwörter. Die Tastenkürzel für Aufnahme und Wiedergabe werden nie aufgenommen.</translation>
     </message>
 </context>
 <context>

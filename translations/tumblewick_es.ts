@@ -360,6 +360,10 @@
         <source>On this Wayland desktop Tumblewick records through a transparent layer over the screen that takes each click and passes it on when the button comes up. Clicks and double clicks are recorded; drags, long presses and clicks into open menus are not: a drag arrives as a click at its start, a long press as a short click, and a click on an open menu only closes it. Hover and tooltips do not reach the applications while recording.</source>
         <translation>En este escritorio Wayland, Tumblewick graba a través de una capa transparente sobre la pantalla que recoge cada clic y lo pasa cuando se suelta el botón. Se graban los clics y los dobles clics; los arrastres, las pulsaciones largas y los clics en menús abiertos no: un arrastre llega como un clic en su inicio, una pulsación larga como un clic corto y un clic en un menú abierto solo lo cierra. Mientras se graba, el paso del ratón y las descripciones emergentes no llegan a las aplicaciones.</translation>
     </message>
+    <message>
+        <source>Recording clicks and keys... click around, then press Stop Recording</source>
+        <translation>Grabando clics y teclas... haga clic donde quiera y luego pulse Detener grabación</translation>
+    </message>
 </context>
 <context>
     <name>ScriptFile</name>
@@ -885,6 +889,14 @@ Ctrl+P en esta ventana muestra dónde hará clic cada paso.</translation>
     <message>
         <source>Global input unavailable</source>
         <translation>Entrada global no disponible</translation>
+    </message>
+    <message>
+        <source>Record Keys</source>
+        <translation>Grabar teclas</translation>
+    </message>
+    <message>
+        <source>When ON, a recording also records the keys you type: text as Type steps, other keys and combinations as Key steps. Anything typed meanwhile lands in the script file, passwords included. The record and play hotkeys are never recorded.</source>
+        <translation>Si está ACTIVADO, una grabación también graba las teclas que escribe: el texto como pasos Type, las demás teclas y combinaciones como pasos Key. Todo lo que se escriba mientras tanto acaba en el archivo de script, contraseñas incluidas. Los atajos de grabar y reproducir nunca se graban.</translation>
     </message>
 </context>
 <context>

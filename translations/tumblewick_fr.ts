@@ -360,6 +360,10 @@
         <source>On this Wayland desktop Tumblewick records through a transparent layer over the screen that takes each click and passes it on when the button comes up. Clicks and double clicks are recorded; drags, long presses and clicks into open menus are not: a drag arrives as a click at its start, a long press as a short click, and a click on an open menu only closes it. Hover and tooltips do not reach the applications while recording.</source>
         <translation>Sur ce bureau Wayland, Tumblewick enregistre à travers un calque transparent posé sur l&apos;écran, qui prend chaque clic et le transmet quand le bouton remonte. Les clics et doubles-clics sont enregistrés ; les glisser, les appuis longs et les clics dans des menus ouverts ne le sont pas : un glisser arrive comme un clic à son début, un appui long comme un clic bref, et un clic sur un menu ouvert ne fait que le fermer. Pendant l&apos;enregistrement, le survol et les infobulles n&apos;atteignent pas les applications.</translation>
     </message>
+    <message>
+        <source>Recording clicks and keys... click around, then press Stop Recording</source>
+        <translation>Enregistrement des clics et des touches... cliquez où vous voulez, puis sur Arrêter</translation>
+    </message>
 </context>
 <context>
     <name>ScriptFile</name>
@@ -885,6 +889,14 @@ Ctrl+P dans cette fenêtre montre où chaque étape cliquera.</translation>
     <message>
         <source>Global input unavailable</source>
         <translation>Saisie globale indisponible</translation>
+    </message>
+    <message>
+        <source>Record Keys</source>
+        <translation>Enregistrer les touches</translation>
+    </message>
+    <message>
+        <source>When ON, a recording also records the keys you type: text as Type steps, other keys and combinations as Key steps. Anything typed meanwhile lands in the script file, passwords included. The record and play hotkeys are never recorded.</source>
+        <translation>Si ACTIVÉ, un enregistrement note aussi les touches tapées : le texte en étapes Type, les autres touches et combinaisons en étapes Key. Tout ce qui est tapé pendant ce temps finit dans le fichier de script, mots de passe compris. Les raccourcis d'enregistrement et de lecture ne sont jamais enregistrés.</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -175,7 +176,7 @@ void keep_unsaved_recording(std::size_t count) {
 }
 
 int record(const std::string& file, const std::optional<platform::KeyCombination>& given_stop_key,
-           platform::InputBackend& input) {
+           bool keys, platform::InputBackend& input) {
   // Set from the hotkey's and the signals' threads, which may still run it
   // as this function returns: it lives as long as the process.
   static std::atomic<bool> stop_requested{false};
@@ -191,9 +192,14 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
     say("tumblewick: " + reason);
     return EXIT_FAILED;
   }
-  const auto stop_key = given_stop_key.value_or(read_settings()->values().record_hotkey);
+  const auto settings = read_settings();
+  const auto stop_key = given_stop_key.value_or(settings->values().record_hotkey);
   ConsoleSettings console;
   console.stop_keys = platform::combination_text(stop_key) + " or Ctrl+C";
+  console.record_keys = keys;
+  capture::set_keys_not_recorded([hotkeys = std::vector<platform::KeyCombination>{
+                                      stop_key, settings->values().record_hotkey,
+                                      settings->values().play_hotkey}] { return hotkeys; });
   Services services(input, console);
   // The recording's stop writes the working script; here that is FILE, so a
   // stop by its hotkey, Ctrl+C or SIGTERM writes it the same crash-safe way.
@@ -205,7 +211,11 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
   say("Recording to " + file + ": press " + platform::combination_text(stop_key) +
       " or Ctrl+C to stop.");
   while (!stop_requested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const capture::RecordingOutcome outcome = capture::stop_recording(false);
+  // Ctrl+C reaches the key listener as well as the terminal.
+  const capture::RecordingOutcome outcome = capture::stop_recording(
+      false, stop_signals.received() == SIGINT
+                 ? std::optional(platform::KeyCombination("C", platform::modifier::ctrl))
+                 : std::nullopt);
   if (!outcome.stopped) return EXIT_FAILED;
   if (!outcome.saved) {
     keep_unsaved_recording(outcome.steps);
@@ -426,7 +436,7 @@ int run_record(const Invocation& given, platform::InputBackend& input) {
   std::string error;
   const auto stop_key = given_stop_key(given, error);
   if (!error.empty()) return usage_error(error);
-  return record(given.file(), stop_key, input);
+  return record(given.file(), stop_key, given.is_set("keys"), input);
 }
 
 const std::vector<Command>& commands() {
@@ -462,7 +472,10 @@ const std::vector<Command>& commands() {
        false},
       {"record",
        "record clicks until the record hotkey (F6), Ctrl+C or SIGTERM, then write FILE",
-       {stop_key_option()},
+       {{"keys",
+         "Records the keys typed meanwhile too: text as Type steps, other keys as Key steps. "
+         "Whatever is typed, passwords included, lands in FILE."},
+        stop_key_option()},
        run_record},
       {"check",
        "list every step that would stop or spoil a playback",

@@ -18,6 +18,7 @@ struct ConsoleSettings {
   bool deviation = false;
   bool random_delay = false;
   bool random_breaks = false;
+  bool record_keys = false;  // record --keys
 };
 
 class ConsoleWindow final : public platform::WindowOps {
@@ -33,6 +34,7 @@ public:
   bool deviation_var() override { return settings_.deviation; }
   bool random_delay_var() override { return settings_.random_delay; }
   bool random_breaks_var() override { return settings_.random_breaks; }
+  bool record_keys_var() override { return settings_.record_keys; }
   std::string repeat_entry_text() override { return settings_.repeat_text; }
   void remove_all_rows() override {}
   void append_rows(const std::vector<std::string>&) override {}

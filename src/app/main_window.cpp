@@ -321,6 +321,13 @@ void add_switch_rows(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w)
            "app::MainWindow",
            "When ON, there's a small random chance before each click that Tumblewick pauses for "
            "10-30 seconds, mimicking a real person stepping away or getting distracted mid-task.")},
+      {&w.record_keys_frame, "record_keys_frame", &w.record_keys_checkbox, "record_keys_checkbox",
+       QT_TRANSLATE_NOOP("app::MainWindow", "Record Keys"),
+       QT_TRANSLATE_NOOP(
+           "app::MainWindow",
+           "When ON, a recording also records the keys you type: text as Type steps, other keys "
+           "and combinations as Key steps. Anything typed meanwhile lands in the script file, "
+           "passwords included. The record and play hotkeys are never recorded.")},
   };
   for (const auto& r : rows) {
     *r.frame = make_frame(w.toggles_container, r.frame_name);
@@ -536,6 +543,16 @@ void MainWindow::keep_pause_in(SettingsStore& settings) {
     const auto seconds = playback::parse_pause(entry->text().toStdString());
     if (!seconds || PauseSetting{*seconds} == settings.values().pause) return;
     if (auto failure = settings.set(&Settings::pause, PauseSetting{*seconds}); !failure.empty())
+      platform::window().show_notice(failure);
+  });
+}
+
+void MainWindow::keep_record_keys_in(SettingsStore& settings) {
+  SwitchButton* box = widgets_.record_keys_checkbox;
+  box->setChecked(settings.values().record_keys);
+  connect(box, &SwitchButton::toggled, this, [&settings](bool on) {
+    if (on == settings.values().record_keys) return;
+    if (auto failure = settings.set(&Settings::record_keys, on); !failure.empty())
       platform::window().show_notice(failure);
   });
 }

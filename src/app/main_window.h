@@ -71,6 +71,8 @@ struct MainWindowWidgets {
   SwitchButton* random_delay_checkbox = nullptr;
   QFrame* random_breaks_frame = nullptr;
   SwitchButton* random_breaks_checkbox = nullptr;
+  QFrame* record_keys_frame = nullptr;
+  SwitchButton* record_keys_checkbox = nullptr;  // "Record Keys", remembered
   QPushButton* play_button = nullptr;
   StatusLabel* status_label = nullptr;
   QFrame* save_load_frame = nullptr;
@@ -110,6 +112,9 @@ public:
   // The pause field starts at the saved pause and saves each valid value
   // typed into it; a failed write is told as a notice.
   void keep_pause_in(SettingsStore& settings);
+  // "Record Keys" starts as saved and saves each change; a failed write is
+  // told as a notice.
+  void keep_record_keys_in(SettingsStore& settings);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -132,6 +132,10 @@ bool QtWindow::random_breaks_var() {
   return ui_.read([this] { return window_.widgets_.random_breaks_checkbox->isChecked(); });
 }
 
+bool QtWindow::record_keys_var() {
+  return ui_.read([this] { return window_.widgets_.record_keys_checkbox->isChecked(); });
+}
+
 std::string QtWindow::repeat_entry_text() {
   return ui_.read([this] { return window_.widgets_.repeat_entry->text().toStdString(); });
 }

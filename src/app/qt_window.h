@@ -32,6 +32,7 @@ public:
   bool deviation_var() override;
   bool random_delay_var() override;
   bool random_breaks_var() override;
+  bool record_keys_var() override;
   std::string repeat_entry_text() override;
   std::string pause_entry_text() override;
   void remove_all_rows() override;

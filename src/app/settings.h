@@ -49,6 +49,8 @@ struct Settings {
   // Closing the window while a playback runs leaves it running under the
   // tray icon, where the desktop has a tray; otherwise closing quits.
   bool keep_playing_in_tray = false;
+  // A recording also records the keys typed meanwhile ("Record Keys").
+  bool record_keys = false;
 };
 
 // Every setting: its group and key in the file, and its member. A new setting
@@ -62,6 +64,7 @@ void for_each_setting(Fields& settings, Visit&& visit) {
   visit("playback", "pause", settings.pause);
   visit("portal", "remote_desktop_token", settings.remote_desktop_token);
   visit("recent", "scripts", settings.recent_scripts);
+  visit("recording", "keys", settings.record_keys);
   visit("window", "keep_playing_in_tray", settings.keep_playing_in_tray);
 }
 

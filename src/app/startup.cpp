@@ -24,6 +24,7 @@
 #include "app/recent_scripts.h"
 #include "app/settings.h"
 #include "app/tray_icon.h"
+#include "capture/recording.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
 #include "platform/stop_signals.h"
@@ -191,6 +192,10 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   // A native Wayland desktop that offers no global hotkeys: the rest works,
   // and the hotkey box says so instead of the warning that nothing can work.
   std::string no_hotkeys;
+  capture::set_keys_not_recorded([] {
+    const HotkeyKeys keys = current_hotkeys();
+    return std::vector<platform::KeyCombination>{keys.record, keys.play};
+  });
   if (input_problem.empty()) {
     try {
       hotkey_listener = register_hotkeys(*services.input);
@@ -218,6 +223,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   services.window = window_ops;
   new HotkeyChooser(*window, *settings);  // lives as long as the window
   window->keep_pause_in(*settings);
+  window->keep_record_keys_in(*settings);
   new RecentScriptsMenu(*window, *settings);  // lives as long as the window
 
   // Closing the window ends the process at once, unless the user chose that

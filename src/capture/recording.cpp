@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "capture/step_recorder.h"
 #include "platform/services.h"
 #include "steps/activity.h"
 #include "steps/number_text.h"
@@ -37,15 +38,7 @@ bool in_family(const std::array<Key, N>& family, Key key) {
   return std::find(family.begin(), family.end(), key) != family.end();
 }
 
-// Whether this recording last saw a key of each family go down. Written on the
-// keyboard listener's thread, read on the mouse listener's.
-struct ModifierState {
-  std::atomic<bool> shift{false};
-  std::atomic<bool> ctrl{false};
-  std::atomic<bool> alt{false};
-};
-
-// One recording, shared by its worker and both listeners' callbacks so that a
+// One recording, shared by its worker and its listeners' callbacks so that a
 // callback still under way when the listeners stop finds it intact.
 struct Recording {
   // Cleared by the stop of this recording or the start of a later one. A
@@ -53,8 +46,15 @@ struct Recording {
   // recording may start meanwhile and set is_recording again: its presses
   // must not reach this recording's callbacks too.
   std::atomic<bool> active{true};
-  double last_click_time = 0.0;  // mouse listener's thread only, once it runs
-  ModifierState modifier_state;
+  // Asked for by the user: the keys typed meanwhile become steps.
+  bool keys = false;
+  // What the status says when no key is recorded after all.
+  const char* clicks_status = CLICKS_STATUS;
+  // A capture layer passes a click on when the button comes up, so motion
+  // while a button is held says nothing there.
+  bool sees_drags = true;
+  std::vector<platform::KeyCombination> unrecorded;
+  std::unique_ptr<StepRecorder> recorder;  // made by the worker before its listeners
 };
 
 // The recording that presses go to. The start's test-and-set of is_recording
@@ -64,6 +64,7 @@ struct Recording {
 // will reach. Held only for those few memory operations.
 std::mutex switch_lock;
 std::shared_ptr<Recording> current_recording;
+std::function<std::vector<platform::KeyCombination>()> keys_not_recorded;
 
 std::atomic<int> workers_running{0};
 
@@ -87,19 +88,10 @@ void on_key_release(ModifierState& state, Key key) {
     state.alt = false;
 }
 
-std::string detect_action_type(const ModifierState& state, MouseButton button) {
-  std::string text = platform::button_text(button);
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (text.find("right") != std::string::npos) return "Right Click";
-  if (state.shift) return "Shift Click";
-  if (state.ctrl) return "Ctrl Click";
-  if (state.alt) return "Alt Click";
-  return "Left Click";
-}
-
-// Whether a recorded press lies inside a rectangle of the screen.
+// Whether a recorded press lies inside a rectangle of the screen. A step of
+// the wheel or the keys has a point too, where the pointer rested.
 bool landed_on(const steps::ClickStep& step, const platform::ScreenRect& rect) {
+  if (!step.contains("button")) return false;
   const steps::Value* x = step.find("x");
   const steps::Value* y = step.find("y");
   if (!x || !y || !x->is_int() || !y->is_int()) return false;
@@ -107,34 +99,25 @@ bool landed_on(const steps::ClickStep& step, const platform::ScreenRect& rect) {
          y->as_int() >= rect.y && y->as_int() < std::int64_t{rect.y} + rect.height;
 }
 
+bool is_key_step(const steps::ClickStep& step, const std::string& keys) {
+  const steps::Value* action = step.find("action_type");
+  const steps::Value* pressed = step.find("keys");
+  return action && action->is_string() && action->as_string() == "Key" && pressed &&
+         pressed->is_string() && pressed->as_string() == keys;
+}
+
 bool still_current(const Recording& recording) { return recording.active && steps::is_recording; }
 
-Listen on_click(const std::shared_ptr<Recording>& recording, int x, int y, MouseButton button,
-                bool pressed, double time) {
-  if (!pressed || !still_current(*recording)) return Listen::go_on;
-
-  // The next delay counts from this press's exact reading, never from the
-  // rounded value the step keeps.
-  const double delay = std::max(0.0, time - recording->last_click_time);
-  recording->last_click_time = std::max(time, recording->last_click_time);
-
-  auto step = std::make_shared<steps::ClickStep>();
-  step->set("x", x);
-  step->set("y", y);
-  step->set("button", platform::button_text(button));
-  step->set("action_type", detect_action_type(recording->modifier_state, button));
-  step->set("delay_before_this_click", round_to_hundredths(delay));
-  bool added = false;
-  steps::with_list([&](steps::StepList& list) {
-    // Checked again under the lock: once a stop has dropped the last step and
-    // counted the list, no press may still land behind its back.
-    if (!recording->active) return;
-    list.push_back(std::move(step));
-    added = true;
-  });
-  if (!added) return Listen::go_on;
-  platform::ui().call(steps::refresh_step_list);
+// Every callback ends here: a step added or changed shows in the list view.
+Listen shown(bool changed) {
+  if (changed) platform::ui().call(steps::refresh_step_list);
   return Listen::go_on;
+}
+
+Listen on_click(Recording& recording, int x, int y, MouseButton button, bool pressed, double time) {
+  if (!still_current(recording)) return Listen::go_on;
+  return shown(pressed ? recording.recorder->on_press(x, y, button, time)
+                       : recording.recorder->on_release(x, y, button, time));
 }
 
 void recording_worker(std::shared_ptr<Recording> recording) {
@@ -143,32 +126,65 @@ void recording_worker(std::shared_ptr<Recording> recording) {
     ~CountedOut() { --workers_running; }
   } counted;
 
-  recording->last_click_time = platform::clock().now();
+  const double start_time = platform::clock().now();
+  // A Type or Key step keeps where the pointer was, for readers that expect
+  // every step to have a point; until the first mouse event that is here.
+  const std::optional<platform::ScreenPoint> pointer =
+      recording->keys ? platform::input().injector().pointer_position() : std::nullopt;
+  recording->recorder = std::make_unique<StepRecorder>(recording->active, start_time, pointer,
+                                                       recording->unrecorded);
 
   std::string failure;
   std::unique_ptr<platform::Listener> mouse_listener;
   std::unique_ptr<platform::Listener> keyboard_state_listener;
+  std::unique_ptr<platform::Listener> typing_listener;
   try {
-    mouse_listener = platform::input().listen_mouse(
-        {[recording](int x, int y, MouseButton button, bool pressed, double time) {
-           return on_click(recording, x, y, button, pressed, time);
-         },
-         {}});
+    platform::MouseHandlers handlers;
+    handlers.on_click = [recording](int x, int y, MouseButton button, bool pressed, double time) {
+      return on_click(*recording, x, y, button, pressed, time);
+    };
+    // Motion tells when a held button began to drag.
+    if (recording->sees_drags) {
+      handlers.on_move = [recording](int x, int y) {
+        if (still_current(*recording)) recording->recorder->on_move(x, y, platform::now());
+        return Listen::go_on;
+      };
+    }
+    handlers.on_scroll = [recording](int x, int y, platform::ScrollDirection direction,
+                                     double time) {
+      if (!still_current(*recording)) return Listen::go_on;
+      return shown(recording->recorder->on_scroll(x, y, direction, time));
+    };
+    mouse_listener = platform::input().listen_mouse(std::move(handlers));
   } catch (const platform::InputError& error) {
     failure = error.what();
   }
   try {
     keyboard_state_listener = platform::input().listen_keys(
         {[recording](Key key) {
-           on_key_press(recording->modifier_state, key);
+           on_key_press(recording->recorder->modifier_state, key);
            return Listen::go_on;
          },
          [recording](Key key) {
-           on_key_release(recording->modifier_state, key);
+           on_key_release(recording->recorder->modifier_state, key);
            return Listen::go_on;
          }});
   } catch (const platform::InputError& error) {
     if (failure.empty()) failure = error.what();
+  }
+  // Nothing about keys leaves a listener unless the user asked for keys.
+  if (recording->keys) {
+    try {
+      typing_listener = platform::input().listen_typing([recording](const platform::TypedKey& key) {
+        if (!still_current(*recording)) return Listen::go_on;
+        return shown(recording->recorder->on_typed(key));
+      });
+    } catch (const platform::InputError& error) {
+      // The status must not claim that keys are recorded when none are.
+      if (still_current(*recording))
+        platform::window().set_status(steps::translated("Recording", recording->clicks_status));
+      if (failure.empty()) failure = error.what();
+    }
   }
   // Without its listeners the recording still runs, without steps, until it
   // is stopped; the status line keeps its usual text and the reason goes to a
@@ -180,11 +196,18 @@ void recording_worker(std::shared_ptr<Recording> recording) {
 
   if (mouse_listener) mouse_listener->stop();
   if (keyboard_state_listener) keyboard_state_listener->stop();
+  if (typing_listener) typing_listener->stop();
   mouse_listener.reset();  // waits for a callback under way
   keyboard_state_listener.reset();
+  typing_listener.reset();
 }
 
 }  // namespace
+
+void set_keys_not_recorded(std::function<std::vector<platform::KeyCombination>()> keys) {
+  std::lock_guard lock(switch_lock);
+  keys_not_recorded = std::move(keys);
+}
 
 double round_to_hundredths(double seconds) {
   // Printing with two decimals rounds the exact binary value correctly;
@@ -217,6 +240,20 @@ void start_recording() {
     return;
   }
   auto recording = std::make_shared<Recording>();
+  const bool keys = platform::window().record_keys_var();
+  recording->keys = keys;
+  if (reach == platform::RecordingReach::clicks) {
+    recording->clicks_status = WAYLAND_CAPTURE_STATUS;
+    recording->sees_drags = false;
+  }
+  if (keys) {
+    std::function<std::vector<platform::KeyCombination>()> unrecorded;
+    {
+      std::lock_guard lock(switch_lock);
+      unrecorded = keys_not_recorded;
+    }
+    if (unrecorded) recording->unrecorded = unrecorded();
+  }
   {
     std::lock_guard lock(switch_lock);
     bool idle = false;
@@ -237,17 +274,19 @@ void start_recording() {
     static std::atomic<bool> limits_told{false};
     if (!limits_told.exchange(true))
       window.show_notice(steps::translated("Recording", WAYLAND_CAPTURE_NOTE));
+    // A capture layer sees no key: the worker's try of the typing listener
+    // tells why in a notice.
     window.set_status(steps::translated("Recording", WAYLAND_CAPTURE_STATUS));
   } else {
-    window.set_status(
-        steps::translated("Recording", "Recording... click around, then press Stop Recording"));
+    window.set_status(steps::translated("Recording", keys ? KEYS_STATUS : CLICKS_STATUS));
   }
   window.set_record_button_text(steps::translated("Recording", "Stop Recording"));
   ++workers_running;
   std::thread(recording_worker, std::move(recording)).detach();
 }
 
-RecordingOutcome stop_recording(bool triggered_by_mouse_click) {
+RecordingOutcome stop_recording(bool triggered_by_mouse_click,
+                                const std::optional<platform::KeyCombination>& stopped_by) {
   {
     std::lock_guard lock(switch_lock);
     if (!steps::is_recording.exchange(false)) return {};
@@ -262,10 +301,13 @@ RecordingOutcome stop_recording(bool triggered_by_mouse_click) {
   const std::optional<platform::ScreenRect> button = triggered_by_mouse_click
                                                          ? window.record_button_rect()
                                                          : std::nullopt;
+  const std::string stop_keys = stopped_by ? platform::combination_text(*stopped_by) : "";
   bool dropped = false;
-  if (button) {
+  if (button || stopped_by) {
     steps::with_list([&](steps::StepList& list) {
-      if (!list.empty() && landed_on(*list.back(), *button)) {
+      if (list.empty()) return;
+      if ((button && landed_on(*list.back(), *button)) ||
+          (stopped_by && is_key_step(*list.back(), stop_keys))) {
         list.pop_back();
         dropped = true;
       }

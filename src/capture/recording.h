@@ -2,10 +2,21 @@
 // Recording the user's presses anywhere on the screen.
 
 #include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
 
+#include "platform/key_combination.h"
 #include "steps/texts.h"
 
 namespace capture {
+
+// The status while a recording runs. A recording of keys says so all along:
+// a password typed meanwhile lands in the file.
+inline constexpr const char* CLICKS_STATUS = QT_TRANSLATE_NOOP(
+    "Recording", "Recording... click around, then press Stop Recording");
+inline constexpr const char* KEYS_STATUS = QT_TRANSLATE_NOOP(
+    "Recording", "Recording clicks and keys... click around, then press Stop Recording");
 
 // What Record and F6 say in a native Wayland session, where nothing is recorded.
 inline constexpr const char* WAYLAND_RECORDING_STATUS = QT_TRANSLATE_NOOP(
@@ -37,11 +48,21 @@ struct RecordingOutcome {
 // The Record button (triggered_by_mouse_click true, however the button was
 // pressed: mouse, keyboard or assistive technology) and F6 (false).
 void record_button_clicked(bool triggered_by_mouse_click = true);
+// Records keys too when the window's "Record Keys" switch is on and the
+// desktop lets a listener see every key.
 void start_recording();
 // A stop by the button drops the last step when it is the press that landed
 // on the button (its point inside the button's on-screen rectangle); a stop
 // from the keyboard or a screen reader made no press, and F6 drops nothing.
-RecordingOutcome stop_recording(bool triggered_by_mouse_click);
+// `stopped_by` is a key combination that stopped the recording in a way the
+// key listener could see first (Ctrl+C in the terminal): a last Key step of
+// it goes.
+RecordingOutcome stop_recording(bool triggered_by_mouse_click,
+                                const std::optional<platform::KeyCombination>& stopped_by = {});
+
+// The keys that start and stop recordings and playbacks (the hotkeys): a
+// recording of keys never records their presses. Asked at each start.
+void set_keys_not_recorded(std::function<std::vector<platform::KeyCombination>()> keys);
 
 // A delay as a step keeps it: the multiple of 0.01 nearest to the exact
 // binary value, a tie going to the even one (0.125 gives 0.12).

@@ -94,6 +94,9 @@ public:
   virtual bool random_delay_var() = 0;
   virtual bool random_breaks_var() = 0;
   virtual std::string repeat_entry_text() = 0;
+  // The "Record Keys" switch: whether a recording records the keys typed
+  // meanwhile. Off where there is no such switch.
+  virtual bool record_keys_var() { return false; }
   // The pause field's text, seconds after each injected operation; empty
   // where there is no such field, and the pause stays as it was set.
   virtual std::string pause_entry_text() { return {}; }

@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, FreshStartShowsTheDefaults) {
   EXPECT_EQ(widgets(window).pause_entry->text(), "0.1");
   EXPECT_EQ(widgets(window).step_list->row_count(), 0);
   for (auto* box : {widgets(window).deviation_checkbox, widgets(window).random_delay_checkbox,
-                    widgets(window).random_breaks_checkbox}) {
+                    widgets(window).random_breaks_checkbox, widgets(window).record_keys_checkbox}) {
     EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
     EXPECT_TRUE(box->isCheckable());
   }
@@ -98,6 +98,7 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
       widgets(window).deviation_checkbox,
       widgets(window).random_delay_checkbox,
       widgets(window).random_breaks_checkbox,
+      widgets(window).record_keys_checkbox,
       widgets(window).play_button,
       widgets(window).save_button,
       widgets(window).load_button,
@@ -260,6 +261,31 @@ TEST_F(MainWindowTest, ThePauseFieldKeepsEachValidValueInTheSettingsFile) {
     emit entry->editingFinished();
     EXPECT_EQ(app::SettingsStore(file).values().pause.seconds, kept) << text;
   }
+}
+
+// "Record Keys" is off at a first start, and a change outlives the window:
+// the next window, with the settings read anew, starts as it was left.
+TEST_F(MainWindowTest, RecordKeysIsOffAtFirstAndKeepsEachChange) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string file = (folder.path() + "/tumblewick.conf").toStdString();
+  bool expected = false;
+  for (const bool click : {true, false, true, true}) {
+    app::SettingsStore settings(file);
+    MainWindow next;
+    next.keep_record_keys_in(settings);
+    app::SwitchButton* box = widgets(next).record_keys_checkbox;
+    EXPECT_EQ(box->isChecked(), expected);
+    if (!click) continue;
+    next.show();
+    ASSERT_TRUE(app_test::process_until([&] { return next.isVisible(); }));
+    box->click();
+    expected = !expected;
+    EXPECT_EQ(app::SettingsStore(file).values().record_keys, expected);
+  }
+  QFile written(QString::fromStdString(file));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().toStdString(), "[recording]\nkeys=true\n");
 }
 
 }  // namespace

@@ -31,15 +31,16 @@ protected:
   app::MainWindow window;
 };
 
-TEST_F(ToolTipTest, TheWindowKeepsSixWithTheirTargetsAndTexts) {
-  ASSERT_EQ(widgets(window).tooltips.size(), 6);
+TEST_F(ToolTipTest, TheWindowKeepsSevenWithTheirTargetsAndTexts) {
+  ASSERT_EQ(widgets(window).tooltips.size(), 7);
   const QWidget* targets[] = {widgets(window).repeat_help,
                               widgets(window).pause_help,
                               widgets(window).deviation_checkbox,
                               widgets(window).random_delay_checkbox,
                               widgets(window).random_breaks_checkbox,
+                              widgets(window).record_keys_checkbox,
                               widgets(window).hotkey_help_icon};
-  for (std::size_t i = 0; i < 6; ++i) {
+  for (std::size_t i = 0; i < 7; ++i) {
     EXPECT_EQ(widgets(window).tooltips[i]->widget, targets[i]);
     EXPECT_EQ(widgets(window).tooltips[i]->tooltip_window, nullptr);
   }
@@ -47,7 +48,9 @@ TEST_F(ToolTipTest, TheWindowKeepsSixWithTheirTargetsAndTexts) {
             "Enter 0 to repeat forever, until you hit Stop or press F9 again.");
   // The pause's help says what it is for.
   EXPECT_TRUE(widgets(window).tooltips[1]->text.contains("miss a click"));
-  EXPECT_TRUE(widgets(window).tooltips[5]->text.startsWith("Click out of your game window"));
+  // Recording keys warns that a password typed meanwhile is recorded.
+  EXPECT_TRUE(widgets(window).tooltips[5]->text.contains("passwords included"));
+  EXPECT_TRUE(widgets(window).tooltips[6]->text.startsWith("Click out of your game window"));
 }
 
 TEST_F(ToolTipTest, EnterOpensTheBoxBelowRightOfTheTargetAndLeaveClosesIt) {

@@ -45,7 +45,7 @@ expect "" tumblewick --version ""
 expect "daily.json saved" tumblewick play ""
 expect "daily.json" tumblewick play d
 expect "daily.json saved" tumblewick record ""
-expect "--help --stop-key" tumblewick record daily.json ""
+expect "--help --keys --stop-key" tumblewick record daily.json ""
 expect "daily.json saved" tumblewick check ""
 expect "daily.json" tumblewick preview d
 expect "--help" tumblewick preview daily.json ""
@@ -59,7 +59,10 @@ expect "" tumblewick play --stop-key ""
 expect "daily.json saved" tumblewick play --stop-key F10 ""
 expect "" tumblewick record --stop-key ""
 expect "daily.json saved" tumblewick record --stop-key F10 ""
-expect "--help" tumblewick record --stop-key=F10 daily.json -
+expect "--help --keys" tumblewick record --stop-key=F10 daily.json -
+# --keys takes no value: a file follows it.
+expect "daily.json saved" tumblewick record --keys ""
+expect "--help --stop-key" tumblewick record --keys daily.json -
 expect "$options" tumblewick play daily.json ""
 # An option already given is not offered again, in either --repeat form.
 expect "--random-breaks --random-deviation --repeat" tumblewick play --random-delay daily.json --r
@@ -79,7 +82,7 @@ expect "" tumblewick click --interval ""
 expect "--at --button --count --delay-start --help --hold --stop-key" \
   tumblewick click --interval 5 --double ""
 # Every command has --help.
-expect "--help --stop-key" tumblewick record -
+expect "--help --keys --stop-key" tumblewick record -
 expect "--help" tumblewick preview --
 
 if ((failures)); then

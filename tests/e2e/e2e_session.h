@@ -307,7 +307,7 @@ struct Offset {
   int y;
 };
 inline constexpr Offset PICK_AREA_BUTTON{349, 109};
-inline constexpr Offset LOAD_BUTTON{305, 649};
+inline constexpr Offset LOAD_BUTTON{305, 679};
 inline constexpr Offset RANDOM_DELAY_SWITCH{180, 489};
 // Rectangles as x, y, width, height: the step list's first row of text, and
 // the record button's face, whose text changes when a recording starts.

@@ -30,10 +30,10 @@ const Press PRESSES[] = {
     {720, 160, 1, XK_Control_L, "Button.left", "Ctrl Click", 1, Family::ctrl},
     {740, 220, 1, XK_Alt_L, "Button.left", "Alt Click", 1, Family::alt},
     {760, 280, 3, NoSymbol, "Button.right", "Right Click", 3, Family::none},
-    {780, 340, 2, NoSymbol, "Button.middle", "Left Click", 1, Family::none},
-    // Right wins over a held Shift; the middle button with Shift is a Shift Click.
+    {780, 340, 2, NoSymbol, "Button.middle", "Middle Click", 2, Family::none},
+    // Right wins over a held Shift; the middle button keeps its Shift.
     {800, 400, 3, XK_Shift_L, "Button.right", "Right Click", 3, Family::none},
-    {820, 460, 2, XK_Shift_R, "Button.middle", "Shift Click", 1, Family::shift},
+    {820, 460, 2, XK_Shift_R, "Button.middle", "Shift Middle Click", 2, Family::shift},
 };
 constexpr auto GAP = 300ms;
 

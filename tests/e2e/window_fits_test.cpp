@@ -75,7 +75,7 @@ TEST_P(WindowFits, EveryButtonAndEntryLiesOnTheScreenAndNoneOverlaps) {
   for (const char* name :
        {"record_button", "pick_button", "pick_area_button", "edit_button", "delete_button",
         "repeat_entry", "deviation_checkbox", "random_delay_checkbox", "random_breaks_checkbox",
-        "play_button", "save_button", "load_button"})
+        "record_keys_checkbox", "play_button", "save_button", "load_button"})
     EXPECT_EQ(places.count(name), 1u) << name << " was not reported";
   for (const auto& [name, p] : places) {
     const int x0 = left + static_cast<int>(p.x * scale);

@@ -240,10 +240,12 @@ protected:
       const platform::MouseButton button = rng() % 5 == 0 ? platform::right_button
                                                           : platform::left_button;
       if (shifted) input.key_press(platform::Key::shift_l);
+      // The release may change its press's step as well (a hold, a drag):
+      // the view catches up only once it has been handled.
       ++press_epoch;
       input.press(static_cast<int>(id), static_cast<int>(rng() % 700), button);
-      ++press_epoch;
       input.release(static_cast<int>(id), 0, button);
+      ++press_epoch;
       if (shifted) input.key_release(platform::Key::shift_l);
       expect_step_of(id, replacements_before, "a recorded press");
     }
@@ -259,8 +261,8 @@ protected:
       });
       ++press_epoch;
       input.press(static_cast<int>(id), 5);
-      ++press_epoch;
       input.release(static_cast<int>(id), 5);
+      ++press_epoch;
       on_ui([&] {
         look({}, "the press on Stop Recording");
         capture::record_button_clicked(true);
@@ -617,7 +619,8 @@ protected:
 
   stress::Books books;
   std::atomic<bool> failed{false};
-  // Odd while a press or pick may have changed the list but not yet the view.
+  // Odd while a press and its release, or a pick, may have changed the list but
+  // not yet the view.
   std::atomic<unsigned> press_epoch{0};
   // Set while F6 may be swapping in a new list off the UI thread.
   std::atomic<bool> replace_under_way{false};

@@ -276,4 +276,38 @@ private:
   Display* display_;
 };
 
+// A character the server's keymap lacks, put on a keycode that it leaves
+// empty, for typing what the US layout cannot; the keycode is emptied again
+// at the end. A program reads the new keymap when it starts listening.
+class SpareKey {
+public:
+  SpareKey(X11Client& client, KeySym sym) : display_(client.get()) {
+    int min = 0, max = 0;
+    XDisplayKeycodes(display_, &min, &max);
+    for (int code = max; code >= min && !code_; --code)
+      if (XkbKeycodeToKeysym(display_, KeyCode(code), 0, 0) == NoSymbol) code_ = KeyCode(code);
+    if (!code_) return;
+    XChangeKeyboardMapping(display_, code_, 1, &sym, 1);
+    XSync(display_, False);
+  }
+  SpareKey(const SpareKey&) = delete;
+  SpareKey& operator=(const SpareKey&) = delete;
+  ~SpareKey() {
+    if (!code_) return;
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(display_, code_, 1, &none, 1);
+    XSync(display_, False);
+  }
+  KeyCode code() const { return code_; }  // 0 when every keycode is taken
+  void tap() const {
+    XTestFakeKeyEvent(display_, code_, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code_, False, CurrentTime);
+    XSync(display_, False);
+  }
+
+private:
+  Display* display_;
+  KeyCode code_ = 0;
+};
+
 }  // namespace test

@@ -123,7 +123,7 @@ void FakeInjector::fail_at(int n) {
 
 namespace {
 
-enum class Kind { mouse, keys, combinations };
+enum class Kind { mouse, keys, combinations, typing };
 
 // One listener: a thread that runs the callbacks of queued events in order.
 class FakeListener final : public Listener, public std::enable_shared_from_this<FakeListener> {
@@ -135,6 +135,7 @@ public:
   MouseHandlers mouse;
   KeyHandlers keys;
   CombinationHandler on_combination;
+  TypingHandler on_typed;
   // Combinations: the keys down by their id, with their modifier bits, so
   // that a repeat does not fire again.
   std::map<std::string, unsigned> held;
@@ -320,6 +321,31 @@ void FakeInputBackend::move(int x, int y) {
   shared_->broadcast(Kind::mouse, [=](FakeListener& l) {
     return l.mouse.on_move ? l.mouse.on_move(x, y) : Listen::go_on;
   });
+}
+
+std::unique_ptr<Listener> FakeInputBackend::listen_typing(TypingHandler on_key) {
+  if (!unavailable_.empty()) throw InputError(unavailable_);
+  auto l = std::make_shared<FakeListener>(Kind::typing);
+  l->on_typed = std::move(on_key);
+  return std::make_unique<Handle>(shared_->add(l));
+}
+
+void FakeInputBackend::scroll(int x, int y, ScrollDirection direction) {
+  injector_.put_pointer(x, y);
+  shared_->broadcast(Kind::mouse, [=](FakeListener& l) {
+    return l.mouse.on_scroll ? l.mouse.on_scroll(x, y, direction, now()) : Listen::go_on;
+  });
+}
+
+void FakeInputBackend::type_key(TypedKey key) {
+  if (key.time == 0) key.time = now();
+  shared_->broadcast(Kind::typing, [key](FakeListener& l) {
+    return l.on_typed ? l.on_typed(key) : Listen::go_on;
+  });
+}
+
+int FakeInputBackend::live_typing_listeners() {
+  return static_cast<int>(shared_->live(Kind::typing).size());
 }
 
 struct FakeInputBackend::FakeKey {

@@ -95,6 +95,7 @@ public:
   std::unique_ptr<Listener> listen_keys(KeyHandlers handlers) override;
   std::unique_ptr<Listener> listen_hotkeys(std::vector<Hotkey> table) override;
   std::unique_ptr<Listener> listen_combinations(CombinationHandler on_press) override;
+  std::unique_ptr<Listener> listen_typing(TypingHandler on_key) override;
   Injector& injector() override { return injector_; }
   FakeInjector& fake_injector() { return injector_; }
 
@@ -113,6 +114,13 @@ public:
   // The modifiers of the combination down, its key pressed and released, the
   // modifiers up again.
   void press_combination(const KeyCombination& combination);
+
+  // A notch of the wheel at (x, y), which puts the pointer there.
+  void scroll(int x, int y, ScrollDirection direction);
+  // A key event as a recording of keys sees it; only typing listeners get it.
+  // Its time is the clock's reading when it is left at 0.
+  void type_key(TypedKey key);
+  int live_typing_listeners();
 
   // Waits until that many listeners of a kind are live (or the timeout in
   // seconds of real time passes); returns whether they are.

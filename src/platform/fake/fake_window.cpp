@@ -38,6 +38,9 @@ bool FakeWindow::random_delay_var() {
 bool FakeWindow::random_breaks_var() {
   return on_ui([&] { return state_.random_breaks; });
 }
+bool FakeWindow::record_keys_var() {
+  return on_ui([&] { return state_.record_keys; });
+}
 std::string FakeWindow::repeat_entry_text() {
   return on_ui([&] { return state_.repeat_text; });
 }

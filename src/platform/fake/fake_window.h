@@ -29,6 +29,7 @@ public:
   bool deviation_var() override;
   bool random_delay_var() override;
   bool random_breaks_var() override;
+  bool record_keys_var() override;
   std::string repeat_entry_text() override;
   void remove_all_rows() override;
   void append_rows(const std::vector<std::string>& rows) override;
@@ -67,6 +68,7 @@ public:
     bool deviation = false;
     bool random_delay = false;
     bool random_breaks = false;
+    bool record_keys = false;
     std::string repeat_text = "1";
     std::vector<std::string> rows;
     std::optional<int> selected;

@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "platform/x11/press_edges.h"
 #include "platform/x11/record_listener.h"
+#include "platform/x11/typed_keys.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_injector.h"
 
@@ -38,6 +39,13 @@ constexpr const char* neither_reason =
 
 bool is_wheel(unsigned button) { return button >= 4 && button <= 7; }
 
+// Buttons 4 to 7 are the wheel's notches: up, down, left, right.
+ScrollDirection wheel_direction(unsigned button) {
+  constexpr ScrollDirection by_button[] = {ScrollDirection::up, ScrollDirection::down,
+                                           ScrollDirection::left, ScrollDirection::right};
+  return by_button[button - 4];
+}
+
 class X11Backend final : public InputBackend {
 public:
   X11Backend(x11::DisplayPtr injector_display, x11::DisplayPtr emergency, int xtest_opcode)
@@ -62,8 +70,13 @@ public:
         ButtonPress, last, [h = std::move(handlers)](const DeviceEvent& event, const KeyTable&) {
           if (event.type == MotionNotify)
             return h.on_move ? h.on_move(event.x, event.y) : Listen::go_on;
-          // Wheel steps arrive as presses and releases of buttons 4 to 7.
-          if (is_wheel(event.detail) || !h.on_click) return Listen::go_on;
+          // Wheel notches arrive as a press and a release of buttons 4 to 7:
+          // the press is the notch, the release says nothing more.
+          if (is_wheel(event.detail)) {
+            if (event.type != ButtonPress || !h.on_scroll) return Listen::go_on;
+            return h.on_scroll(event.x, event.y, wheel_direction(event.detail), now());
+          }
+          if (!h.on_click) return Listen::go_on;
           return h.on_click(event.x, event.y, MouseButton{static_cast<int>(event.detail)},
                             event.type == ButtonPress, now());
         });
@@ -98,6 +111,16 @@ public:
           }
           const auto pressed = presses.press(keys, event.detail, event.time);
           return pressed && on_press ? on_press(*pressed) : Listen::go_on;
+        });
+  }
+
+  std::unique_ptr<Listener> listen_typing(TypingHandler on_key) override {
+    return std::make_unique<x11::RecordListener>(
+        KeyPress, KeyRelease,
+        [on_key = std::move(on_key), typing = std::make_shared<x11::KeyTyping>()](
+            const DeviceEvent& event, const KeyTable& keys) {
+          const TypedKey key = typing->on_event(event, keys, now());
+          return on_key ? on_key(key) : Listen::go_on;
         });
   }
 
