@@ -51,10 +51,10 @@ var INTERFACE_XML = `
 // timed to within this interval, and one shorter than it can be missed.
 var POLL_MS = 5;
 
-// How long MovePointer waits for the Shell to see the pointer where it was
-// sent, so that a click that follows through another device lands there.
-var MOVE_DEADLINE_US = 300000;
-var RESEND_US = 20000;
+// How long MovePointer waits for the Shell to see the pointer at each point
+// it was sent to, so that a click that follows through another device lands
+// there.
+var LEG_US = 100000;
 
 function makeService(lib) {
     const {Gio, GLib, Meta, Shell, Clutter, Main} = lib;
@@ -78,6 +78,7 @@ function makeService(lib) {
     let acceleratorId = 0;
     let pollId = 0;
     let lastButtons = 0;
+    let lastPoll = 0;
     let pointer = null;
 
     function buttonsOf(mask) {
@@ -103,13 +104,28 @@ function makeService(lib) {
         }
     }
 
+    // The core idle monitor counts from the last input event of any device:
+    // at the poll that sees a button change, that is the press itself (or
+    // a motion right after it), to the millisecond, however late a busy
+    // Shell runs the poll. It lies between the poll before and this one;
+    // without the monitor, the middle of the two halves the error.
+    const idleMonitor = global.backend?.get_core_idle_monitor?.() ??
+        Meta.IdleMonitor?.get_core?.() ?? null;
+    function pressTime(before, now) {
+        if (!idleMonitor) return Math.round((before + now) / 2);
+        const time = now - idleMonitor.get_idletime() * 1000;
+        return Math.min(Math.max(time, before), now);
+    }
+
     function poll() {
         const [x, y, mask] = global.get_pointer();
+        const now = GLib.get_monotonic_time();
         const buttons = buttonsOf(mask);
         const changed = buttons ^ lastButtons;
         lastButtons = buttons;
+        const time = pressTime(lastPoll, now);
+        lastPoll = now;
         if (changed) {
-            const time = GLib.get_monotonic_time();
             const modifiers = modifiersOf(mask);
             for (const [bit, number] of BUTTONS) {
                 if (!(changed & bit)) continue;
@@ -125,6 +141,7 @@ function makeService(lib) {
         if (pressClients.size > 0 && !pollId) {
             // A button already down when the poll starts is not a press.
             lastButtons = buttonsOf(global.get_pointer()[2]);
+            lastPoll = GLib.get_monotonic_time();
             pollId = GLib.timeout_add(GLib.PRIORITY_HIGH, POLL_MS, poll);
         } else if (pressClients.size === 0 && pollId) {
             GLib.source_remove(pollId);
@@ -199,26 +216,55 @@ function makeService(lib) {
         }
     }
 
-    // mutter can stop a long jump short at a monitor's edge (seen from the
-    // top edge of one monitor to the far corner of the next), so the motion
-    // is sent again from where the pointer stopped until it lands.
-    function placePointer(x, y, deadline, done) {
+    // The monitor that holds (x, y), or the first one.
+    function monitorAt(x, y) {
+        const monitors = Main.layoutManager.monitors;
+        return monitors.find(m => x >= m.x && x < m.x + m.width &&
+            y >= m.y && y < m.y + m.height) ?? monitors[0];
+    }
+
+    // Sends the pointer to each point of `route` in turn, each once the one
+    // before is reached (or its time is up); `done` gets where it ended.
+    function follow(route, deadline, done) {
+        const [x, y] = route[0];
         pointer.notify_absolute_motion(GLib.get_monotonic_time(), x, y);
-        const resendAt = GLib.get_monotonic_time() + RESEND_US;
         const check = () => {
             const [px, py] = global.get_pointer();
             const now = GLib.get_monotonic_time();
-            if ((px === x && py === y) || now >= deadline)
-                done(px, py);
-            else if (now >= resendAt)
-                placePointer(x, y, deadline, done);
-            else
-                GLib.timeout_add(GLib.PRIORITY_HIGH, 1, () => {
-                    check();
-                    return GLib.SOURCE_REMOVE;
-                });
+            if ((px === x && py === y) || now >= deadline) {
+                if (route.length > 1)
+                    follow(route.slice(1), deadline + LEG_US, done);
+                else
+                    done(px, py);
+                return;
+            }
+            GLib.timeout_add(GLib.PRIORITY_HIGH, 1, () => {
+                check();
+                return GLib.SOURCE_REMOVE;
+            });
         };
         check();
+    }
+
+    // A straight jump can end short on a pointer barrier: the Shell puts one
+    // on the top bar's edge where the primary monitor meets the next, and
+    // mutter stops a motion that crosses it. So a jump that did not land
+    // goes again by a route that crosses monitor edges only at their
+    // middle height: down the current monitor to its middle, over to the
+    // middle height of the target's monitor, then straight up or down.
+    function placePointer(x, y, done) {
+        follow([[x, y]], GLib.get_monotonic_time() + LEG_US, (px, py) => {
+            if (px === x && py === y) {
+                done(px, py);
+                return;
+            }
+            const from = monitorAt(px, py);
+            const to = monitorAt(x, y);
+            const fromMiddle = from.y + Math.floor(from.height / 2);
+            const toMiddle = to.y + Math.floor(to.height / 2);
+            follow([[px, fromMiddle], [x, toMiddle], [x, y]],
+                GLib.get_monotonic_time() + LEG_US, done);
+        });
     }
 
     const service = {
@@ -283,7 +329,7 @@ function makeService(lib) {
                     pointer = Clutter.get_default_backend().get_default_seat()
                         .create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
                 }
-                placePointer(x, y, GLib.get_monotonic_time() + MOVE_DEADLINE_US, (px, py) => {
+                placePointer(x, y, (px, py) => {
                     if (px === x && py === y)
                         invocation.return_value(null);
                     else

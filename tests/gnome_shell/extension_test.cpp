@@ -35,20 +35,6 @@ std::string probed(const HeadlessShell& shell) {
   return slurp(log);
 }
 
-class WithExtension : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    shell_ = new HeadlessShell({"1280x1024", "1024x768"});
-    setenv("DBUS_SESSION_BUS_ADDRESS", shell_->bus_address().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete shell_;
-    shell_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(shell_->error().empty()) << shell_->error(); }
-  static inline HeadlessShell* shell_ = nullptr;
-};
-
 TEST_F(WithExtension, AnswersWithTheInterfaceVersionTheProgramKnows) {
   EXPECT_EQ(probed(*shell_), "usable|\n");
 }
