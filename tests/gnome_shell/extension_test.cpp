@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-#include "gnome_shell/headless_shell.h"
+#include "gnome_shell/shell_fixture.h"
 #include "platform/gnome/shell_extension.h"
 #include "platform/services.h"
 
@@ -207,6 +207,25 @@ TEST_F(WithExtensionNotEnabled, SaysHowToEnableIt) {
             std::string::npos)
       << state;
   EXPECT_NE(state.find("Extensions app"), std::string::npos) << state;
+}
+
+// The user meets it at Record and in the hotkey box: the command line's
+// record says it for both.
+TEST_F(WithExtensionNotEnabled, RecordAndTheHotkeySayHowToEnableIt) {
+  const fs::path folder = shell_->home().parent_path();
+  Child recorder({TUMBLEWICK_BINARY_DIR "/tumblewick", "record", (folder / "out.json").string()},
+                 shell_->client_env(), folder / "record.txt");
+  const std::string hint = "\"gnome-extensions enable tumblewick@tumblewick.github.io\"";
+  auto said = [&](const std::string& what) {
+    const std::string out = slurp(folder / "record.txt");
+    const auto at = out.find(what);
+    return at != std::string::npos && out.find(hint, at) != std::string::npos &&
+           out.find(hint, at) < out.find('\n', at);
+  };
+  EXPECT_TRUE(eventually([&] { return said("the hotkey will not work"); }, 20s))
+      << slurp(folder / "record.txt");
+  EXPECT_TRUE(eventually([&] { return said("Recording other applications"); }, 20s))
+      << slurp(folder / "record.txt");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <thread>
 
-#include "gnome_shell/headless_shell.h"
+#include "gnome_shell/shell_fixture.h"
 #include "support/work_folder.h"
 #include "wayland/recorded_clicks.h"
 

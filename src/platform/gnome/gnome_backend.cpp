@@ -57,6 +57,7 @@ public:
   RecordingReach recording_reach() const override {
     return shell_.usable ? RecordingReach::everything : RecordingReach::none;
   }
+  std::string recording_hint() const override { return shell_.why_not; }
   std::string session_notice() const override {
     std::string notice =
         "GNOME session: Tumblewick clicks native Wayland windows through GNOME's remote control.";
