@@ -1,8 +1,12 @@
 // What the GNOME Shell extension's polling costs while a recording runs: on
 // a headless GNOME Shell of its own, with Tumblewick's extension enabled,
 // the Shell's CPU time over 10 s while a client has asked for the presses,
-// against 10 s with nobody asking, side by side in one run. The difference
-// is the poll's share of one core.
+// against 10 s with nobody asking, side by side in one run, with the hand
+// resting on the mouse, as between the clicks of a recording (the poll then
+// sleeps until input comes). The difference is the poll's share of one core.
+// While input flows the poll runs every 5 ms; its share then is lost in what
+// the headless Shell spends on drawing each motion, so it is not a figure
+// here.
 //
 //   build/bench/shell_poll_bench [seconds]
 
@@ -104,8 +108,8 @@ int main(int argc, char** argv) {
   const double idle = share(false);
   const double polling = share(true);
   std::printf(
-      "GNOME Shell's CPU: %.2f %% of a core idle, %.2f %% while polling for presses "
-      "(%.0f s each)\n",
+      "GNOME Shell's CPU with the hand resting: %.2f %% of a core with nobody asking, "
+      "%.2f %% while a recording asks for presses (%.0f s each)\n",
       idle, polling, seconds);
   std::printf("BENCH|shell_extension_poll_cpu|%.2f|%% of a core|<|1\n", polling - idle);
   return 0;

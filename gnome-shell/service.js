@@ -51,6 +51,9 @@ var INTERFACE_XML = `
 // timed to within this interval, and one shorter than it can be missed.
 var POLL_MS = 5;
 
+// How long input rests before the poll stops until the next input event.
+var REST_MS = 200;
+
 // How long MovePointer waits for the Shell to see the pointer at each point
 // it was sent to, so that a click that follows through another device lands
 // there.
@@ -77,6 +80,9 @@ function makeService(lib) {
     let ownerId = 0;
     let acceleratorId = 0;
     let pollId = 0;
+    let watching = false;
+    let restWatch = 0;
+    let activeWatch = 0;
     let lastButtons = 0;
     let lastPoll = 0;
     let pointer = null;
@@ -137,15 +143,46 @@ function makeService(lib) {
         return GLib.SOURCE_CONTINUE;
     }
 
+    function startPoll() {
+        if (!pollId) pollId = GLib.timeout_add(GLib.PRIORITY_HIGH, POLL_MS, poll);
+    }
+
+    function stopPoll() {
+        if (pollId) GLib.source_remove(pollId);
+        pollId = 0;
+    }
+
+    // The poll runs only while input comes in: once input has rested for
+    // REST_MS it stops, and the first input event after the rest (a press
+    // is one) starts it again at once, so a hand resting on the mouse costs
+    // the Shell nothing. The buttons last read are kept across the rest, so
+    // the press that ends it is seen as a change.
+    function rested() {
+        stopPoll();
+        if (!activeWatch) {
+            activeWatch = idleMonitor.add_user_active_watch(() => {
+                activeWatch = 0;
+                if (pressClients.size === 0) return;
+                poll();
+                startPoll();
+            });
+        }
+    }
+
     function updatePolling() {
-        if (pressClients.size > 0 && !pollId) {
+        if (pressClients.size > 0 && !watching) {
+            watching = true;
             // A button already down when the poll starts is not a press.
             lastButtons = buttonsOf(global.get_pointer()[2]);
             lastPoll = GLib.get_monotonic_time();
-            pollId = GLib.timeout_add(GLib.PRIORITY_HIGH, POLL_MS, poll);
-        } else if (pressClients.size === 0 && pollId) {
-            GLib.source_remove(pollId);
-            pollId = 0;
+            startPoll();
+            if (idleMonitor) restWatch = idleMonitor.add_idle_watch(REST_MS, rested);
+        } else if (pressClients.size === 0 && watching) {
+            watching = false;
+            stopPoll();
+            if (restWatch) idleMonitor.remove_watch(restWatch);
+            if (activeWatch) idleMonitor.remove_watch(activeWatch);
+            restWatch = activeWatch = 0;
         }
     }
 

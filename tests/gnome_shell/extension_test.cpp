@@ -138,6 +138,46 @@ TEST_F(WithExtension, SendsEachPressAndReleaseWithItsPointButtonAndModifiers) {
   }
 }
 
+// A hand that has rested on the mouse a while (the extension then stops
+// reading the buttons until input comes again) has its next press seen,
+// with the time it was made.
+TEST_F(WithExtension, APressAfterTheHandRestedIsSeenWithItsTime) {
+  std::mutex mutex;
+  std::vector<std::pair<bool, double>> seen;
+  auto presses = gnome::listen_shell_presses(
+      {[&](int, int, platform::MouseButton, bool pressed, double time) {
+         std::lock_guard lock(mutex);
+         seen.emplace_back(pressed, time);
+         return platform::Listen::go_on;
+       },
+       {},
+       {}},
+      std::make_shared<platform::wayland::ModifierHub>());
+  auto count = [&] {
+    std::lock_guard lock(mutex);
+    return seen.size();
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    ASSERT_TRUE(
+        eventually([&] { return shell_->idle_time() >= std::chrono::milliseconds(1000); }, 20s));
+    const std::size_t before = count();
+    const double sent = platform::now();
+    ASSERT_TRUE(shell_->button(btn_left, true));
+    const double taken = platform::now();
+    ASSERT_TRUE(eventually([&] { return count() == before + 1; }, 5s));
+    ASSERT_TRUE(shell_->button(btn_left, false));
+    ASSERT_TRUE(eventually([&] { return count() == before + 2; }, 5s));
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(seen[before].first);
+    EXPECT_FALSE(seen[before + 1].first);
+    // The press's time lies between when it went out and when the Shell had
+    // taken it, to the millisecond of the Shell's idle monitor.
+    EXPECT_GE(seen[before].second, sent - 0.002);
+    EXPECT_LE(seen[before].second, taken + 0.002);
+  }
+}
+
 // Another client that bound a key holds it until it leaves the bus, even
 // without letting go of it; then the key is free again.
 TEST_F(WithExtension, BindsHotkeysAndFreesThemWhenTheirClientLeavesTheBus) {

@@ -155,6 +155,16 @@ public:
                .type() == QDBusMessage::ReplyMessage;
   }
 
+  // How long the user's input has rested, by mutter's own idle monitor.
+  std::optional<std::chrono::milliseconds> idle_time() const {
+    const QDBusMessage reply = call("org.gnome.Mutter.IdleMonitor",
+                                    "/org/gnome/Mutter/IdleMonitor/Core",
+                                    "org.gnome.Mutter.IdleMonitor", "GetIdletime");
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().empty())
+      return std::nullopt;
+    return std::chrono::milliseconds(reply.arguments()[0].toULongLong());
+  }
+
   // How many connections to the session bus the process `pid` has open. The
   // program's listeners of the extension each open one of their own.
   int bus_connections_of(pid_t pid) const {
