@@ -4,7 +4,7 @@
 #          Qt Linguist's lupdate and lrelease
 #   run    the libraries the program loads, Qt's Wayland plugin and the
 #          translations of Qt's standard dialogs
-#   test   the compositors, PipeWire, the portals, GoogleTest, Google
+#   test   the compositors (GNOME Shell too), PipeWire, the portals, GoogleTest, Google
 #          Benchmark, Xvfb, xdotool, ImageMagick, clang and its sanitizers
 # With no purpose named, all three. Idempotent: installs only what is
 # missing, and runs apt-get update only when something is.
@@ -27,7 +27,7 @@ run=(
 )
 test=(
   libxres-dev
-  sway dbus xkb-data mutter pipewire kwin-wayland
+  sway dbus xkb-data mutter gnome-shell pipewire kwin-wayland
   xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool trayer

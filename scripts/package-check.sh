@@ -46,6 +46,13 @@ for f in usr/bin/tumblewick usr/share/tumblewick/tumblewick.ico usr/share/man/ma
   usr/share/doc/tumblewick/copyright usr/share/doc/tumblewick/changelog.gz; do
   [[ -f $root/$f ]] || fail "the package lacks /$f"
 done
+# GNOME Shell loads an extension only from a folder named as its uuid.
+shell_extension=usr/share/gnome-shell/extensions/tumblewick@tumblewick.github.io
+for f in metadata.json extension.js service.js; do
+  [[ -f $root/$shell_extension/$f ]] || fail "the package lacks /$shell_extension/$f"
+done
+grep -q '"uuid": "tumblewick@tumblewick.github.io"' "$root/$shell_extension/metadata.json" ||
+  fail "the GNOME Shell extension's metadata names another uuid than its folder"
 for size in 16 22 24 32 48 64 128 256; do
   icon="usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
   [[ -f $root/$icon ]] || fail "the package lacks /$icon"

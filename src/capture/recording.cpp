@@ -236,7 +236,10 @@ void start_recording() {
   // nothing starts, and the status line says where steps come from instead.
   const platform::RecordingReach reach = platform::input().recording_reach();
   if (reach == platform::RecordingReach::none) {
-    platform::window().set_status(steps::translated("Recording", WAYLAND_RECORDING_STATUS));
+    std::string status = steps::translated("Recording", WAYLAND_RECORDING_STATUS);
+    if (const std::string hint = platform::input().recording_hint(); !hint.empty())
+      status += " " + hint;
+    platform::window().set_status(status);
     return;
   }
   auto recording = std::make_shared<Recording>();

@@ -229,6 +229,10 @@ public:
   virtual RecordingReach recording_reach() const {
     return wayland_native() ? RecordingReach::none : RecordingReach::everything;
   }
+  // What the user can do so that recording works here, where
+  // recording_reach() is none and something would change that (an extension
+  // to enable, say); empty otherwise.
+  virtual std::string recording_hint() const { return {}; }
   // Backends that ask the desktop for remote control take the grant kept from
   // an earlier run, before the first injection; others ignore it.
   virtual void keep_grant(KeptGrant) {}

@@ -1,0 +1,402 @@
+// The extension's service on the session bus. Both entry files load this one
+// logic: GNOME 45 and later import it as an ES module, earlier releases
+// through the old imports, so it names no library itself and takes them as
+// arguments (`lib`: Gio, GLib, Meta, Shell, Clutter, Main and global).
+//
+// Privacy: presses are polled and sent only while some client has asked for
+// them, each signal goes to the clients that asked (by unique name), and a
+// client's requests end when it leaves the bus. Nothing about keys leaves
+// here except the activation of a key that a client bound.
+
+// Raised whenever the interface changes in a way an older program would
+// misread; the program refuses a version it does not know.
+var INTERFACE_VERSION = 1;
+
+var BUS_NAME = 'io.github.tumblewick.Shell';
+var OBJECT_PATH = '/io/github/tumblewick/Shell';
+
+var INTERFACE_XML = `
+<node>
+  <interface name="io.github.tumblewick.Shell">
+    <property name="Version" type="u" access="read"/>
+    <method name="StartPresses"/>
+    <method name="StopPresses"/>
+    <signal name="Press">
+      <arg name="x" type="i"/>
+      <arg name="y" type="i"/>
+      <arg name="button" type="u"/>
+      <arg name="modifiers" type="u"/>
+      <arg name="time" type="t"/>
+      <arg name="pressed" type="b"/>
+    </signal>
+    <method name="GrabKeys">
+      <arg name="accelerators" type="as" direction="in"/>
+    </method>
+    <method name="ReleaseKeys"/>
+    <signal name="Activated">
+      <arg name="name" type="s"/>
+    </signal>
+    <method name="PointerPosition">
+      <arg name="x" type="i" direction="out"/>
+      <arg name="y" type="i" direction="out"/>
+    </method>
+    <method name="MovePointer">
+      <arg name="x" type="i" direction="in"/>
+      <arg name="y" type="i" direction="in"/>
+    </method>
+  </interface>
+</node>`;
+
+// The pointer is read this often while presses are asked for: a press is
+// timed to within this interval, and one shorter than it can be missed.
+var POLL_MS = 5;
+
+// How long input rests before the poll stops until the next input event.
+var REST_MS = 200;
+
+// How long MovePointer waits for the Shell to see the pointer at each point
+// it was sent to, so that a click that follows through another device lands
+// there.
+var LEG_US = 100000;
+
+function makeService(lib) {
+    const {Gio, GLib, Meta, Shell, Clutter, Main} = lib;
+    const global = lib.global;
+    const M = Clutter.ModifierType;
+    // The button masks of the pointer's state by the button number the
+    // program uses (1 left, 2 middle, 3 right, as X numbers them). mutter's
+    // native seat sets the second mask for the right button and the third
+    // for the middle one, the other way round from Clutter's event buttons.
+    const BUTTONS = [[M.BUTTON1_MASK, 1], [M.BUTTON2_MASK, 3], [M.BUTTON3_MASK, 2]];
+    // Only these modifiers leave the extension, with X's bit values.
+    const MODIFIERS = [[M.SHIFT_MASK, 1], [M.CONTROL_MASK, 4], [M.MOD1_MASK, 8]];
+    const IGNORE_AUTOREPEAT = Meta.KeyBindingFlags.IGNORE_AUTOREPEAT ?? Meta.KeyBindingFlags.NONE;
+
+    const bus = Gio.DBus.session;
+    const pressClients = new Set();
+    const keyClients = new Map(); // unique name -> [{action, accelerator}]
+    const watches = new Map();    // unique name -> watch id
+    let exported = null;
+    let ownerId = 0;
+    let acceleratorId = 0;
+    let pollId = 0;
+    let watching = false;
+    let restWatch = 0;
+    let activeWatch = 0;
+    let lastButtons = 0;
+    let lastPoll = 0;
+    let pointer = null;
+
+    function buttonsOf(mask) {
+        let buttons = 0;
+        for (const [bit] of BUTTONS) buttons |= mask & bit;
+        return buttons;
+    }
+
+    function modifiersOf(mask) {
+        let modifiers = 0;
+        for (const [bit, value] of MODIFIERS) {
+            if (mask & bit) modifiers |= value;
+        }
+        return modifiers;
+    }
+
+    function emitTo(client, name, signature, values) {
+        try {
+            bus.emit_signal(client, OBJECT_PATH, BUS_NAME, name,
+                new GLib.Variant(signature, values));
+        } catch (e) {
+            logError(e, `Tumblewick: cannot send ${name} to ${client}`);
+        }
+    }
+
+    // The core idle monitor counts from the last input event of any device:
+    // at the poll that sees a button change, that is the press itself (or
+    // a motion right after it), to the millisecond, however late a busy
+    // Shell runs the poll. It lies between the poll before and this one;
+    // without the monitor, the middle of the two halves the error.
+    const idleMonitor = global.backend?.get_core_idle_monitor?.() ??
+        Meta.IdleMonitor?.get_core?.() ?? null;
+    function pressTime(before, now) {
+        if (!idleMonitor) return Math.round((before + now) / 2);
+        const time = now - idleMonitor.get_idletime() * 1000;
+        return Math.min(Math.max(time, before), now);
+    }
+
+    function poll() {
+        const [x, y, mask] = global.get_pointer();
+        const now = GLib.get_monotonic_time();
+        const buttons = buttonsOf(mask);
+        const changed = buttons ^ lastButtons;
+        lastButtons = buttons;
+        const time = pressTime(lastPoll, now);
+        lastPoll = now;
+        if (changed) {
+            const modifiers = modifiersOf(mask);
+            for (const [bit, number] of BUTTONS) {
+                if (!(changed & bit)) continue;
+                const pressed = (buttons & bit) !== 0;
+                for (const client of pressClients)
+                    emitTo(client, 'Press', '(iiuutb)', [x, y, number, modifiers, time, pressed]);
+            }
+        }
+        return GLib.SOURCE_CONTINUE;
+    }
+
+    function startPoll() {
+        if (!pollId) pollId = GLib.timeout_add(GLib.PRIORITY_HIGH, POLL_MS, poll);
+    }
+
+    function stopPoll() {
+        if (pollId) GLib.source_remove(pollId);
+        pollId = 0;
+    }
+
+    // The poll runs only while input comes in: once input has rested for
+    // REST_MS it stops, and the first input event after the rest (a press
+    // is one) starts it again at once, so a hand resting on the mouse costs
+    // the Shell nothing. The buttons last read are kept across the rest, so
+    // the press that ends it is seen as a change.
+    function rested() {
+        stopPoll();
+        if (!activeWatch) {
+            activeWatch = idleMonitor.add_user_active_watch(() => {
+                activeWatch = 0;
+                if (pressClients.size === 0) return;
+                poll();
+                startPoll();
+            });
+        }
+    }
+
+    function updatePolling() {
+        if (pressClients.size > 0 && !watching) {
+            watching = true;
+            // A button already down when the poll starts is not a press.
+            lastButtons = buttonsOf(global.get_pointer()[2]);
+            lastPoll = GLib.get_monotonic_time();
+            startPoll();
+            if (idleMonitor) restWatch = idleMonitor.add_idle_watch(REST_MS, rested);
+        } else if (pressClients.size === 0 && watching) {
+            watching = false;
+            stopPoll();
+            if (restWatch) idleMonitor.remove_watch(restWatch);
+            if (activeWatch) idleMonitor.remove_watch(activeWatch);
+            restWatch = activeWatch = 0;
+        }
+    }
+
+    function releaseKeysOf(client) {
+        for (const {action} of keyClients.get(client) ?? []) {
+            global.display.ungrab_accelerator(action);
+            Main.wm.allowKeybinding(Meta.external_binding_name_for_action(action),
+                Shell.ActionMode.NONE);
+        }
+        keyClients.delete(client);
+    }
+
+    function forget(client) {
+        pressClients.delete(client);
+        releaseKeysOf(client);
+        const watch = watches.get(client);
+        if (watch) Gio.bus_unwatch_name(watch);
+        watches.delete(client);
+        updatePolling();
+    }
+
+    // A client's requests last as long as its connection to the bus.
+    function watch(client) {
+        if (watches.has(client)) return;
+        watches.set(client, Gio.bus_watch_name_on_connection(bus, client,
+            Gio.BusNameWatcherFlags.NONE, null, () => forget(client)));
+    }
+
+    function haveClient(client) {
+        return pressClients.has(client) || keyClients.has(client);
+    }
+
+    // Only the session's own user is served (and root, who can read every
+    // input device anyway): a session bus may let other users in.
+    function checked(invocation, work) {
+        const sender = invocation.get_sender();
+        bus.call('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+            'GetConnectionUnixUser', new GLib.Variant('(s)', [sender]), null,
+            Gio.DBusCallFlags.NONE, -1, null, (connection, result) => {
+                let uid = -1;
+                try {
+                    [uid] = connection.call_finish(result).deepUnpack();
+                } catch (e) {
+                    invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',
+                        `Cannot tell who is asking: ${e.message}`);
+                    return;
+                }
+                const own = new Gio.Credentials().get_unix_user();
+                if (uid !== own && uid !== 0) {
+                    invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',
+                        'Only the session\'s own user may use this service');
+                    return;
+                }
+                try {
+                    work(sender);
+                } catch (e) {
+                    invocation.return_dbus_error('org.freedesktop.DBus.Error.Failed', e.message);
+                }
+            });
+    }
+
+    function onAccelerator(display, action) {
+        for (const [client, grabs] of keyClients) {
+            for (const grab of grabs) {
+                if (grab.action === action)
+                    emitTo(client, 'Activated', '(s)', [grab.accelerator]);
+            }
+        }
+    }
+
+    // The monitor that holds (x, y), or the first one.
+    function monitorAt(x, y) {
+        const monitors = Main.layoutManager.monitors;
+        return monitors.find(m => x >= m.x && x < m.x + m.width &&
+            y >= m.y && y < m.y + m.height) ?? monitors[0];
+    }
+
+    // Sends the pointer to each point of `route` in turn, each once the one
+    // before is reached (or its time is up); `done` gets where it ended.
+    function follow(route, deadline, done) {
+        const [x, y] = route[0];
+        pointer.notify_absolute_motion(GLib.get_monotonic_time(), x, y);
+        const check = () => {
+            const [px, py] = global.get_pointer();
+            const now = GLib.get_monotonic_time();
+            if ((px === x && py === y) || now >= deadline) {
+                if (route.length > 1)
+                    follow(route.slice(1), deadline + LEG_US, done);
+                else
+                    done(px, py);
+                return;
+            }
+            GLib.timeout_add(GLib.PRIORITY_HIGH, 1, () => {
+                check();
+                return GLib.SOURCE_REMOVE;
+            });
+        };
+        check();
+    }
+
+    // A straight jump can end short on a pointer barrier: the Shell puts one
+    // on the top bar's edge where the primary monitor meets the next, and
+    // mutter stops a motion that crosses it. So a jump that did not land
+    // goes again by a route that crosses monitor edges only at their
+    // middle height: down the current monitor to its middle, over to the
+    // middle height of the target's monitor, then straight up or down.
+    function placePointer(x, y, done) {
+        follow([[x, y]], GLib.get_monotonic_time() + LEG_US, (px, py) => {
+            if (px === x && py === y) {
+                done(px, py);
+                return;
+            }
+            const from = monitorAt(px, py);
+            const to = monitorAt(x, y);
+            const fromMiddle = from.y + Math.floor(from.height / 2);
+            const toMiddle = to.y + Math.floor(to.height / 2);
+            follow([[px, fromMiddle], [x, toMiddle], [x, y]],
+                GLib.get_monotonic_time() + LEG_US, done);
+        });
+    }
+
+    const service = {
+        get Version() {
+            return INTERFACE_VERSION;
+        },
+        StartPressesAsync(parameters, invocation) {
+            checked(invocation, client => {
+                watch(client);
+                pressClients.add(client);
+                updatePolling();
+                invocation.return_value(null);
+            });
+        },
+        StopPressesAsync(parameters, invocation) {
+            checked(invocation, client => {
+                pressClients.delete(client);
+                if (!haveClient(client)) forget(client);
+                updatePolling();
+                invocation.return_value(null);
+            });
+        },
+        GrabKeysAsync([accelerators], invocation) {
+            checked(invocation, client => {
+                releaseKeysOf(client);
+                const grabs = [];
+                for (const accelerator of accelerators) {
+                    const action = global.display.grab_accelerator(accelerator,
+                        IGNORE_AUTOREPEAT);
+                    if (action === Meta.KeyBindingAction.NONE) {
+                        keyClients.set(client, grabs);
+                        releaseKeysOf(client);
+                        invocation.return_dbus_error('io.github.tumblewick.Shell.Error.KeyTaken',
+                            `GNOME Shell cannot bind ${accelerator}: it is not a key or another binding has it`);
+                        return;
+                    }
+                    Main.wm.allowKeybinding(Meta.external_binding_name_for_action(action),
+                        Shell.ActionMode.ALL);
+                    grabs.push({action, accelerator});
+                }
+                keyClients.set(client, grabs);
+                watch(client);
+                invocation.return_value(null);
+            });
+        },
+        ReleaseKeysAsync(parameters, invocation) {
+            checked(invocation, client => {
+                releaseKeysOf(client);
+                if (!haveClient(client)) forget(client);
+                invocation.return_value(null);
+            });
+        },
+        PointerPositionAsync(parameters, invocation) {
+            checked(invocation, () => {
+                const [x, y] = global.get_pointer();
+                invocation.return_value(new GLib.Variant('(ii)', [x, y]));
+            });
+        },
+        MovePointerAsync([x, y], invocation) {
+            checked(invocation, () => {
+                if (!pointer) {
+                    pointer = Clutter.get_default_backend().get_default_seat()
+                        .create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+                }
+                placePointer(x, y, (px, py) => {
+                    if (px === x && py === y)
+                        invocation.return_value(null);
+                    else
+                        invocation.return_dbus_error('io.github.tumblewick.Shell.Error.NotPlaced',
+                            `The pointer went to ${px},${py} instead of ${x},${y}`);
+                });
+            });
+        },
+    };
+
+    return {
+        start() {
+            exported = Gio.DBusExportedObject.wrapJSObject(INTERFACE_XML, service);
+            exported.export(bus, OBJECT_PATH);
+            acceleratorId = global.display.connect('accelerator-activated', onAccelerator);
+            ownerId = Gio.bus_own_name_on_connection(bus, BUS_NAME,
+                Gio.BusNameOwnerFlags.NONE, null, null);
+        },
+        stop() {
+            for (const client of [...watches.keys()]) forget(client);
+            for (const client of [...keyClients.keys()]) releaseKeysOf(client);
+            pressClients.clear();
+            updatePolling();
+            if (ownerId) Gio.bus_unown_name(ownerId);
+            ownerId = 0;
+            if (acceleratorId) global.display.disconnect(acceleratorId);
+            acceleratorId = 0;
+            exported?.unexport();
+            exported = null;
+            pointer = null;
+        },
+    };
+}

@@ -1,0 +1,332 @@
+#include "platform/gnome/shell_extension.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QObject>
+#include <QStandardPaths>
+#include <QVariantMap>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "platform/services.h"
+
+#ifndef TUMBLEWICK_SHELL_UUID
+#error "CMake defines TUMBLEWICK_SHELL_UUID, the extension's uuid"
+#endif
+
+namespace platform::gnome {
+
+const char* const shell_extension_uuid = TUMBLEWICK_SHELL_UUID;
+
+namespace {
+
+constexpr int call_timeout_ms = 3000;
+// X's modifier bits, as the extension sends them with each press.
+constexpr unsigned shift_bit = 1, ctrl_bit = 4, alt_bit = 8;
+
+QDBusMessage shell_call(QDBusConnection bus, const char* method, const QVariantList& arguments = {},
+                        int timeout_ms = call_timeout_ms) {
+  QDBusMessage message = QDBusMessage::createMethodCall(shell_service, shell_path, shell_interface,
+                                                        method);
+  message.setArguments(arguments);
+  return bus.call(message, QDBus::Block, timeout_ms);
+}
+
+std::string error_text(const QDBusMessage& reply) {
+  std::string text = reply.errorMessage().toStdString();
+  if (text.empty()) text = reply.errorName().toStdString();
+  return text;
+}
+
+std::string enable_hint() {
+  return std::string("Enable it with \"gnome-extensions enable ") + shell_extension_uuid +
+         "\" or in the Extensions app; on Wayland an extension installed during this session "
+         "needs a new login first.";
+}
+
+// Whether the extension's files are in one of the folders GNOME Shell loads
+// extensions from.
+bool installed_on_disk() {
+  QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+  for (const QString& folder : folders) {
+    const std::filesystem::path metadata = std::filesystem::path(folder.toStdString()) /
+                                           "gnome-shell/extensions" / shell_extension_uuid /
+                                           "metadata.json";
+    std::error_code ec;
+    if (std::filesystem::exists(metadata, ec)) return true;
+  }
+  return false;
+}
+
+// GNOME Shell's ExtensionState: 1 enabled, 2 disabled, 3 error, 4 out of
+// date, 6 initialized (loaded, never enabled).
+std::string shell_says_why_not(QDBusConnection bus) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions", "GetExtensionInfo");
+  call.setArguments({QString::fromUtf8(shell_extension_uuid)});
+  const QDBusMessage reply = bus.call(call, QDBus::Block, call_timeout_ms);
+  QVariantMap info;
+  if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == "a{sv}")
+    info = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+  const std::string name = "Tumblewick's GNOME Shell extension";
+  if (info.isEmpty())
+    return installed_on_disk() ? name +
+                                     " is installed, but GNOME Shell has not loaded it yet: on "
+                                     "Wayland that takes a new login. Then enable it with "
+                                     "\"gnome-extensions enable " +
+                                     shell_extension_uuid + "\" or in the Extensions app."
+                               : std::string();
+  const int state = info.value("state").toInt();
+  if (state == 3 || state == 4)
+    return name + " is installed, but GNOME Shell could not start it (" +
+           info.value("error").toString().toStdString() + ").";
+  if (state == 1) return name + " is enabled but does not answer on the session bus.";
+  return name + " is installed but not enabled. " + enable_hint();
+}
+
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What the extension sends: a press or release, or a hotkey's activation.
+struct ShellEvent {
+  bool is_press = true;
+  int x = 0;
+  int y = 0;
+  unsigned button = 0;
+  unsigned modifiers = 0;
+  double time = 0;  // on platform::clock()
+  bool pressed = false;
+  QString name;
+};
+
+}  // namespace
+
+// Takes the extension's signals on the bus's own thread, queued for the
+// listener's thread.
+class ShellHub : public QObject {
+  Q_OBJECT
+public:
+  std::optional<ShellEvent> next() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || !events_.empty(); });
+    if (stopped_) return std::nullopt;
+    ShellEvent event = events_.front();
+    events_.pop_front();
+    return event;
+  }
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+public slots:
+  void press(int x, int y, uint button, uint modifiers, qulonglong time_us, bool pressed) {
+    // The extension reads CLOCK_MONOTONIC, the steady clock's own, at the
+    // poll that saw the press; the age of that reading carries it over to
+    // platform::clock(), which a test may have replaced.
+    const double age = steady_seconds() - static_cast<double>(time_us) / 1e6;
+    const double time = platform::now() - std::max(age, 0.0);
+    push({true, x, y, button, modifiers, time, pressed, {}});
+  }
+  void activated(const QString& name) { push({false, 0, 0, 0, 0, 0, false, name}); }
+
+private:
+  void push(ShellEvent event) {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return;
+    events_.push_back(std::move(event));
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<ShellEvent> events_;
+  bool stopped_ = false;
+};
+
+namespace {
+
+std::atomic<int> connections_made{0};
+
+// A connection of its own to the session bus, so that the extension sends to
+// this listener's unique name alone and ends the request when it closes.
+class ShellListener final : public Listener {
+public:
+  ShellListener(const char* signal, const char* slot, const char* start, QVariantList arguments,
+                const char* stop_method, std::function<Listen(const ShellEvent&)> on_event)
+      : signal_(signal), slot_(slot), stop_method_(stop_method), on_event_(std::move(on_event)) {
+    try {
+      open(start, std::move(arguments));
+    } catch (...) {
+      close();
+      throw;
+    }
+    thread_ = std::thread([this] { listen_worker(); });
+  }
+  ~ShellListener() override {
+    stop();
+    join();
+    close();
+  }
+  void stop() override { hub_->stop(); }
+  void join() override {
+    if (thread_.joinable()) thread_.join();
+  }
+
+private:
+  void open(const char* start, QVariantList arguments) {
+    connection_name_ = QStringLiteral("tumblewick_shell_%1").arg(++connections_made);
+    bus_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection_name_);
+    if (!bus_.isConnected())
+      throw InputError("Tumblewick cannot reach the session bus for GNOME Shell.");
+    hub_ = new ShellHub;
+    hub_->moveToThread(bus_.interface()->thread());
+    if (!bus_.connect(shell_service, shell_path, shell_interface, signal_, hub_, slot_))
+      throw InputError("Tumblewick cannot listen to its GNOME Shell extension.");
+    const QDBusMessage reply = shell_call(bus_, start, arguments);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+      throw InputError("Tumblewick's GNOME Shell extension refused: " + error_text(reply));
+    started_ = true;
+  }
+  void listen_worker() {
+    while (const auto event = hub_->next())
+      if (on_event_(*event) == Listen::stop) return;
+  }
+  void close() {
+    if (bus_.isConnected()) {
+      // The extension also ends the request when the connection closes; the
+      // call only makes it sooner.
+      if (started_) shell_call(bus_, stop_method_);
+      if (hub_) bus_.disconnect(shell_service, shell_path, shell_interface, signal_, hub_, slot_);
+    }
+    bus_ = QDBusConnection(QString());
+    if (!connection_name_.isEmpty()) QDBusConnection::disconnectFromBus(connection_name_);
+    delete hub_;
+    hub_ = nullptr;
+  }
+
+  QString signal_;
+  const char* slot_;
+  const char* stop_method_;
+  std::function<Listen(const ShellEvent&)> on_event_;
+  QString connection_name_;
+  QDBusConnection bus_{QString()};
+  ShellHub* hub_ = nullptr;
+  bool started_ = false;
+  std::thread thread_;
+};
+
+// The modifiers of each press as key presses and releases, told only when
+// they change, as a keyboard listener would have told them.
+struct ModifierTracker {
+  std::shared_ptr<wayland::ModifierHub> keys;
+  unsigned told = 0;
+  void tell(unsigned modifiers) {
+    for (auto [bit, key] : {std::pair{shift_bit, Key::shift}, std::pair{ctrl_bit, Key::ctrl},
+                            std::pair{alt_bit, Key::alt}}) {
+      if ((modifiers & bit) == (told & bit)) continue;
+      keys->report(key, (modifiers & bit) != 0);
+    }
+    told = modifiers;
+  }
+};
+
+}  // namespace
+
+ShellExtensionState probe_shell_extension() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusMessage call = QDBusMessage::createMethodCall(shell_service, shell_path,
+                                                     "org.freedesktop.DBus.Properties", "Get");
+  call.setArguments({QString::fromUtf8(shell_interface), QStringLiteral("Version")});
+  const QDBusMessage reply = bus.call(call, QDBus::Block, call_timeout_ms);
+  if (reply.type() != QDBusMessage::ReplyMessage) return {false, shell_says_why_not(bus)};
+  bool is_number = false;
+  const unsigned version = reply.arguments().value(0).value<QDBusVariant>().variant().toUInt(
+      &is_number);
+  if (is_number && version == shell_interface_version) return {true, {}};
+  return {false, "Tumblewick's GNOME Shell extension speaks interface version " +
+                     (is_number ? std::to_string(version) : std::string("(unreadable)")) +
+                     ", which this Tumblewick does not know (it speaks version " +
+                     std::to_string(shell_interface_version) +
+                     "): install the program and the extension of the same release."};
+}
+
+std::unique_ptr<Listener> listen_shell_presses(MouseHandlers handlers,
+                                               std::shared_ptr<wayland::ModifierHub> keys) {
+  auto modifiers = std::make_shared<ModifierTracker>(ModifierTracker{std::move(keys)});
+  auto on_event = [handlers = std::move(handlers), modifiers](const ShellEvent& e) {
+    if (e.pressed) modifiers->tell(e.modifiers);
+    if (!handlers.on_click) return Listen::go_on;
+    return handlers.on_click(e.x, e.y, MouseButton{static_cast<int>(e.button)}, e.pressed, e.time);
+  };
+  return std::make_unique<ShellListener>(
+      "Press", SLOT(press(int, int, uint, uint, qulonglong, bool)), "StartPresses", QVariantList{},
+      "StopPresses", std::move(on_event));
+}
+
+std::string shell_accelerator(const KeyCombination& key) {
+  if (key.modifiers & modifier::alt_gr) return {};
+  const std::string sym = xkb_key_name(key.key);
+  if (sym.empty()) return {};
+  std::string accelerator;
+  if (key.modifiers & modifier::ctrl) accelerator += "<Control>";
+  if (key.modifiers & modifier::alt) accelerator += "<Alt>";
+  if (key.modifiers & modifier::shift) accelerator += "<Shift>";
+  if (key.modifiers & modifier::super) accelerator += "<Super>";
+  return accelerator + sym;
+}
+
+std::unique_ptr<Listener> listen_shell_hotkeys(std::vector<Hotkey> table) {
+  QStringList accelerators;
+  for (const Hotkey& hotkey : table) {
+    const std::string accelerator = shell_accelerator(hotkey.key);
+    if (accelerator.empty())
+      throw InputError("Hotkeys cannot work: GNOME Shell cannot bind " +
+                       combination_text(hotkey.key) + ".");
+    accelerators.push_back(QString::fromStdString(accelerator));
+  }
+  auto on_event = [table = std::move(table)](const ShellEvent& e) {
+    for (const Hotkey& hotkey : table)
+      if (hotkey.action && QString::fromStdString(shell_accelerator(hotkey.key)) == e.name)
+        hotkey.action();
+    return Listen::go_on;
+  };
+  try {
+    return std::make_unique<ShellListener>("Activated", SLOT(activated(QString)), "GrabKeys",
+                                           QVariantList{accelerators}, "ReleaseKeys",
+                                           std::move(on_event));
+  } catch (const InputError& e) {
+    throw InputError(std::string("Hotkeys cannot work: ") + e.what());
+  }
+}
+
+std::optional<ScreenPoint> shell_pointer_position() {
+  const QDBusMessage reply = shell_call(QDBusConnection::sessionBus(), "PointerPosition");
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != "ii") return std::nullopt;
+  return ScreenPoint{reply.arguments()[0].toInt(), reply.arguments()[1].toInt()};
+}
+
+void shell_move_pointer(int x, int y) {
+  const QDBusMessage reply = shell_call(QDBusConnection::sessionBus(), "MovePointer", {x, y});
+  if (reply.type() != QDBusMessage::ReplyMessage)
+    throw InputError("GNOME Shell did not place the pointer at " + std::to_string(x) + "," +
+                     std::to_string(y) + ": " + error_text(reply));
+}
+
+void ShellPlacingInjector::click(int x, int y, MouseButton button) {
+  shell_move_pointer(x, y);
+  inner_->click_at_pointer(button);
+}
+
+}  // namespace platform::gnome
+
+#include "shell_extension.moc"

@@ -1,0 +1,244 @@
+#pragma once
+// A private headless GNOME Shell for the tests, with Tumblewick's extension
+// installed for its user (and enabled, unless asked not to).
+//
+// GNOME Shell runs as an unprivileged user (made when missing) through
+// runuser, with a private XDG_RUNTIME_DIR, a home in the same scratch folder
+// and session and system buses of its own: it will not start without a
+// system bus, and the machine's must not see it. Its settings come from a
+// key file in that home, so that no dconf service is needed. The programs
+// under test stay root and reach the Wayland socket and the buses by path.
+
+#include <grp.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+
+#include "wayland/headless_sway.h"
+
+namespace shell_test {
+
+using namespace wayland_test;
+
+inline constexpr const char* shell_user = "tumblewick-gnome";
+inline constexpr const char* extension_uuid = "tumblewick@tumblewick.github.io";
+
+// evdev codes and keysyms of the harness's own mouse and keyboard.
+inline constexpr int btn_left = 0x110, btn_right = 0x111, btn_middle = 0x112;
+inline constexpr unsigned key_shift = 0xffe1, key_ctrl = 0xffe3, key_f6 = 0xffc3, key_f9 = 0xffc6;
+
+class HeadlessShell {
+public:
+  explicit HeadlessShell(const std::vector<std::string>& monitors = {"1280x1024"},
+                         bool enabled = true) {
+    char pattern[] = "/tmp/tumblewick-shell-XXXXXX";
+    if (!mkdtemp(pattern)) {
+      error_ = "cannot make a runtime folder in /tmp";
+      return;
+    }
+    dir_ = pattern;
+    log_ = dir_.string() + ".log";
+    for (const char* tool :
+         {"/usr/bin/gnome-shell", "/usr/bin/dbus-run-session", "/usr/bin/dbus-daemon"}) {
+      if (access(tool, X_OK) != 0) {
+        error_ = std::string(tool) + " is missing: run scripts/deps.sh test";
+        return;
+      }
+    }
+    const fs::path extension = fs::path(TUMBLEWICK_BINARY_DIR) / "gnome-shell/legacy" /
+                               extension_uuid;
+    const fs::path installed = home() / ".local/share/gnome-shell/extensions" / extension_uuid;
+    std::error_code ec;
+    fs::create_directories(installed.parent_path(), ec);
+    fs::copy(extension, installed, fs::copy_options::recursive, ec);
+    if (ec) {
+      error_ = "cannot copy the extension from " + extension.string() + ": " + ec.message();
+      return;
+    }
+    fs::create_directories(home() / ".config/glib-2.0/settings");
+    std::ofstream(home() / ".config/glib-2.0/settings/keyfile")
+        << "[org/gnome/shell]\nenabled-extensions=["
+        << (enabled ? std::string("'") + extension_uuid + "'" : "") << "]\n"
+        << "welcome-dialog-last-shown-version='999'\n";
+    for (const char* type : {"session", "system"}) {
+      std::ofstream(dir_ / (std::string(type) + ".conf"))
+          << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+             "<busconfig><type>"
+          << type << "</type>\n<listen>unix:path=" << (dir_ / (std::string(type) + "-bus")).string()
+          << "</listen>\n<auth>EXTERNAL</auth>\n"
+             "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>\n"
+             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>\n"
+             "</policy></busconfig>\n";
+    }
+    std::vector<std::string> argv = test::compositor_command(shell_user, " for GNOME Shell",
+                                                             dir_.string(), error_);
+    if (argv.empty()) return;
+    if (geteuid() == 0) hand_over(dir_);
+    std::vector<std::string> system = argv;
+    for (const std::string& word :
+         {std::string("/usr/bin/dbus-daemon"), "--config-file=" + (dir_ / "system.conf").string(),
+          std::string("--nofork"), std::string("--nopidfile")})
+      system.push_back(word);
+    system_bus_ = std::make_unique<Child>(system, std::vector<std::string>{},
+                                          fs::path(log_.string() + ".system-bus"));
+    if (!eventually([&] { return fs::exists(dir_ / "system-bus"); }, 20s)) {
+      error_ = "the system bus did not start; its log:\n" + slurp(log_.string() + ".system-bus");
+      return;
+    }
+    for (const std::string& word :
+         {"HOME=" + home().string(), std::string("GSETTINGS_BACKEND=keyfile"),
+          "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (dir_ / "system-bus").string(),
+          std::string("/usr/bin/dbus-run-session"),
+          "--config-file=" + (dir_ / "session.conf").string(), std::string("--"),
+          std::string("/usr/bin/gnome-shell"), std::string("--headless"), std::string("--wayland"),
+          std::string("--no-x11"), std::string("--wayland-display=tumblewick-shell")})
+      argv.push_back(word);
+    for (const auto& size : monitors) {
+      argv.push_back("--virtual-monitor");
+      argv.push_back(size);
+    }
+    shell_ = std::make_unique<Child>(argv, std::vector<std::string>{}, log_);
+    // Up once the Shell answers on the bus with its extensions loaded, and
+    // with ours serving when it is enabled.
+    const bool up = eventually(
+        [&] {
+          if (!shell_->running()) return true;
+          if (!fs::exists(dir_ / "tumblewick-shell") || !fs::exists(dir_ / "session-bus"))
+            return false;
+          return registered(enabled ? "io.github.tumblewick.Shell" : "org.gnome.Shell") &&
+                 registered("org.gnome.Mutter.RemoteDesktop");
+        },
+        60s);
+    if (!shell_->running() || !up) {
+      error_ = std::string("headless GNOME Shell did not start") +
+               (up ? " (it ended)" : " within 60 s") + "; its log:\n" + slurp(log_);
+      shell_.reset();
+      return;
+    }
+    plug_in_mouse_and_keyboard();
+  }
+  ~HeadlessShell() {
+    shell_.reset();
+    system_bus_.reset();
+    QDBusConnection::disconnectFromBus(bus_name());
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    fs::remove(log_, ec);
+    fs::remove(log_.string() + ".system-bus", ec);
+  }
+
+  const std::string& error() const { return error_; }
+  fs::path home() const { return dir_ / "home"; }
+  std::string wayland_display() const { return (dir_ / "tumblewick-shell").string(); }
+  std::string bus_address() const { return "unix:path=" + (dir_ / "session-bus").string(); }
+  std::string log() const { return slurp(log_); }
+  pid_t shell_pid() const { return shell_ ? shell_->pid() : 0; }
+
+  // The harness's own mouse and keyboard, as a user's hand on them.
+  bool button(int code, bool down) { return notify("NotifyPointerButton", {code, down}); }
+  bool key(unsigned keysym, bool down) { return notify("NotifyKeyboardKeysym", {keysym, down}); }
+  bool move_by(double dx, double dy) { return notify("NotifyPointerMotionRelative", {dx, dy}); }
+  // Where the Shell has the pointer, through the extension.
+  std::optional<std::pair<int, int>> pointer() {
+    const QDBusMessage reply = call("io.github.tumblewick.Shell", "/io/github/tumblewick/Shell",
+                                    "io.github.tumblewick.Shell", "PointerPosition");
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+      return std::nullopt;
+    return std::pair{reply.arguments()[0].toInt(), reply.arguments()[1].toInt()};
+  }
+  bool place(int x, int y) {
+    return call("io.github.tumblewick.Shell", "/io/github/tumblewick/Shell",
+                "io.github.tumblewick.Shell", "MovePointer", {x, y})
+               .type() == QDBusMessage::ReplyMessage;
+  }
+
+  // How long the user's input has rested, by mutter's own idle monitor.
+  std::optional<std::chrono::milliseconds> idle_time() const {
+    const QDBusMessage reply = call("org.gnome.Mutter.IdleMonitor",
+                                    "/org/gnome/Mutter/IdleMonitor/Core",
+                                    "org.gnome.Mutter.IdleMonitor", "GetIdletime");
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().empty())
+      return std::nullopt;
+    return std::chrono::milliseconds(reply.arguments()[0].toULongLong());
+  }
+
+  // How many connections to the session bus the process `pid` has open. The
+  // program's listeners of the extension each open one of their own.
+  int bus_connections_of(pid_t pid) const {
+    QDBusConnection connection = bus();
+    int count = 0;
+    for (const QString& name : connection.interface()->registeredServiceNames().value())
+      if (name.startsWith(':') &&
+          connection.interface()->servicePid(name).value() == static_cast<uint>(pid))
+        ++count;
+    return count;
+  }
+
+  // The environment of a client of this Shell with no X display.
+  std::vector<std::string> client_env(std::vector<std::string> added = {}) const {
+    added.push_back("WAYLAND_DISPLAY=" + wayland_display());
+    added.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_address());
+    return test::environment_with(
+        added, {"DISPLAY", "XDG_SESSION_TYPE", "TUMBLEWICK_INPUT_BACKEND", "QT_QPA_PLATFORM"});
+  }
+
+private:
+  // Everything in the scratch folder belongs to the Shell's user.
+  void hand_over(const fs::path& top) {
+    const passwd* user = getpwnam(shell_user);
+    if (!user) return;
+    for (const auto& entry : fs::recursive_directory_iterator(top))
+      [[maybe_unused]] int rc = lchown(entry.path().c_str(), user->pw_uid, user->pw_gid);
+  }
+  QString bus_name() const { return QString::fromStdString("shell harness " + dir_.string()); }
+  QDBusConnection bus() const {
+    return QDBusConnection::connectToBus(QString::fromStdString(bus_address()), bus_name());
+  }
+  bool registered(const char* service) const {
+    QDBusConnection connection = bus();
+    if (!connection.isConnected()) {
+      QDBusConnection::disconnectFromBus(bus_name());
+      return false;
+    }
+    return connection.interface()->isServiceRegistered(service).value();
+  }
+  QDBusMessage call(const char* service, const QString& path, const char* interface,
+                    const char* method, const QVariantList& arguments = {}) const {
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    return bus().call(message, QDBus::Block, 10000);
+  }
+  bool notify(const char* method, const QVariantList& arguments) {
+    return call("org.gnome.Mutter.RemoteDesktop", session_,
+                "org.gnome.Mutter.RemoteDesktop.Session", method, arguments)
+               .type() == QDBusMessage::ReplyMessage;
+  }
+  void plug_in_mouse_and_keyboard() {
+    const QDBusMessage created = call("org.gnome.Mutter.RemoteDesktop",
+                                      "/org/gnome/Mutter/RemoteDesktop",
+                                      "org.gnome.Mutter.RemoteDesktop", "CreateSession");
+    if (created.type() != QDBusMessage::ReplyMessage || created.arguments().empty()) {
+      error_ = "GNOME Shell refused the harness a remote control session: " +
+               created.errorMessage().toStdString();
+      return;
+    }
+    session_ = created.arguments()[0].value<QDBusObjectPath>().path();
+    if (call("org.gnome.Mutter.RemoteDesktop", session_, "org.gnome.Mutter.RemoteDesktop.Session",
+             "Start")
+                .type() != QDBusMessage::ReplyMessage ||
+        !move_by(1, 1) || !key(key_shift, true) || !key(key_shift, false))
+      error_ = "GNOME Shell refused the harness's pointer or keyboard";
+  }
+
+  fs::path dir_;
+  fs::path log_;
+  std::string error_;
+  QString session_;
+  std::unique_ptr<Child> system_bus_;
+  std::unique_ptr<Child> shell_;
+};
+
+}  // namespace shell_test
