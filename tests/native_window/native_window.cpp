@@ -5,7 +5,8 @@
 // "key NAME" for each key press that reaches it, and
 // "ready WIDTH HEIGHT" once it is shown full screen and has the focus. A
 // second press that makes a double click is also "double X Y BUTTON"; the
-// pointer leaving the window is "leave". With
+// pointer leaving the window is "leave", and each notch of the wheel
+// "wheel X Y DIRECTION" (up, down, left or right). With
 // --every-screen it covers every output, one window on each.
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <cstdio>
 #include <memory>
@@ -65,7 +67,23 @@ protected:
     std::printf("key %s\n", QKeySequence(event->key()).toString().toUtf8().constData());
     std::fflush(stdout);
   }
+  void wheelEvent(QWheelEvent* event) override {
+    // A notch is 120 eighths of a degree; a wheel without notches (a
+    // touchpad) sends less at a time, which adds up to one.
+    turned_ += event->angleDelta();
+    const QPoint at = event->position().toPoint() + screen()->geometry().topLeft();
+    auto notches = [&](int& amount, const char* positive, const char* negative) {
+      for (; amount >= 120 || amount <= -120; amount -= amount > 0 ? 120 : -120)
+        std::printf("wheel %d %d %s\n", at.x(), at.y(), amount > 0 ? positive : negative);
+    };
+    notches(turned_.ry(), "up", "down");
+    notches(turned_.rx(), "left", "right");
+    std::fflush(stdout);
+  }
   void paintEvent(QPaintEvent*) override {}
+
+private:
+  QPoint turned_;
 };
 
 }  // namespace
