@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@
 #include "capture/recording.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/input_lost.h"
 #include "platform/services.h"
 #include "platform/stop_signals.h"
 #include "platform/thread_ui.h"
@@ -182,6 +184,16 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
   static std::atomic<bool> stop_requested{false};
   platform::StopSignals stop_signals;
   stop_signals.on_signal([] { stop_requested = true; });
+  // Why the recording stopped by itself: its desktop went away.
+  static std::mutex lost_mutex;
+  static std::string lost_why;
+  platform::set_input_lost_handler([](const std::string& why) {
+    {
+      std::lock_guard lock(lost_mutex);
+      lost_why = why;
+    }
+    stop_requested = true;
+  });
   // Clicks recorded for a file that cannot be written would be lost at the
   // stop: better to say so before the first one.
   if (const std::string why = steps::why_not_writable(file); !why.empty()) {
@@ -216,6 +228,7 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
       false, stop_signals.received() == SIGINT
                  ? std::optional(platform::KeyCombination("C", platform::modifier::ctrl))
                  : std::nullopt);
+  platform::set_input_lost_handler({});
   if (!outcome.stopped) return EXIT_FAILED;
   if (!outcome.saved) {
     keep_unsaved_recording(outcome.steps);
@@ -223,6 +236,13 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
   }
   std::printf("%zu\n", outcome.steps);
   std::fflush(stdout);
+  // The steps so far are saved; the run still failed.
+  if (std::lock_guard lock(lost_mutex); !lost_why.empty()) {
+    say("tumblewick: " + lost_why + " The " +
+        steps::whole_number_text(static_cast<std::int64_t>(outcome.steps)) +
+        " clicks recorded before are saved in " + file + ".");
+    return EXIT_FAILED;
+  }
   if (stop_signals.received()) return platform::interrupted_status(stop_signals.received());
   return EXIT_DONE;
 }

@@ -25,10 +25,12 @@
 #include "app/settings.h"
 #include "app/tray_icon.h"
 #include "capture/recording.h"
+#include "platform/input_lost.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
 #include "platform/stop_signals.h"
 #include "playback/click_performer.h"
+#include "steps/number_text.h"
 #include "steps/script_file.h"
 #include "steps/texts.h"
 
@@ -58,8 +60,8 @@ void warn_input_unavailable(QWidget* window, const std::string& reason) {
 // learns where its windows are: where each named button and entry lies in the
 // window, once painted ("place NAME X Y WIDTH HEIGHT", then for a button
 // "text NAME TEXT"), the pointer over any
-// window of the program in that window's own pixels ("pointer NAME X Y"), and
-// each status ("status TEXT").
+// window of the program in that window's own pixels ("pointer NAME X Y"), the
+// pointer leaving one ("left NAME"), and each status ("status TEXT").
 bool shown_report_asked() { return qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN"); }
 bool window_report_asked() { return qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_WINDOW"); }
 
@@ -97,9 +99,16 @@ public:
 class PointerReport final : public QObject {
 public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!watched->isWindowType() ||
-        (event->type() != QEvent::MouseMove && event->type() != QEvent::Enter))
+    if (!watched->isWindowType()) return false;
+    // Something of another client (a recording's layer) came over the pointer.
+    if (event->type() == QEvent::Leave) {
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowHandle() == static_cast<QWindow*>(watched))
+          std::printf("left %s\n", window->objectName().toUtf8().constData());
+      std::fflush(stdout);
       return false;
+    }
+    if (event->type() != QEvent::MouseMove && event->type() != QEvent::Enter) return false;
     const auto* pointer = dynamic_cast<QSinglePointEvent*>(event);
     if (!pointer) return false;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -184,6 +193,19 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
          if (auto failure = settings->set(&Settings::remote_desktop_token, token); !failure.empty())
            platform::ui().post([failure] { platform::window().show_notice(failure); });
        }});
+
+  // A recording whose desktop went away stops by itself, keeps its steps as
+  // any stop does, and the status line says why.
+  platform::set_input_lost_handler([](const std::string& why) {
+    platform::ui().post([why] {
+      const capture::RecordingOutcome outcome = capture::stop_recording(false);
+      if (!outcome.stopped) return;
+      platform::window().set_status(
+          why + " " +
+          steps::filled(steps::translated("Recording", "Stopped. %1 clicks recorded."),
+                        {steps::whole_number_text(static_cast<std::int64_t>(outcome.steps))}));
+    });
+  });
 
   // 5. The hotkeys, before the window exists; presses before ui.ready() are
   // dropped. A listener that cannot start is reported once the window is up.

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <mutex>
 
+#include "platform/input_lost.h"
+
 namespace platform {
 
 std::string button_text(MouseButton button) {
@@ -93,6 +95,27 @@ void set_injected_key_releaser(void (*release)() noexcept) { key_releaser = rele
 
 void release_injected_keys_now() noexcept {
   if (auto release = key_releaser.load()) release();
+}
+
+namespace {
+
+std::mutex lost_mutex;
+InputLostHandler lost_handler;
+
+}  // namespace
+
+void set_input_lost_handler(InputLostHandler handler) {
+  std::lock_guard lock(lost_mutex);
+  lost_handler = std::move(handler);
+}
+
+void report_input_lost(const std::string& why) {
+  InputLostHandler handler;
+  {
+    std::lock_guard lock(lost_mutex);
+    handler = lost_handler;
+  }
+  if (handler) handler(why);
 }
 
 void install_key_release_on_signals() {

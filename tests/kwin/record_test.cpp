@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "kwin/headless_kwin.h"
 #include "wayland/recorded_clicks.h"
@@ -41,6 +43,10 @@ public:
     EXPECT_TRUE(kwin_.user_input({down ? "down" : "up", std::to_string(key)}));
   }
   void tap(uint32_t key) { EXPECT_TRUE(kwin_.user_input({"key", std::to_string(key)})); }
+  void button(int x, int y, uint32_t code, bool down) {
+    EXPECT_TRUE(kwin_.user_input({"move", std::to_string(x), std::to_string(y),
+                                  down ? "press" : "release", std::to_string(code)}));
+  }
 
 private:
   const HeadlessKwin& kwin_;
@@ -48,8 +54,22 @@ private:
 
 class RecordOnKwin : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { kwin_ = new HeadlessKwin(DesktopEntry::fake_input); }
+  static void SetUpTestSuite() {
+    kwin_ = new HeadlessKwin(DesktopEntry::fake_input);
+    // A headless KWin has no mouse: its seat has a pointer only while a fake
+    // input device is connected, and a window loses its pointer with the
+    // last one. Each of the hand's runs is a device of its own, so a press
+    // that came just as the window was given its pointer again was lost.
+    // A device that stays, as a real mouse does, keeps the pointer.
+    if (kwin_->error().empty())
+      mouse_ = kwin_
+                   ->start({kwin_->program("kwin_input").string(), "stay"}, {},
+                           kwin_->make_folder("mouse") / "kwin_input.txt")
+                   .release();
+  }
   static void TearDownTestSuite() {
+    delete mouse_;
+    mouse_ = nullptr;
     delete kwin_;
     kwin_ = nullptr;
   }
@@ -89,6 +109,7 @@ protected:
   }
 
   static inline HeadlessKwin* kwin_ = nullptr;
+  static inline Child* mouse_ = nullptr;
   fs::path folder_;
 };
 
@@ -110,6 +131,63 @@ TEST_F(RecordOnKwin, TheWindowsRecordHotkeyKeepsTwentyClicksThatReachTheWindow) 
   ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
   hand.tap(KEY_F6);
   record_and_play(hand, window, folder_ / "my_first_script.json");
+}
+
+// However the recorder ends, KWin takes its layer away with its connection and
+// nothing of it stays held: the user's button that was down on the layer as
+// the recorder ended is never passed on, the pointer is over the window again,
+// and the next click reaches it as itself and with no modifier.
+TEST_F(RecordOnKwin, NoLayerIsLeftOverTheScreenWhenTheRecorderIsTerminatedOrKilled) {
+  KwinHand hand(*kwin_);
+  KwinWindow window(*kwin_, folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
+  struct Case {
+    int signal_sent;
+    int status;  // as Child::wait_exit gives it
+    int x;
+  };
+  const Case cases[] = {
+      {SIGTERM, 128 + SIGTERM, 200}, {SIGINT, 128 + SIGINT, 260}, {SIGKILL, 128 + SIGKILL, 320}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal_sent));
+    const std::size_t round_start = window.output().size();
+    auto recorder = tumblewick({"record", "killed.json"});
+    // This recorder's layer, not an earlier one's: the window says "leave"
+    // anew once it lies over it.
+    int step = 0;
+    ASSERT_TRUE(eventually(
+        [&] {
+          hand.move(640 + (++step % 2), 512);
+          return window.output().find("leave", round_start) != std::string::npos;
+        },
+        20s))
+        << program_output() << window.output();
+    // A Shift click through the capture: the modifier it read must not
+    // outlive the recorder.
+    const std::size_t start = window.presses().size();
+    hand.hold(KEY_LEFTSHIFT, true);
+    hand.click(c.x, 200, BTN_LEFT);
+    const bool passed_on = window.wait_for_presses(start + 1);
+    hand.hold(KEY_LEFTSHIFT, false);
+    ASSERT_TRUE(passed_on) << window.output() << program_output();
+    EXPECT_EQ(window.presses().back(), (Press{c.x, 200, "left", "shift"})) << window.output();
+
+    // The user's button goes down on the layer and is still down as the
+    // recorder ends. runuser keeps SIGINT to itself: the signal goes to the
+    // whole group, as a terminal's Ctrl+C does.
+    hand.button(c.x, 250, BTN_LEFT, true);
+    ::kill(-recorder->pid(), c.signal_sent);
+    EXPECT_EQ(recorder->wait_exit(20s), c.status) << program_output();
+    hand.button(c.x, 250, BTN_LEFT, false);
+    // Nothing of the recorder is left over the window: the next click
+    // reaches it.
+    hand.click(c.x, 300, BTN_RIGHT);
+    ASSERT_TRUE(window.wait_for_presses(start + 2)) << window.output();
+    // It came with no modifier, and the held press was never passed on.
+    const std::vector<Press> after = window.presses();
+    for (std::size_t i = start + 1; i < after.size(); ++i)
+      EXPECT_EQ(after[i], (Press{c.x, 300, "right", "none"})) << window.output();
+  }
 }
 
 }  // namespace

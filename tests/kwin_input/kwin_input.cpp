@@ -7,6 +7,7 @@
 //   move X Y        put the pointer at (X, Y) of the desktop
 //   press BUTTON    press the button of that evdev code (BTN_LEFT 272)
 //   release BUTTON  release it
+//   stay            keep the device until KWin or a signal ends this
 // done in order. Exits 1, saying why, when KWin does not offer its fake input
 // to this program, 2 on a wrong action.
 
@@ -34,7 +35,7 @@ const wl_registry_listener registry_listener = {
 int usage() {
   std::fprintf(stderr,
                "usage: kwin_input {key CODE | down CODE | up CODE | move X Y | press BUTTON |"
-               " release BUTTON | stamp}...\n");
+               " release BUTTON | stamp | stay}...\n");
   return 2;
 }
 
@@ -57,6 +58,13 @@ int main(int argc, char** argv) {
   org_kde_kwin_fake_input_authenticate(fake_input, "kwin_input", "tests");
   for (int i = 1; i < argc; ++i) {
     const std::string_view action = argv[i];
+    if (action == "stay") {
+      // KWin's seat has a pointer only while a pointer device is connected:
+      // one that stays keeps the windows' pointers between the other runs.
+      while (wl_display_dispatch(display) >= 0) {
+      }
+      return 0;
+    }
     if (action == "stamp") {
       std::printf("stamp %.6f\n",
                   std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())

@@ -90,6 +90,8 @@ public:
 
   pid_t pid() const { return pid_; }
   void signal(int number) { ::kill(pid_, number); }
+  // runuser and dbus-run-session keep some signals to themselves.
+  void signal_group(int number) { ::kill(-group_, number); }
   bool running() {
     if (pid_ <= 0) return false;
     return waitpid(pid_, &status_, WNOHANG) == 0 || (pid_ = 0, false);
@@ -189,6 +191,12 @@ public:
   std::string wayland_display() const { return socket_.string(); }
   std::string swaysock() const { return ipc_.string(); }
   std::string log() const { return slurp(log_); }
+  // Ends the compositor under its clients, as a crash of it would.
+  void end() {
+    if (!sway_) return;
+    sway_->signal_group(SIGKILL);
+    sway_->wait_exit(20s);
+  }
   // The environment of a client of this compositor with no X display.
   std::vector<std::string> client_env(std::vector<std::string> added = {}) const {
     added.push_back("WAYLAND_DISPLAY=" + wayland_display());

@@ -66,6 +66,14 @@ public:
         pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     send();
   }
+  // Turns the wheel by `notches` on `axis` (WL_POINTER_AXIS_*): down or
+  // right when positive, 15 units a notch as libinput gives a mouse wheel.
+  void wheel(uint32_t axis, int notches) {
+    zwlr_virtual_pointer_v1_axis_source(pointer_, WL_POINTER_AXIS_SOURCE_WHEEL);
+    zwlr_virtual_pointer_v1_axis_discrete(pointer_, ++time_, axis, wl_fixed_from_int(15 * notches),
+                                          notches);
+    send();
+  }
 
 private:
   // Each event is a frame of its own, taken by the compositor before the next.

@@ -15,6 +15,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/input_lost.h"
 #include "platform/services.h"
 #include "platform/wayland/evdev_codes.h"
 #include "platform/wayland/outputs.h"
@@ -76,6 +77,7 @@ class Capture;
 
 struct Surface {
   Capture* owner = nullptr;
+  wl_output* output = nullptr;  // for identity only: it may be gone already
   ScreenRect rect;
   wl_surface* surface = nullptr;
   zwlr_layer_surface_v1* layer = nullptr;
@@ -96,7 +98,7 @@ struct Event {
   std::uint32_t code = 0;
   ScreenPoint at;
   Surface* surface = nullptr;
-  double time = 0;  // when it came in
+  double time = 0;  // when it came in (a wheel turn: its first event)
   WheelTurn turns[2] = {};
   bool turned[2] = {false, false};
 
@@ -130,6 +132,8 @@ public:
   // Until `stop_fd` is readable, a callback answers Listen::stop, or the
   // compositor goes away.
   void run(int stop_fd);
+  // Whether run() ended because the connection to the compositor broke.
+  bool lost() const { return lost_; }
 
 private:
   static const wl_registry_listener registry_listener;
@@ -139,6 +143,11 @@ private:
   static const zwlr_layer_surface_v1_listener layer_listener;
 
   void add_surface(const PlacedOutput& output);
+  // A surface on each output as the compositor lists them now: outputs
+  // plugged in after the start get one, those unplugged lose theirs.
+  void follow_outputs();
+  void start_turn();
+  void report_notches(const Event& e);
   void configure(Surface& s, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
   bool roundtrip() { return wl_display_roundtrip(display_) >= 0; }
   void handle(const Event& e);
@@ -174,6 +183,8 @@ private:
   Surface* under_pointer_ = nullptr;
   ScreenPoint pointer_at_;
   Event wheel_;  // the turns of the frame under way
+  // What a wheel without notches (a touchpad) turned short of a whole notch.
+  double residue_[2] = {0, 0};
 
   xkb_context* xkb_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
@@ -185,7 +196,10 @@ private:
 
   std::vector<Event> events_;
   std::vector<Held> held_;
+  // Outputs whose surface the compositor closed: not tried again while they last.
+  std::vector<wl_output*> refused_;
   bool ending_ = false;
+  bool lost_ = false;
 };
 
 const wl_registry_listener Capture::registry_listener = {
@@ -211,13 +225,43 @@ const wl_registry_listener Capture::registry_listener = {
       }
     },
     [](void* data, wl_registry*, uint32_t name) {
-      static_cast<Capture*>(data)->outputs_.remove_global(name);
+      auto* c = static_cast<Capture*>(data);
+      // The surface goes with its output at once: a later output may come
+      // with the same address.
+      const std::vector<PlacedOutput> before = c->outputs_.placed();
+      c->outputs_.remove_global(name);
+      const std::vector<PlacedOutput> after = c->outputs_.placed();
+      for (const PlacedOutput& o : before) {
+        if (std::any_of(after.begin(), after.end(),
+                        [&](const PlacedOutput& a) { return a.output == o.output; }))
+          continue;
+        for (auto& s : c->surfaces_)
+          if (s->output == o.output) s->closed = true;
+      }
     },
 };
 
 const wl_seat_listener Capture::seat_listener = {
     [](void* data, wl_seat* seat, uint32_t capabilities) {
       auto* c = static_cast<Capture*>(data);
+      // A seat that loses its last mouse loses its pointer; the one it gets
+      // with the next is a new one.
+      if (!(capabilities & WL_SEAT_CAPABILITY_POINTER) && c->pointer_) {
+        if (wl_pointer_get_version(c->pointer_) >= WL_POINTER_RELEASE_SINCE_VERSION)
+          wl_pointer_release(c->pointer_);
+        else
+          wl_pointer_destroy(c->pointer_);
+        c->pointer_ = nullptr;
+        c->under_pointer_ = nullptr;
+      }
+      if (!(capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && c->keyboard_) {
+        if (wl_keyboard_get_version(c->keyboard_) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+          wl_keyboard_release(c->keyboard_);
+        else
+          wl_keyboard_destroy(c->keyboard_);
+        c->keyboard_ = nullptr;
+        c->keyboard_focus_ = false;
+      }
       if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !c->pointer_) {
         c->pointer_ = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(c->pointer_, &pointer_listener, c);
@@ -280,6 +324,7 @@ const wl_pointer_listener Capture::pointer_listener = {
     [](void* data, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value) {
       auto* c = static_cast<Capture*>(data);
       if (axis > 1) return;
+      c->start_turn();
       c->wheel_.turns[axis].axis = axis;
       c->wheel_.turns[axis].value += value;
       c->wheel_.turned[axis] = true;
@@ -296,6 +341,7 @@ const wl_pointer_listener Capture::pointer_listener = {
     // axis_source
     [](void* data, wl_pointer*, uint32_t source) {
       auto* c = static_cast<Capture*>(data);
+      c->start_turn();
       for (WheelTurn& t : c->wheel_.turns) {
         t.source = source;
         t.has_source = true;
@@ -306,6 +352,7 @@ const wl_pointer_listener Capture::pointer_listener = {
     // axis_discrete
     [](void* data, wl_pointer*, uint32_t axis, int32_t discrete) {
       auto* c = static_cast<Capture*>(data);
+      c->start_turn();
       if (axis <= 1) c->wheel_.turns[axis].discrete += discrete;
     },
 #ifdef WL_POINTER_AXIS_VALUE120_SINCE_VERSION
@@ -413,10 +460,16 @@ void Capture::setup() {
   if (!layer_shell_)
     throw InputError(
         "Cannot record: this Wayland desktop offers no layer shell (zwlr_layer_shell_v1).");
-  if (!compositor_ || !shm_ || !seat_ || !pointer_)
+  if (!compositor_ || !shm_ || !seat_)
     throw InputError("Cannot record: this Wayland desktop offers no pointer to watch.");
   std::string why_not;
   if (!pass_->start(display_, seat_, why_not)) throw InputError("Cannot record: " + why_not);
+  // A seat with no mouse (a headless desktop) has a pointer once the
+  // injector's own device is there.
+  if (!pointer_ && !roundtrip())
+    throw InputError("Cannot record: the Wayland compositor closed the connection.");
+  if (!pointer_)
+    throw InputError("Cannot record: this Wayland desktop offers no pointer to watch.");
 
   empty_region_ = wl_compositor_create_region(compositor_);
   // The user's cursor theme, as the other applications show it.
@@ -450,6 +503,7 @@ void Capture::setup() {
 void Capture::add_surface(const PlacedOutput& output) {
   auto s = std::make_unique<Surface>();
   s->owner = this;
+  s->output = output.output;
   s->rect = output.rect;
   s->surface = wl_compositor_create_surface(compositor_);
   s->layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, s->surface, output.output,
@@ -500,6 +554,8 @@ void Capture::configure(Surface& s, std::uint32_t serial, std::uint32_t width,
 }
 
 void Capture::run(int stop_fd) {
+  // Each way out that is no stop means the connection broke.
+  lost_ = true;
   while (!ending_) {
     while (wl_display_prepare_read(display_) != 0)
       if (wl_display_dispatch_pending(display_) < 0) return;
@@ -514,6 +570,7 @@ void Capture::run(int stop_fd) {
     }
     if (fds[1].revents) {
       wl_display_cancel_read(display_);
+      lost_ = false;
       return;
     }
     if (fds[0].revents) {
@@ -525,7 +582,34 @@ void Capture::run(int stop_fd) {
     // Handling one event can bring more (the round trips): they queue behind.
     for (std::size_t i = 0; i < events_.size() && !ending_; ++i) handle(Event(events_[i]));
     events_.clear();
-    std::erase_if(surfaces_, [](const auto& s) { return s->closed; });
+    follow_outputs();
+    // A round trip under way when the connection broke leaves its error here.
+    if (wl_display_get_error(display_) != 0) return;
+  }
+  lost_ = false;
+}
+
+void Capture::follow_outputs() {
+  const std::vector<PlacedOutput> placed = outputs_.placed();
+  auto is_placed = [&](wl_output* output) {
+    return std::any_of(placed.begin(), placed.end(),
+                       [&](const PlacedOutput& o) { return o.output == output; });
+  };
+  // An output that is gone may come back at the same address as a new one.
+  std::erase_if(refused_, [&](wl_output* output) { return !is_placed(output); });
+  std::erase_if(surfaces_, [&](const auto& s) {
+    if (!s->closed) return false;
+    if (is_placed(s->output)) refused_.push_back(s->output);
+    if (under_pointer_ == s.get()) under_pointer_ = nullptr;
+    return true;
+  });
+  for (const PlacedOutput& o : placed) {
+    const auto on = std::find_if(surfaces_.begin(), surfaces_.end(),
+                                 [&](const auto& s) { return s->output == o.output; });
+    if (on != surfaces_.end())
+      (*on)->rect = o.rect;  // the output may have moved
+    else if (std::find(refused_.begin(), refused_.end(), o.output) == refused_.end())
+      add_surface(o);  // its configure brings the buffer
   }
 }
 
@@ -603,6 +687,7 @@ void Capture::handle(const Event& e) {
       break;
     }
     case Event::wheel:
+      report_notches(e);
       pass_on([&] {
         pass_->move(e.at, layout());
         for (int axis = 0; axis < 2; ++axis)
@@ -612,6 +697,32 @@ void Capture::handle(const Event& e) {
     case Event::motion:
       if (handlers_.on_move(e.at.x, e.at.y) == Listen::stop) ending_ = true;
       break;
+  }
+}
+
+void Capture::start_turn() {
+  if (wheel_.time == 0) wheel_.time = now();
+}
+
+void Capture::report_notches(const Event& e) {
+  // A touchpad turns without notches: a notch is counted for each 15 units
+  // of scrolling, as a mouse wheel's notch is 15 in libinput's terms.
+  constexpr double notch_units = 15.0;
+  const ScrollDirection backward[2] = {ScrollDirection::up, ScrollDirection::left};
+  const ScrollDirection forward[2] = {ScrollDirection::down, ScrollDirection::right};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!e.turned[axis]) continue;
+    const WheelTurn& turn = e.turns[axis];
+    int notches = turn.discrete;
+    if (notches == 0) {
+      residue_[axis] += wl_fixed_to_double(turn.value);
+      notches = static_cast<int>(residue_[axis] / notch_units);
+      residue_[axis] -= notches * notch_units;
+    }
+    if (!handlers_.on_scroll) continue;
+    const ScrollDirection direction = notches < 0 ? backward[axis] : forward[axis];
+    for (int n = std::abs(notches); n > 0 && !ending_; --n)
+      if (handlers_.on_scroll(e.at.x, e.at.y, direction, e.time) == Listen::stop) ending_ = true;
   }
 }
 
@@ -643,6 +754,9 @@ public:
       }
       live.set_value();
       capture.run(stop_fd_);
+      if (capture.lost())
+        report_input_lost(
+            "The Wayland compositor went away (its connection closed), so the recording stopped.");
     });
     try {
       started.get();
