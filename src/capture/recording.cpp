@@ -116,8 +116,11 @@ Listen shown(bool changed) {
 
 Listen on_click(Recording& recording, int x, int y, MouseButton button, bool pressed, double time) {
   if (!still_current(recording)) return Listen::go_on;
-  return shown(pressed ? recording.recorder->on_press(x, y, button, time)
-                       : recording.recorder->on_release(x, y, button, time));
+  if (pressed) return shown(recording.recorder->on_press(x, y, button, time));
+  // Through a capture layer the application got a short click where the
+  // button went down, whatever the hand did after: so is it recorded.
+  if (!recording.sees_drags) return Listen::go_on;
+  return shown(recording.recorder->on_release(x, y, button, time));
 }
 
 void recording_worker(std::shared_ptr<Recording> recording) {

@@ -203,6 +203,33 @@ TEST_F(Recording, ThroughACaptureLayerItRecordsAndTellsItsLimitsOncePerRun) {
       testing::ExitedWithCode(0), "");
 }
 
+// The layer passes a click on where the button went down, however long it
+// was held and wherever it came up: the step replays what the application got.
+TEST_F(Recording, ThroughACaptureLayerALongPressOrADragIsTheClickTheApplicationGot) {
+  input.set_wayland_native(true);
+  input.set_recording_reach(platform::RecordingReach::clicks);
+  press_record_button();
+  input.press(100, 100, platform::left_button);
+  clock.advance(0.8);
+  input.release(300, 250, platform::left_button);
+  input.press(40, 40, platform::right_button);
+  clock.advance(2.0);
+  input.release(40, 40, platform::right_button);
+  ui.call([] { capture::record_button_clicked(false); });
+
+  const auto recorded = current_steps();
+  ASSERT_EQ(recorded.size(), 2u);
+  const std::pair<const char*, std::pair<int, int>> expected[] = {{"Left Click", {100, 100}},
+                                                                  {"Right Click", {40, 40}}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(recorded[i].find("action_type")->as_string(), expected[i].first);
+    EXPECT_EQ(recorded[i].find("x")->as_int(), expected[i].second.first);
+    EXPECT_EQ(recorded[i].find("y")->as_int(), expected[i].second.second);
+    EXPECT_EQ(recorded[i].find("hold"), nullptr);
+    EXPECT_EQ(recorded[i].find("to"), nullptr);
+  }
+}
+
 TEST_F(Recording, DelaysCountFromTheExactReadingOfThePreviousPress) {
   press_record_button();  // the worker's first tick has taken 0.1 s
   clock.advance(0.5);
