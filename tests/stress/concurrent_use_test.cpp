@@ -398,11 +398,20 @@ protected:
     values.y_text = std::to_string(rng() % 900);
     values.delay_text = "0." + std::to_string(10 + rng() % 90);
     values.action_text = std::string(steps::ACTION_TYPES[rng() % steps::ACTION_TYPES.size()]);
-    // What the other actions need, so that only the delay below is refused.
-    values.to_x_text = "5";
-    values.to_y_text = "6";
-    values.keys_text = "Ctrl+S";
-    values.text = "a";
+    // The entries the step fills in stay as they are; the others get what
+    // their action needs, so that only the delay below is refused. A press
+    // still held, or a wheel still turning, may give the step its hold or a
+    // larger amount after the dialog opened: an entry left empty would then
+    // be refused for emptying a member.
+    auto kept = [](const std::string& shown, const char* otherwise) {
+      return shown.empty() ? std::string(otherwise) : shown;
+    };
+    values.amount_text = kept(contents.amount_text, "1");
+    values.hold_text = kept(contents.hold_text, "0.5");
+    values.to_x_text = kept(contents.to_x_text, "5");
+    values.to_y_text = kept(contents.to_y_text, "6");
+    values.keys_text = kept(contents.keys_text, "Ctrl+S");
+    values.text = kept(contents.text, "a");
     if (rng() % 8 == 0) values.delay_text = "soon";  // refused with a warning
     return values;
   }
