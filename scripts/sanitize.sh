@@ -38,6 +38,10 @@ build build-tsan thread tests_steps tests_playback tests_capture tests_platform 
   cd build-tsan
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
   # tests_app holds the Qt window tests; its posting helper test runs here too.
+  # The X11 injector's actions are read back from a window of another
+  # process, one thread on each side, so this run has nothing to find there;
+  # the instrumented window now and then came up or took its keys too slowly
+  # for their waits. They run in the plain and the AddressSanitizer runs.
   "${xvfb[@]}" ctest --output-on-failure --timeout 900 -j"$(nproc)" \
-    -R '^(steps|playback|capture|platform|stress)\.'
+    -R '^(steps|playback|capture|platform|stress)\.' -E '^platform\.X11Actions\.'
 )
