@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "playback/held_button.h"
 #include "steps/activity.h"
 #include "steps/number_text.h"
 
@@ -124,36 +125,6 @@ public:
 private:
   platform::Injector& injector_;
   ModifierKey key_;
-  bool held_ = true;
-};
-
-// A button pressed by the sequence (a hold, a drag): let go on every way out,
-// so that a failure or a stop never leaves it down.
-class HeldButton {
-public:
-  HeldButton(platform::Injector& injector, platform::MouseButton button)
-      : injector_(injector), button_(button) {
-    injector_.button_down(button_);
-  }
-  ~HeldButton() {
-    if (!held_) return;
-    try {
-      injector_.button_up(button_);
-    } catch (...) {
-      // Already leaving on a failure; release_held_keys at the end of the
-      // playback tries once more.
-    }
-  }
-  void release() {
-    injector_.button_up(button_);
-    held_ = false;
-  }
-  HeldButton(const HeldButton&) = delete;
-  HeldButton& operator=(const HeldButton&) = delete;
-
-private:
-  platform::Injector& injector_;
-  platform::MouseButton button_;
   bool held_ = true;
 };
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/services.h"
+#include "playback/held_button.h"
 #include "steps/activity.h"
 
 namespace playback {
@@ -14,34 +15,6 @@ namespace {
 std::atomic<std::int64_t> made{0};
 
 bool stopped() { return !steps::is_playing; }
-
-// The button stays down for the hold, and comes up on every way out.
-class HeldButton {
-public:
-  HeldButton(platform::Injector& injector, platform::MouseButton button)
-      : injector_(injector), button_(button) {
-    injector_.button_down(button_);
-  }
-  ~HeldButton() {
-    if (!held_) return;
-    try {
-      injector_.button_up(button_);
-    } catch (...) {
-      // Already leaving on a failure; release_held_keys at the end tries again.
-    }
-  }
-  void release() {
-    held_ = false;
-    injector_.button_up(button_);
-  }
-  HeldButton(const HeldButton&) = delete;
-  HeldButton& operator=(const HeldButton&) = delete;
-
-private:
-  platform::Injector& injector_;
-  platform::MouseButton button_;
-  bool held_ = true;
-};
 
 void one_click(const ClickerPlan& plan, platform::Injector& injector, platform::Clock& clock) {
   if (plan.hold <= 0.0) {
