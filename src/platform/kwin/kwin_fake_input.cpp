@@ -355,15 +355,7 @@ void FakeInputInjector::press_keys(const KeyCombination& keys) {
   const wayland::KeymapPtr layout = kwin_layout();
   const auto place = layout ? wayland::find_key(layout.get(), sym) : std::nullopt;
   if (!place) throw InputError(what + ": KWin's keyboard layout has no " + keys.key + " key.");
-  std::vector<std::uint32_t> codes;
-  const std::pair<unsigned, int> modifiers[] = {{modifier::ctrl, KEY_LEFTCTRL},
-                                                {modifier::alt, KEY_LEFTALT},
-                                                {modifier::shift, KEY_LEFTSHIFT},
-                                                {modifier::super, KEY_LEFTMETA}};
-  for (auto [bit, code] : modifiers)
-    if (keys.modifiers & bit) codes.push_back(static_cast<std::uint32_t>(code));
-  if (place->shift && !(keys.modifiers & modifier::shift)) codes.push_back(KEY_LEFTSHIFT);
-  codes.push_back(place->evdev);
+  const std::vector<std::uint32_t> codes = wayland::combination_codes(keys.modifiers, *place);
   std::lock_guard lock(mutex_);
   ensure_emergency();
   for (std::uint32_t code : codes) send_code(code, true);

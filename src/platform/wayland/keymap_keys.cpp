@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/key_combination.h"
+#include "platform/wayland/evdev_codes.h"
 
 namespace platform::wayland {
 
@@ -19,6 +20,19 @@ KeymapPtr compile_keymap_text(const std::string& text) {
                                               XKB_KEYMAP_COMPILE_NO_FLAGS));
   xkb_context_unref(context);
   return keymap;
+}
+
+std::vector<std::uint32_t> combination_codes(unsigned modifiers, const KeyPlace& place) {
+  std::vector<std::uint32_t> codes;
+  const std::pair<unsigned, int> held[] = {{modifier::ctrl, KEY_LEFTCTRL},
+                                           {modifier::alt, KEY_LEFTALT},
+                                           {modifier::shift, KEY_LEFTSHIFT},
+                                           {modifier::super, KEY_LEFTMETA}};
+  for (auto [bit, code] : held)
+    if (modifiers & bit) codes.push_back(static_cast<std::uint32_t>(code));
+  if (place.shift && !(modifiers & modifier::shift)) codes.push_back(KEY_LEFTSHIFT);
+  codes.push_back(place.evdev);
+  return codes;
 }
 
 std::optional<KeyPlace> find_key(xkb_keymap* keymap, xkb_keysym_t keysym) {

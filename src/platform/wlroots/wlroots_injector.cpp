@@ -542,15 +542,7 @@ void WlrootsInjector::press_keys(const KeyCombination& keys) {
   ensure_keyboard(what.c_str());
   const auto place = wayland::find_key(keys_->layout.get(), sym);
   if (!place) throw InputError(what + ": the keyboard layout has no " + keys.key + " key.");
-  std::vector<std::uint32_t> codes;
-  const std::pair<unsigned, int> modifiers[] = {{modifier::ctrl, KEY_LEFTCTRL},
-                                                {modifier::alt, KEY_LEFTALT},
-                                                {modifier::shift, KEY_LEFTSHIFT},
-                                                {modifier::super, KEY_LEFTMETA}};
-  for (auto [bit, code] : modifiers)
-    if (keys.modifiers & bit) codes.push_back(static_cast<std::uint32_t>(code));
-  if (place->shift && !(keys.modifiers & modifier::shift)) codes.push_back(KEY_LEFTSHIFT);
-  codes.push_back(place->evdev);
+  const std::vector<std::uint32_t> codes = wayland::combination_codes(keys.modifiers, *place);
   send_codes(codes, what.c_str());
 }
 
