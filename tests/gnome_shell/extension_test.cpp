@@ -164,17 +164,26 @@ TEST_F(WithExtension, APressAfterTheHandRestedIsSeenWithItsTime) {
     const std::size_t before = count();
     const double sent = platform::now();
     ASSERT_TRUE(shell_->button(btn_left, true));
-    const double taken = platform::now();
     ASSERT_TRUE(eventually([&] { return count() == before + 1; }, 5s));
+    // When the Shell handled the press (its call returns before that): the
+    // last input it had, by its idle monitor, asked after the press was seen.
+    const double asked = platform::now();
+    const auto idle = shell_->idle_time();
+    const double answered = platform::now();
+    ASSERT_TRUE(idle);
+    const double handled_from = asked - std::chrono::duration<double>(*idle).count();
+    const double handled_to = answered - std::chrono::duration<double>(*idle).count();
     ASSERT_TRUE(shell_->button(btn_left, false));
     ASSERT_TRUE(eventually([&] { return count() == before + 2; }, 5s));
     std::lock_guard lock(mutex);
     EXPECT_TRUE(seen[before].first);
     EXPECT_FALSE(seen[before + 1].first);
-    // The press's time lies between when it went out and when the Shell had
-    // taken it, to the millisecond of the Shell's idle monitor.
+    // The press's time is when the Shell handled it, to the millisecond of
+    // its idle monitor, and never before it went out: not when the reading
+    // of the buttons started again, nor when it last ran before the rest.
     EXPECT_GE(seen[before].second, sent - 0.002);
-    EXPECT_LE(seen[before].second, taken + 0.002);
+    EXPECT_GE(seen[before].second, handled_from - 0.002);
+    EXPECT_LE(seen[before].second, handled_to + 0.002);
   }
 }
 
@@ -207,6 +216,7 @@ TEST_F(WithExtension, BindsHotkeysAndFreesThemWhenTheirClientLeavesTheBus) {
       },
       5s));
   for (auto [keysym, fired] : {std::pair{key_f6, &f6_fired}, std::pair{key_f9, &f9_fired}}) {
+    SCOPED_TRACE(keysym == key_f6 ? "F6" : "F9");
     ASSERT_TRUE(shell_->key(keysym, true));
     ASSERT_TRUE(shell_->key(keysym, false));
     EXPECT_TRUE(eventually([&] { return fired->load() == 1; }, 5s));

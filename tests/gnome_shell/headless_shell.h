@@ -101,20 +101,23 @@ public:
       argv.push_back(size);
     }
     shell_ = std::make_unique<Child>(argv, std::vector<std::string>{}, log_);
-    // Up once the Shell answers on the bus with its extensions loaded, and
-    // with ours serving when it is enabled.
+    // Up once the Shell answers on the bus with its extensions loaded, with
+    // ours serving when it is enabled, and has finished starting: until then
+    // it drops key presses (a user sees the desktop before pressing keys).
+    // It logs its start at the end, with a fixed text.
     const bool up = eventually(
         [&] {
           if (!shell_->running()) return true;
           if (!fs::exists(dir_ / "tumblewick-shell") || !fs::exists(dir_ / "session-bus"))
             return false;
           return registered(enabled ? "io.github.tumblewick.Shell" : "org.gnome.Shell") &&
-                 registered("org.gnome.Mutter.RemoteDesktop");
+                 registered("org.gnome.Mutter.RemoteDesktop") &&
+                 slurp(log_).find("GNOME Shell started at") != std::string::npos;
         },
-        60s);
+        90s);
     if (!shell_->running() || !up) {
       error_ = std::string("headless GNOME Shell did not start") +
-               (up ? " (it ended)" : " within 60 s") + "; its log:\n" + slurp(log_);
+               (up ? " (it ended)" : " within 90 s") + "; its log:\n" + slurp(log_);
       shell_.reset();
       return;
     }
@@ -217,9 +220,15 @@ private:
                .type() == QDBusMessage::ReplyMessage;
   }
   void plug_in_mouse_and_keyboard() {
-    const QDBusMessage created = call("org.gnome.Mutter.RemoteDesktop",
-                                      "/org/gnome/Mutter/RemoteDesktop",
-                                      "org.gnome.Mutter.RemoteDesktop", "CreateSession");
+    // A Shell on a loaded machine can take longer than one call's wait.
+    QDBusMessage created;
+    eventually(
+        [&] {
+          created = call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                         "org.gnome.Mutter.RemoteDesktop", "CreateSession");
+          return created.type() == QDBusMessage::ReplyMessage;
+        },
+        40s);
     if (created.type() != QDBusMessage::ReplyMessage || created.arguments().empty()) {
       error_ = "GNOME Shell refused the harness a remote control session: " +
                created.errorMessage().toStdString();
