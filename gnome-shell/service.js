@@ -3,7 +3,7 @@
 // through the old imports, so it names no library itself and takes them as
 // arguments (`lib`: Gio, GLib, Meta, Shell, Clutter, Main and global).
 //
-// Privacy: presses are polled and sent only while some client has asked for
+// Privacy: presses are read and sent only while some client has asked for
 // them, each signal goes to the clients that asked (by unique name), and a
 // client's requests end when it leaves the bus. Nothing about keys leaves
 // here except the activation of a key that a client bound.
@@ -47,13 +47,6 @@ var INTERFACE_XML = `
   </interface>
 </node>`;
 
-// The pointer is read this often while presses are asked for: a press is
-// timed to within this interval, and one shorter than it can be missed.
-var POLL_MS = 5;
-
-// How long input rests before the poll stops until the next input event.
-var REST_MS = 200;
-
 // How long MovePointer waits for the Shell to see the pointer at each point
 // it was sent to, so that a click that follows through another device lands
 // there.
@@ -63,11 +56,7 @@ function makeService(lib) {
     const {Gio, GLib, Meta, Shell, Clutter, Main} = lib;
     const global = lib.global;
     const M = Clutter.ModifierType;
-    // The button masks of the pointer's state by the button number the
-    // program uses (1 left, 2 middle, 3 right, as X numbers them). mutter's
-    // native seat sets the second mask for the right button and the third
-    // for the middle one, the other way round from Clutter's event buttons.
-    const BUTTONS = [[M.BUTTON1_MASK, 1], [M.BUTTON2_MASK, 3], [M.BUTTON3_MASK, 2]];
+    const E = Clutter.EventType;
     // Only these modifiers leave the extension, with X's bit values.
     const MODIFIERS = [[M.SHIFT_MASK, 1], [M.CONTROL_MASK, 4], [M.MOD1_MASK, 8]];
     const IGNORE_AUTOREPEAT = Meta.KeyBindingFlags.IGNORE_AUTOREPEAT ?? Meta.KeyBindingFlags.NONE;
@@ -79,19 +68,8 @@ function makeService(lib) {
     let exported = null;
     let ownerId = 0;
     let acceleratorId = 0;
-    let pollId = 0;
-    let watching = false;
-    let restWatch = 0;
     let activeWatch = 0;
-    let lastButtons = 0;
-    let lastPoll = 0;
     let pointer = null;
-
-    function buttonsOf(mask) {
-        let buttons = 0;
-        for (const [bit] of BUTTONS) buttons |= mask & bit;
-        return buttons;
-    }
 
     function modifiersOf(mask) {
         let modifiers = 0;
@@ -110,79 +88,40 @@ function makeService(lib) {
         }
     }
 
-    // The core idle monitor counts from the last input event of any device:
-    // at the poll that sees a button change, that is the press itself (or
-    // a motion right after it), to the millisecond, however late a busy
-    // Shell runs the poll. It lies between the poll before and this one;
-    // without the monitor, the middle of the two halves the error.
+    // mutter's core idle monitor hears of every input event of every device
+    // as the Shell handles it, whatever window it goes to, and runs its
+    // user-active watches (each once) while that event is Clutter's current
+    // one. A watch that sets itself again reads each event as it comes, and
+    // costs nothing while the hand rests: no timer runs. Only button events
+    // go further; a key event is looked at for its type and nothing else.
     const idleMonitor = global.backend?.get_core_idle_monitor?.() ??
         Meta.IdleMonitor?.get_core?.() ?? null;
-    function pressTime(before, now) {
-        if (!idleMonitor) return Math.round((before + now) / 2);
-        const time = now - idleMonitor.get_idletime() * 1000;
-        return Math.min(Math.max(time, before), now);
+
+    function onInput() {
+        activeWatch = 0;
+        if (pressClients.size === 0) return;
+        activeWatch = idleMonitor.add_user_active_watch(onInput);
+        const event = Clutter.get_current_event();
+        if (!event) return;
+        const type = event.type();
+        if (type !== E.BUTTON_PRESS && type !== E.BUTTON_RELEASE) return;
+        // Clutter numbers the buttons as X does (1 left, 2 middle, 3 right,
+        // 8 back, 9 forward); the event's time is the device's, in
+        // milliseconds of the monotonic clock.
+        const [x, y] = event.get_coords();
+        const time = event.get_time() * 1000;
+        const values = [Math.floor(x), Math.floor(y), event.get_button(),
+            modifiersOf(event.get_state()), time, type === E.BUTTON_PRESS];
+        for (const client of pressClients)
+            emitTo(client, 'Press', '(iiuutb)', values);
     }
 
-    function poll() {
-        const [x, y, mask] = global.get_pointer();
-        const now = GLib.get_monotonic_time();
-        const buttons = buttonsOf(mask);
-        const changed = buttons ^ lastButtons;
-        lastButtons = buttons;
-        const time = pressTime(lastPoll, now);
-        lastPoll = now;
-        if (changed) {
-            const modifiers = modifiersOf(mask);
-            for (const [bit, number] of BUTTONS) {
-                if (!(changed & bit)) continue;
-                const pressed = (buttons & bit) !== 0;
-                for (const client of pressClients)
-                    emitTo(client, 'Press', '(iiuutb)', [x, y, number, modifiers, time, pressed]);
-            }
-        }
-        return GLib.SOURCE_CONTINUE;
-    }
-
-    function startPoll() {
-        if (!pollId) pollId = GLib.timeout_add(GLib.PRIORITY_HIGH, POLL_MS, poll);
-    }
-
-    function stopPoll() {
-        if (pollId) GLib.source_remove(pollId);
-        pollId = 0;
-    }
-
-    // The poll runs only while input comes in: once input has rested for
-    // REST_MS it stops, and the first input event after the rest (a press
-    // is one) starts it again at once, so a hand resting on the mouse costs
-    // the Shell nothing. The buttons last read are kept across the rest, so
-    // the press that ends it is seen as a change.
-    function rested() {
-        stopPoll();
-        if (!activeWatch) {
-            activeWatch = idleMonitor.add_user_active_watch(() => {
-                activeWatch = 0;
-                if (pressClients.size === 0) return;
-                poll();
-                startPoll();
-            });
-        }
-    }
-
-    function updatePolling() {
-        if (pressClients.size > 0 && !watching) {
-            watching = true;
-            // A button already down when the poll starts is not a press.
-            lastButtons = buttonsOf(global.get_pointer()[2]);
-            lastPoll = GLib.get_monotonic_time();
-            startPoll();
-            if (idleMonitor) restWatch = idleMonitor.add_idle_watch(REST_MS, rested);
-        } else if (pressClients.size === 0 && watching) {
-            watching = false;
-            stopPoll();
-            if (restWatch) idleMonitor.remove_watch(restWatch);
-            if (activeWatch) idleMonitor.remove_watch(activeWatch);
-            restWatch = activeWatch = 0;
+    function updateWatch() {
+        if (pressClients.size > 0) {
+            if (!activeWatch) activeWatch = idleMonitor.add_user_active_watch(onInput);
+        } else if (activeWatch) {
+            idleMonitor.remove_watch(activeWatch);
+            activeWatch = 0;
         }
     }
 
@@ -201,7 +140,7 @@ function makeService(lib) {
         const watch = watches.get(client);
         if (watch) Gio.bus_unwatch_name(watch);
         watches.delete(client);
-        updatePolling();
+        updateWatch();
     }
 
     // A client's requests last as long as its connection to the bus.
@@ -310,9 +249,11 @@ function makeService(lib) {
         },
         StartPressesAsync(parameters, invocation) {
             checked(invocation, client => {
+                if (!idleMonitor)
+                    throw new Error('This GNOME Shell does not tell extensions of input events');
                 watch(client);
                 pressClients.add(client);
-                updatePolling();
+                updateWatch();
                 invocation.return_value(null);
             });
         },
@@ -320,7 +261,7 @@ function makeService(lib) {
             checked(invocation, client => {
                 pressClients.delete(client);
                 if (!haveClient(client)) forget(client);
-                updatePolling();
+                updateWatch();
                 invocation.return_value(null);
             });
         },
@@ -389,7 +330,7 @@ function makeService(lib) {
             for (const client of [...watches.keys()]) forget(client);
             for (const client of [...keyClients.keys()]) releaseKeysOf(client);
             pressClients.clear();
-            updatePolling();
+            updateWatch();
             if (ownerId) Gio.bus_unown_name(ownerId);
             ownerId = 0;
             if (acceleratorId) global.display.disconnect(acceleratorId);

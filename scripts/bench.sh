@@ -3,8 +3,8 @@
 # under an Xvfb started here, and prints one table: each figure, its value,
 # its target, and whether it meets it. pass_through_bench starts a headless
 # sway of its own, as the Wayland tests do, for what recording there adds to
-# each click; shell_poll_bench starts a headless GNOME Shell of its own for
-# what its extension's polling costs while a recording runs.
+# each click; shell_press_bench starts a headless GNOME Shell of its own for
+# what its extension's reading of presses costs while a recording runs.
 #
 # Benchmarks are measurements, not tests: a missed target shows as "NO" and
 # the exit status stays 0. Only a failed build exits non-zero.

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/gnome/mutter_injector.h"
+#include "platform/gnome/shell_extension.h"
 #include "platform/portal/request.h"
 #include "support/child_process.h"
 #include "support/poll.h"
@@ -254,6 +255,44 @@ TEST(DBusReplies, AMonitorLayoutOfTheWrongShapeIsRefusedSayingSo) {
       EXPECT_FALSE(layout);
       EXPECT_NE(why_not.find(c.why_not), std::string::npos) << why_not;
     }
+  }
+}
+
+// The Shell extension's interface version: only the one this program
+// speaks is taken; another, or one it cannot read, is refused saying what
+// to do.
+TEST(DBusReplies, AShellExtensionOfAnotherInterfaceVersionIsRefusedSayingSo) {
+  struct Case {
+    const char* name;
+    QVariant version;
+    const char* why_not;  // empty: taken
+  };
+  const Case cases[] = {
+      {"the program's own", QVariant::fromValue(1u), ""},
+      {"a newer one", QVariant::fromValue(2u),
+       "speaks interface version 2, which this Tumblewick does not know (it speaks version 1): "
+       "install the program and the extension of the same release."},
+      {"a text", QVariant(QStringLiteral("two")), "speaks interface version (unreadable)"},
+  };
+  PrivateBus bus;
+  ASSERT_TRUE(bus.ok());
+  const Case* current = nullptr;
+  FakeService shell(bus.address(), "io.github.tumblewick.Shell", "/io/github/tumblewick/Shell",
+                    [&](const QDBusMessage& call) {
+                      if (call.member() != "Get")
+                        return call.createErrorReply("org.example.Failed", "not served");
+                      QDBusMessage reply = call.createReply();
+                      reply.setArguments({QVariant::fromValue(QDBusVariant(current->version))});
+                      return reply;
+                    });
+  ASSERT_TRUE(shell.ok());
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = &c;
+    const auto state = platform::gnome::probe_shell_extension();
+    EXPECT_EQ(state.usable, std::string(c.why_not).empty()) << state.why_not;
+    EXPECT_NE(state.why_not.find(c.why_not), std::string::npos) << state.why_not;
   }
 }
 

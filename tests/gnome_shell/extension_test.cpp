@@ -92,6 +92,8 @@ TEST_F(WithExtension, SendsEachPressAndReleaseWithItsPointButtonAndModifiers) {
       {btn_left, {}, "press 1 at 104,200", {"up shift"}},
       {btn_left, key_ctrl, "press 1 at 105,200", {"down ctrl"}},
       {btn_right, key_shift, "press 3 at 106,200", {"down shift", "up ctrl"}},
+      {btn_side, {}, "press 8 at 107,200", {"up shift"}},
+      {btn_extra, {}, "press 9 at 108,200", {}},
   };
   Seen seen;
   auto hub = std::make_shared<platform::wayland::ModifierHub>();
@@ -106,7 +108,9 @@ TEST_F(WithExtension, SendsEachPressAndReleaseWithItsPointButtonAndModifiers) {
   double last_time = 0;
   auto presses = gnome::listen_shell_presses(
       {[&](int x, int y, platform::MouseButton button, bool pressed, double time) {
-         EXPECT_GE(time, last_time);
+         // In order, to the millisecond the Shell gives and the microsecond
+         // of carrying it over to the program's clock.
+         EXPECT_GE(time, last_time - 1e-5);
          EXPECT_LE(time, platform::now());
          last_time = time;
          seen.add(std::string(pressed ? "press " : "release ") + std::to_string(button.number) +
@@ -121,10 +125,8 @@ TEST_F(WithExtension, SendsEachPressAndReleaseWithItsPointButtonAndModifiers) {
     SCOPED_TRACE(c.press);
     ASSERT_TRUE(shell_->place(x, 200));
     if (c.modifier) ASSERT_TRUE(shell_->key(*c.modifier, true));
+    // Let go at once: however short, a click is seen whole.
     ASSERT_TRUE(shell_->button(c.code, true));
-    // Held until the extension has seen it, as a hand holds a click for
-    // some milliseconds; a press shorter than the poll can go unseen.
-    ASSERT_TRUE(eventually([&] { return seen.has(c.press); }, 5s));
     ASSERT_TRUE(shell_->button(c.code, false));
     std::string release = c.press;
     release.replace(0, 5, "release");
@@ -138,9 +140,8 @@ TEST_F(WithExtension, SendsEachPressAndReleaseWithItsPointButtonAndModifiers) {
   }
 }
 
-// A hand that has rested on the mouse a while (the extension then stops
-// reading the buttons until input comes again) has its next press seen,
-// with the time it was made.
+// A hand that has rested on the mouse a while has its next press seen, with
+// the time it was made.
 TEST_F(WithExtension, APressAfterTheHandRestedIsSeenWithItsTime) {
   std::mutex mutex;
   std::vector<std::pair<bool, double>> seen;

@@ -26,7 +26,8 @@ inline constexpr const char* shell_user = "tumblewick-gnome";
 inline constexpr const char* extension_uuid = "tumblewick@tumblewick.github.io";
 
 // evdev codes and keysyms of the harness's own mouse and keyboard.
-inline constexpr int btn_left = 0x110, btn_right = 0x111, btn_middle = 0x112;
+inline constexpr int btn_left = 0x110, btn_right = 0x111, btn_middle = 0x112, btn_side = 0x113,
+                     btn_extra = 0x114;
 inline constexpr unsigned key_shift = 0xffe1, key_ctrl = 0xffe3, key_f6 = 0xffc3, key_f9 = 0xffc6;
 
 class HeadlessShell {

@@ -130,9 +130,9 @@ public:
 
 public slots:
   void press(int x, int y, uint button, uint modifiers, qulonglong time_us, bool pressed) {
-    // The extension reads CLOCK_MONOTONIC, the steady clock's own, at the
-    // poll that saw the press; the age of that reading carries it over to
-    // platform::clock(), which a test may have replaced.
+    // The extension sends the event's time on CLOCK_MONOTONIC, the steady
+    // clock's own; its age carries it over to platform::clock(), which a
+    // test may have replaced.
     const double age = steady_seconds() - static_cast<double>(time_us) / 1e6;
     const double time = platform::now() - std::max(age, 0.0);
     push({true, x, y, button, modifiers, time, pressed, {}});

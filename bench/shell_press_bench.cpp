@@ -1,14 +1,12 @@
-// What the GNOME Shell extension's polling costs while a recording runs: on
-// a headless GNOME Shell of its own, with Tumblewick's extension enabled,
-// the Shell's CPU time over 10 s while a client has asked for the presses,
-// against 10 s with nobody asking, side by side in one run, with the hand
-// resting on the mouse, as between the clicks of a recording (the poll then
-// sleeps until input comes). The difference is the poll's share of one core.
-// While input flows the poll runs every 5 ms; its share then is lost in what
-// the headless Shell spends on drawing each motion, so it is not a figure
-// here.
+// What the GNOME Shell extension's reading of presses costs the Shell: on a
+// headless GNOME Shell of its own, with Tumblewick's extension enabled, the
+// Shell's CPU time while a client has asked for the presses against the same
+// time with nobody asking, side by side in one run, under three kinds of
+// input: none (the hand resting, as between the clicks of a recording),
+// twenty clicks a second, and the pointer moving at 100 Hz. The difference
+// is the extension's share of one core.
 //
-//   build/bench/shell_poll_bench [seconds]
+//   build/bench/shell_press_bench [seconds]
 
 #include <dirent.h>
 
@@ -82,35 +80,63 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   shell_test::HeadlessShell shell;
   if (!shell.error().empty()) {
-    std::fprintf(stderr, "shell_poll_bench: %s\n", shell.error().c_str());
+    std::fprintf(stderr, "shell_press_bench: %s\n", shell.error().c_str());
     return 1;
   }
   setenv("DBUS_SESSION_BUS_ADDRESS", shell.bus_address().c_str(), 1);
   const pid_t pid = shell_process(shell.shell_pid());
   if (pid <= 0) {
-    std::fprintf(stderr, "shell_poll_bench: cannot find the gnome-shell process\n");
+    std::fprintf(stderr, "shell_press_bench: cannot find the gnome-shell process\n");
     return 1;
   }
-  // The Shell settles after its start before either measurement.
+  // The Shell settles after its start before any measurement.
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  auto share = [&](bool asked) {
+  enum class Input { none, clicks, motion };
+  // The input goes on this thread while the other one waits out the time.
+  auto share = [&](bool asked, Input input) {
     std::unique_ptr<platform::Listener> presses;
+    std::atomic<int> seen{0};
     if (asked)
       presses = platform::gnome::listen_shell_presses(
-          {[](int, int, platform::MouseButton, bool, double) { return platform::Listen::go_on; },
+          {[&](int, int, platform::MouseButton, bool, double) {
+             ++seen;
+             return platform::Listen::go_on;
+           },
            {},
            {}},
           std::make_shared<platform::wayland::ModifierHub>());
     const double before = cpu_of(pid);
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    return (cpu_of(pid) - before) / seconds * 100.0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    auto next = start;
+    int sent = 0;
+    for (int tick = 0; std::chrono::steady_clock::now() < end; ++tick) {
+      if (input == Input::clicks && tick % 5 == 0) {
+        shell.button(shell_test::btn_left, true);
+        shell.button(shell_test::btn_left, false);
+        sent += 2;
+      } else if (input == Input::motion) {
+        shell.move_by(tick % 2 ? 3 : -3, 0);
+      }
+      next += std::chrono::milliseconds(10);
+      std::this_thread::sleep_until(next);
+    }
+    const double cpu = (cpu_of(pid) - before) / seconds * 100.0;
+    if (asked && seen < sent)
+      std::fprintf(stderr, "shell_press_bench: %d of %d presses and releases seen\n", seen.load(),
+                   sent);
+    return cpu;
   };
-  const double idle = share(false);
-  const double polling = share(true);
-  std::printf(
-      "GNOME Shell's CPU with the hand resting: %.2f %% of a core with nobody asking, "
-      "%.2f %% while a recording asks for presses (%.0f s each)\n",
-      idle, polling, seconds);
-  std::printf("BENCH|shell_extension_poll_cpu|%.2f|%% of a core|<|1\n", polling - idle);
+  const std::pair<Input, const char*> kinds[] = {
+      {Input::none, "resting"}, {Input::clicks, "clicking"}, {Input::motion, "moving"}};
+  for (const auto& [input, name] : kinds) {
+    const double idle = share(false, input);
+    const double asked = share(true, input);
+    std::printf(
+        "GNOME Shell's CPU with the hand %s: %.2f %% of a core with nobody asking, "
+        "%.2f %% while a recording asks for presses (%.0f s each)\n",
+        name, idle, asked, seconds);
+    std::printf("BENCH|shell_extension_cpu_%s|%.2f|%% of a core|<|1\n", name, asked - idle);
+  }
   return 0;
 }
