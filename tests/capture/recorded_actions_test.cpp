@@ -274,6 +274,7 @@ TEST_F(KeyRecording, WithoutATypingListenerTheStatusSaysClicksOnlyAndWhy) {
   test::ScopedServices only{{&ui, &window, &clicks_only, &clock, random.get()}};
   press_record_button();
   EXPECT_EQ(window.state().status, "Recording... click around, then press Stop Recording");
+  ui.drain();  // the notice, which the recording's thread posted to the window's
   const auto notices = window.state().notices;
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find("keys cannot be recorded here"), std::string::npos) << notices[0];

@@ -54,10 +54,13 @@ const bool actor_mode = [] {
   return false;
 }();
 
-class ActionsOnKwin : public ::testing::Test {
+// On KWin with the US layout, or with a German one.
+template <bool german>
+class KwinActions : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    kwin_ = new HeadlessKwin(DesktopEntry::absent, {fs::read_symlink("/proc/self/exe")});
+    kwin_ = new HeadlessKwin(DesktopEntry::absent, {fs::read_symlink("/proc/self/exe")},
+                             german ? "de" : "");
   }
   static void TearDownTestSuite() {
     delete kwin_;
@@ -81,22 +84,32 @@ protected:
     return status;
   }
 
+  // Until the window takes keys: it logs a key pressed by the actor.
+  bool keys_reach(KwinWindow& window) {
+    std::string said;
+    const bool reached = test::eventually(
+        [&] {
+          if (actor("keyboard", &said) != 0) return false;
+          return test::eventually(
+              [&] { return window.output().find("combination F12") != std::string::npos; }, 500ms);
+        },
+        20s);
+    if (!reached) ADD_FAILURE() << said << window.output();
+    return reached;
+  }
+
   static inline HeadlessKwin* kwin_ = nullptr;
   fs::path folder_;
 };
 
+using ActionsOnKwin = KwinActions<false>;
+using ActionsOnAGermanKwin = KwinActions<true>;
+
 TEST_F(ActionsOnKwin, EachActionReachesTheNativeWindowAsPlayed) {
   KwinWindow window(*kwin_, folder_);
   ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
+  ASSERT_TRUE(keys_reach(window));
   std::string said;
-  ASSERT_TRUE(test::eventually(
-      [&] {
-        if (actor("keyboard", &said) != 0) return false;
-        return test::eventually(
-            [&] { return window.output().find("combination F12") != std::string::npos; }, 500ms);
-      },
-      20s))
-      << said << window.output();
   for (const test::InjectedAction& action : test::injected_actions()) {
     // KWin tiles the window with Meta+Left.
     if (action.taken_on.count("kwin")) continue;
@@ -130,6 +143,24 @@ TEST_F(ActionsOnKwin, TextTheLayoutCannotTypeIsRefusedWithTheReasonBeforeAnyKey)
   EXPECT_TRUE(test::eventually(
       [&] { return test::typed_into(window.output().substr(start)) == "Gruss, 5"; }, 20s))
       << window.output().substr(start);
+}
+
+// A German layout holds '@', '{' and 'Ω' on levels that AltGr selects,
+// alone or with Shift: fake input presses AltGr for them. What no level of
+// it holds is still refused.
+TEST_F(ActionsOnAGermanKwin, TextOnTheLevelsOfAltGrLandsWhole) {
+  KwinWindow window(*kwin_, folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
+  ASSERT_TRUE(keys_reach(window));
+  const std::size_t start = window.output().size();
+  const std::string text = "Grüße an user@example.com {5} Ω";
+  std::string said;
+  EXPECT_EQ(actor("text:" + text, &said), 0) << said;
+  EXPECT_TRUE(test::eventually(
+      [&] { return test::typed_into(window.output().substr(start)) == text; }, 20s))
+      << window.output().substr(start);
+  EXPECT_EQ(actor("text:café", &said), 1) << said;
+  EXPECT_NE(said.find("no key for 'é'"), std::string::npos) << said;
 }
 
 TEST_F(ActionsOnKwin, AButtonHeldThroughFakeInputComesUpWhenTheProgramIsTerminated) {

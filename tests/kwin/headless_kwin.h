@@ -31,8 +31,11 @@ enum class DesktopEntry { fake_input, absent };
 class HeadlessKwin {
 public:
   // `granted`: programs of the tests' own that are copied beside the others
-  // and get fake input too (by their file names).
-  explicit HeadlessKwin(DesktopEntry entry, std::vector<fs::path> granted = {})
+  // and get fake input too (by their file names). `layout`: the keyboard
+  // layout KWin gives its clients ("de"), as its settings say; the US one
+  // when empty.
+  explicit HeadlessKwin(DesktopEntry entry, std::vector<fs::path> granted = {},
+                        const std::string& layout = {})
       : granted_(std::move(granted)) {
     char pattern[] = "/tmp/tumblewick-kwin-XXXXXX";
     if (!mkdtemp(pattern)) {
@@ -49,6 +52,11 @@ public:
     if (geteuid() == 0 && !become_unprivileged()) return;
     if (!copy_programs()) return;
     fs::create_directories(home() / ".local/share/applications");
+    if (!layout.empty()) {
+      fs::create_directories(home() / ".config");
+      std::ofstream(home() / ".config/kxkbrc")
+          << "[Layout]\nLayoutList=" << layout << "\nUse=true\n";
+    }
     fs::create_directories(runtime());
     // The user's keyboard and pointer of the tests, always offered.
     std::vector<std::string> with_fake_input = {"kwin_input"};

@@ -380,8 +380,10 @@ void FakeInputInjector::type_text(const std::string& text) {
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const auto place = wayland::find_key(layout.get(), wayland::keysym_of_character(characters[i]));
     if (place->shift) send_code(KEY_LEFTSHIFT, true);
+    if (place->level3) send_code(place->level3, true);
     send_code(place->evdev, true);
     send_code(place->evdev, false);
+    if (place->level3) send_code(place->level3, false);
     if (place->shift) send_code(KEY_LEFTSHIFT, false);
     if ((i + 1) % per_round == 0) finish("typing");
   }

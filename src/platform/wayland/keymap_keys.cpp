@@ -31,26 +31,72 @@ std::vector<std::uint32_t> combination_codes(unsigned modifiers, const KeyPlace&
   for (auto [bit, code] : held)
     if (modifiers & bit) codes.push_back(static_cast<std::uint32_t>(code));
   if (place.shift && !(modifiers & modifier::shift)) codes.push_back(KEY_LEFTSHIFT);
+  if (place.level3) codes.push_back(place.level3);
   codes.push_back(place.evdev);
   return codes;
 }
 
+namespace {
+
+// The key whose plain level is ISO_Level3_Shift (AltGr on most layouts) and
+// the modifiers that pressing it sets; nothing when the layout has none.
+// Right Alt first, a key every keyboard has: layouts also put it on a key
+// that only exists in the keymap.
+std::optional<std::pair<xkb_keycode_t, xkb_mod_mask_t>> level3_key(xkb_keymap* keymap) {
+  std::optional<std::pair<xkb_keycode_t, xkb_mod_mask_t>> found;
+  for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap);
+       code <= xkb_keymap_max_keycode(keymap) && code >= 8; ++code) {
+    const xkb_keysym_t* syms = nullptr;
+    if (xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms) != 1 ||
+        syms[0] != XKB_KEY_ISO_Level3_Shift)
+      continue;
+    xkb_state* state = xkb_state_new(keymap);
+    if (!state) return std::nullopt;
+    xkb_state_update_key(state, code, XKB_KEY_DOWN);
+    const xkb_mod_mask_t mask = xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED);
+    xkb_state_unref(state);
+    if (!mask) continue;
+    if (code - 8 == KEY_RIGHTALT) return std::pair{code, mask};
+    if (!found) found = std::pair{code, mask};
+  }
+  return found;
+}
+
+}  // namespace
+
 std::optional<KeyPlace> find_key(xkb_keymap* keymap, xkb_keysym_t keysym) {
   const xkb_mod_index_t shift_index = xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
   const xkb_mod_mask_t shift = shift_index == XKB_MOD_INVALID ? 0 : 1u << shift_index;
-  for (xkb_level_index_t level = 0; level < 2; ++level) {
+  const auto level3 = level3_key(keymap);
+  // The modifiers a level may ask for, with what presses them, in the order
+  // they are tried.
+  struct Way {
+    xkb_mod_mask_t mask;
+    bool shift;
+    std::uint32_t level3;
+  };
+  std::vector<Way> ways = {{0, false, 0}};
+  if (shift) ways.push_back({shift, true, 0});
+  if (level3) {
+    ways.push_back({level3->second, false, level3->first - 8});
+    if (shift) ways.push_back({level3->second | shift, true, level3->first - 8});
+  }
+  for (const Way& way : ways) {
     for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap);
          code <= xkb_keymap_max_keycode(keymap) && code >= 8; ++code) {
-      if (level >= xkb_keymap_num_levels_for_key(keymap, code, 0)) continue;
-      const xkb_keysym_t* syms = nullptr;
-      if (xkb_keymap_key_get_syms_by_level(keymap, code, 0, level, &syms) != 1 || syms[0] != keysym)
-        continue;
-      if (level == 0) return KeyPlace{code - 8, false};
-      // The level that Shift alone selects, and no other modifier.
-      xkb_mod_mask_t masks[4];
-      const std::size_t count = xkb_keymap_key_get_mods_for_level(keymap, code, 0, level, masks, 4);
-      for (std::size_t i = 0; i < count; ++i)
-        if (masks[i] == shift && shift) return KeyPlace{code - 8, true};
+      const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, code, 0);
+      for (xkb_level_index_t level = 0; level < levels; ++level) {
+        const xkb_keysym_t* syms = nullptr;
+        if (xkb_keymap_key_get_syms_by_level(keymap, code, 0, level, &syms) != 1 ||
+            syms[0] != keysym)
+          continue;
+        // The level that these modifiers alone select.
+        xkb_mod_mask_t masks[8];
+        const std::size_t count = xkb_keymap_key_get_mods_for_level(keymap, code, 0, level, masks,
+                                                                    8);
+        for (std::size_t i = 0; i < count; ++i)
+          if (masks[i] == way.mask) return KeyPlace{code - 8, way.shift, way.level3};
+      }
     }
   }
   return std::nullopt;
