@@ -12,6 +12,7 @@
 #include "app/instances.h"
 #include "app/main_window.h"
 #include "app/translations.h"
+#include "capture/recording.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/qt/qt_ui.h"
@@ -20,6 +21,25 @@
 #include "steps/activity.h"
 #include "steps/script_file.h"
 #include "steps/step_list.h"
+
+namespace {
+
+// The toolkit ends the process when the display connection breaks, as when
+// the compositor or the X server goes away, with a warning (these texts)
+// right before it exits, and on other fatal errors. A recording under way is
+// written first, as its stop would write it; the toolkit's own handler then
+// says what happened and the process ends.
+QtMessageHandler toolkit_handler = nullptr;
+void on_toolkit_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const bool ending = type == QtFatalMsg ||
+                      (type == QtWarningMsg && (text.startsWith("The Wayland connection") ||
+                                                text.startsWith("The X11 connection broke")));
+  if (ending && capture::keep_recording_before_abort())
+    std::fprintf(stderr, "tumblewick: the recording so far was saved\n");
+  toolkit_handler(type, context, text);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A write to a display server or compositor that has gone then fails with
@@ -73,6 +93,7 @@ int main(int argc, char** argv) {
   // SIGINT and SIGTERM end the window's process as closing the window does;
   // both are blocked before the toolkit starts threads of its own.
   platform::StopSignals stop_signals;
+  toolkit_handler = qInstallMessageHandler(on_toolkit_message);
   QApplication application(argc, argv);
   app::install_translations(application);
   stop_signals.on_signal([] {

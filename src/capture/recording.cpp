@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,10 @@ struct Recording {
 // racing from the button and F6 can never leave a live Recording that no stop
 // will reach. Held only for those few memory operations.
 std::mutex switch_lock;
+// Held by a stop from the moment it ends the recording until its steps are
+// written, so that a process about to end can wait for that write.
+// Recursive: the toolkit may end the process from within the stop itself.
+std::recursive_timed_mutex stop_writing;
 std::shared_ptr<Recording> current_recording;
 std::function<std::vector<platform::KeyCombination>()> keys_not_recorded;
 
@@ -207,6 +212,20 @@ void recording_worker(std::shared_ptr<Recording> recording) {
 
 }  // namespace
 
+bool keep_recording_before_abort() {
+  // A stop under way writes the steps itself: its write is waited for, a
+  // while, since the process ends right after.
+  std::unique_lock writing(stop_writing, std::defer_lock);
+  [[maybe_unused]] const bool waited = writing.try_lock_for(std::chrono::seconds(2));
+  {
+    std::lock_guard lock(switch_lock);
+    if (!steps::is_recording.exchange(false)) return false;
+    if (current_recording) current_recording->active = false;
+    current_recording.reset();
+  }
+  return steps::write_working_script_quietly();
+}
+
 void set_keys_not_recorded(std::function<std::vector<platform::KeyCombination>()> keys) {
   std::lock_guard lock(switch_lock);
   keys_not_recorded = std::move(keys);
@@ -293,6 +312,7 @@ void start_recording() {
 
 RecordingOutcome stop_recording(bool triggered_by_mouse_click,
                                 const std::optional<platform::KeyCombination>& stopped_by) {
+  std::unique_lock writing(stop_writing);
   {
     std::lock_guard lock(switch_lock);
     if (!steps::is_recording.exchange(false)) return {};
@@ -319,14 +339,18 @@ RecordingOutcome stop_recording(bool triggered_by_mouse_click,
       }
     });
   }
+  // Written before the window hears of it: a stop because the display went
+  // away may be the window's last act.
+  const std::size_t count = steps::step_count();
+  const bool saved = steps::write_working_script();
+  writing.unlock();
   if (dropped) platform::ui().call(steps::refresh_step_list);
   steps::note_list_change();
   window.set_record_button_text(steps::translated("Recording", "Record"));
-  const std::size_t count = steps::step_count();
   //: The status keeps the word for "Stopped" that the playback's end looks for.
   window.set_status(steps::filled(steps::translated("Recording", "Stopped. %1 clicks recorded."),
                                   {steps::whole_number_text(static_cast<std::int64_t>(count))}));
-  return {true, count, steps::write_working_script()};
+  return {true, count, saved};
 }
 
 }  // namespace capture

@@ -60,6 +60,12 @@ void start_recording();
 RecordingOutcome stop_recording(bool triggered_by_mouse_click,
                                 const std::optional<platform::KeyCombination>& stopped_by = {});
 
+// For a process that the toolkit is about to end (its fatal error, as when
+// the compositor goes away): a recording under way ends and its steps are
+// written to the working script file as a stop writes them, without a word
+// to the window. False when none ran or the file could not be written.
+bool keep_recording_before_abort();
+
 // The keys that start and stop recordings and playbacks (the hotkeys): a
 // recording of keys never records their presses. Asked at each start.
 void set_keys_not_recorded(std::function<std::vector<platform::KeyCombination>()> keys);

@@ -135,6 +135,8 @@ bool write_working_script() {
 
 void save_working_script() { write_working_script(); }
 
+bool write_working_script_quietly() { return write_current_list(working_script_path()).ok; }
+
 std::string why_not_writable(const std::string& path) {
   return detail::check_replaceable(path).reason;
 }

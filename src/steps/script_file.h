@@ -50,6 +50,9 @@ std::optional<StepListPtr> steps_from_json(Value&& parsed);
 void save_working_script();
 // The same, telling whether the file was written.
 bool write_working_script();
+// The same without a notice on failure, for a process that is about to end
+// and whose window can show nothing more.
+bool write_working_script_quietly();
 
 // Why the current list could not be written to `path` now; empty when it
 // could. Nothing is written.

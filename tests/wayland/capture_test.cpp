@@ -14,6 +14,7 @@
 #include "headless_sway.h"
 #include "platform/input.h"
 #include "support/work_folder.h"
+#include "test_keyboard.h"
 #include "test_pointer.h"
 
 namespace {
@@ -193,6 +194,43 @@ TEST_F(CaptureOnSway, ARecordingWhoseCompositorGoesAwayStopsAndKeepsItsClicks) {
   ASSERT_EQ(steps.size(), 3) << slurp(saved) << said();
   EXPECT_EQ(steps[2]["x"].toInt(), 900);
   EXPECT_EQ(steps[2]["y"].toInt(), 700);
+}
+
+// The window's recording keeps its clicks when the compositor goes away,
+// which ends the window's process.
+TEST_F(CaptureOnSway, TheWindowsRecordingIsSavedWhenTheCompositorGoesAway) {
+  TestKeyboard keyboard(sway_.wayland_display());
+  Child program({TUMBLEWICK_BINARY_DIR "/tumblewick"},
+                sway_.client_env({"TUMBLEWICK_REPORT_SHOWN=1", "SWAYSOCK=" + sway_.swaysock()}),
+                folder_ / "program.txt", folder_);
+  auto said = [&] { return slurp(folder_ / "program.txt"); };
+  // The hotkeys are bound before the window is first painted.
+  ASSERT_TRUE(eventually([&] { return said().find("shown") != std::string::npos; }, 20s))
+      << said() << sway_.log();
+  NativeWindow window(sway_, folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << sway_.log();
+  keyboard.tap(KEY_F6);
+  const platform::ScreenPoint points[] = {{100, 100}, {300, 400}, {900, 700}};
+  {
+    TestPointer pointer(sway_.wayland_display(), 1280, 1024);
+    ASSERT_TRUE(wait_until_covered(pointer, window)) << said() << window.output();
+    // Each press is recorded before it is passed on to the window.
+    for (std::size_t i = 0; i < std::size(points); ++i) {
+      pointer.move({points[i].x, points[i].y});
+      pointer.press();
+      pointer.release();
+      ASSERT_TRUE(window.wait_for_presses(i + 1)) << window.output() << said();
+    }
+  }
+  sway_.end();
+  EXPECT_NE(program.wait_exit(20s), 0) << said();
+  const fs::path saved = folder_ / "my_first_script.json";
+  const QJsonArray steps = QJsonDocument::fromJson(QByteArray::fromStdString(slurp(saved))).array();
+  ASSERT_EQ(steps.size(), 3) << slurp(saved) << said();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(steps[i]["x"].toInt(), points[i].x);
+    EXPECT_EQ(steps[i]["y"].toInt(), points[i].y);
+  }
 }
 
 }  // namespace
