@@ -13,6 +13,7 @@
 
 #include "headless_sway.h"
 #include "platform/input.h"
+#include "support/overlay_picks.h"
 #include "support/work_folder.h"
 #include "test_keyboard.h"
 #include "test_pointer.h"
@@ -231,6 +232,67 @@ TEST_F(CaptureOnSway, TheWindowsRecordingIsSavedWhenTheCompositorGoesAway) {
     EXPECT_EQ(steps[i]["x"].toInt(), points[i].x);
     EXPECT_EQ(steps[i]["y"].toInt(), points[i].y);
   }
+}
+
+// Stop Recording clicked through the capture: its click is passed on once, at
+// its release, so the recording stops and does not start again, and the
+// script keeps the clicks before it but not that one.
+TEST_F(CaptureOnSway, StopRecordingClickedThroughTheCaptureStopsAndKeepsNotItsOwnClick) {
+  // The keyboard is there before the window, which takes a moment to let a
+  // late keyboard in.
+  TestKeyboard keyboard(sway_.wayland_display());
+  TestPointer pointer(sway_.wayland_display(), 1280, 1024);
+  const std::string floating = "swaymsg -s '" + sway_.swaysock() +
+                               "' 'for_window [title=\"^Tumblewick$\"] floating enable' >/dev/null";
+  ASSERT_EQ(std::system(floating.c_str()), 0);
+  Child program({TUMBLEWICK_BINARY_DIR "/tumblewick"},
+                sway_.client_env({"TUMBLEWICK_REPORT_SHOWN=1", "TUMBLEWICK_REPORT_WINDOW=1",
+                                  "SWAYSOCK=" + sway_.swaysock()}),
+                folder_ / "program.txt", folder_);
+  auto output = [&] { return slurp(folder_ / "program.txt"); };
+  ASSERT_TRUE(eventually([&] { return output().find("shown") != std::string::npos; }, 20s))
+      << output() << sway_.log();
+  const std::string move = "swaymsg -s '" + sway_.swaysock() +
+                           "' '[title=\"^Tumblewick$\"] border none, move position 0 0' >/dev/null";
+  ASSERT_TRUE(eventually([&] { return std::system(move.c_str()) == 0; }, 20s));
+  const fs::path script = folder_ / "my_first_script.json";
+  test::PickingUser user(pointer, output, script);
+  ASSERT_TRUE(user.find_window()) << output();
+  const test::Point button = user.centre_of("record_button");
+
+  // Record, with the pointer resting on the window: the layer coming over it
+  // makes the window say it left.
+  const std::size_t before = output().size();
+  pointer.click(button);
+  int step = 0;
+  ASSERT_TRUE(eventually(
+      [&] {
+        pointer.move({button.x + (++step % 2), button.y});
+        return output().find("left window", before) != std::string::npos;
+      },
+      20s))
+      << output();
+  ASSERT_NE(output().find("status Recording clicks (Wayland)", before), std::string::npos)
+      << output();
+  const test::Point clicks[] = {{1000, 800}, {1100, 900}};  // on the bare desktop
+  for (const test::Point at : clicks) pointer.click(at);
+  pointer.click(button);
+
+  ASSERT_TRUE(eventually(
+      [&] { return output().find("status Stopped. 2 clicks recorded.") != std::string::npos; },
+      20s))
+      << output();
+  // The status comes before the file is written.
+  ASSERT_TRUE(eventually([&] { return user.saved_steps().size() >= 2; }, 20s)) << slurp(script);
+  const std::vector<std::vector<std::int64_t>> saved = user.saved_steps();
+  ASSERT_EQ(saved.size(), 2u) << slurp(script);
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    EXPECT_EQ(saved[i][0], clicks[i].x);
+    EXPECT_EQ(saved[i][1], clicks[i].y);
+  }
+  // A click passed on twice would have started a new recording.
+  const test::ProgramReport report(output());
+  EXPECT_EQ(report.statuses.back(), "Stopped. 2 clicks recorded.") << output();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <span>
 #include <thread>
 
 #include "platform/input_lost.h"
@@ -150,7 +151,11 @@ private:
   void report_notches(const Event& e);
   void configure(Surface& s, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
   bool roundtrip() { return wl_display_roundtrip(display_) >= 0; }
-  void handle(const Event& e);
+  // `later` are the events received after it, not handled yet.
+  void handle(const Event& e, std::span<const Event> later);
+  // Whether the hand holds a button on the capture once the compositor has
+  // taken `later` too.
+  bool button_down_after(std::span<const Event> later) const;
   void read_modifiers(Surface* surface);
   void report_modifiers();
   // Lets the input through to the window beneath for the requests `send`
@@ -196,6 +201,13 @@ private:
 
   std::vector<Event> events_;
   std::vector<Held> held_;
+  // Clicks released while the hand held another button: passed on in order
+  // once no button is down, since until then the compositor brings every
+  // click back to the capture, whose button went down first.
+  std::vector<Held> waiting_;
+  // Buttons whose passed-on click came back all the same (a button pressed
+  // again while it is down can only be that): its press and release go.
+  std::vector<std::uint32_t> echoes_;
   // Outputs whose surface the compositor closed: not tried again while they last.
   std::vector<wl_output*> refused_;
   bool ending_ = false;
@@ -580,7 +592,13 @@ void Capture::run(int stop_fd) {
     }
     if (wl_display_dispatch_pending(display_) < 0) return;
     // Handling one event can bring more (the round trips): they queue behind.
-    for (std::size_t i = 0; i < events_.size() && !ending_; ++i) handle(Event(events_[i]));
+    for (std::size_t i = 0; i < events_.size() && !ending_; ++i) {
+      const Event event = events_[i];
+      // Copied: handling can add to the queue.
+      const std::vector<Event> later(events_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                     events_.end());
+      handle(event, later);
+    }
     events_.clear();
     follow_outputs();
     // A round trip under way when the connection broke leaves its error here.
@@ -659,9 +677,27 @@ void Capture::pass_on(Send send) {
   roundtrip();
 }
 
-void Capture::handle(const Event& e) {
+bool Capture::button_down_after(std::span<const Event> later) const {
+  std::vector<std::uint32_t> down;
+  for (const Held& h : held_) down.push_back(h.code);
+  for (const Event& e : later) {
+    if (e.kind == Event::press) down.push_back(e.code);
+    if (e.kind != Event::release) continue;
+    if (const auto it = std::find(down.begin(), down.end(), e.code); it != down.end())
+      down.erase(it);
+  }
+  return !down.empty();
+}
+
+void Capture::handle(const Event& e, std::span<const Event> later) {
   switch (e.kind) {
     case Event::press: {
+      const bool again = std::any_of(held_.begin(), held_.end(),
+                                     [&](const Held& h) { return h.code == e.code; });
+      if (again) {
+        echoes_.push_back(e.code);
+        break;
+      }
       held_.push_back({e.code, e.at});
       read_modifiers(e.surface);
       report_modifiers();
@@ -672,6 +708,11 @@ void Capture::handle(const Event& e) {
       break;
     }
     case Event::release: {
+      if (const auto echo = std::find(echoes_.begin(), echoes_.end(), e.code);
+          echo != echoes_.end()) {
+        echoes_.erase(echo);
+        break;
+      }
       const auto held = std::find_if(held_.begin(), held_.end(),
                                      [&](const Held& h) { return h.code == e.code; });
       if (handlers_.on_click &&
@@ -681,9 +722,13 @@ void Capture::handle(const Event& e) {
       // A button that went down before the capture was there is the
       // window's beneath already, release and all.
       if (held == held_.end()) break;
-      const Held click = *held;
+      waiting_.push_back(*held);
       held_.erase(held);
-      pass_on([&] { pass_->click(click.at, layout(), click.code); });
+      if (button_down_after(later)) break;
+      pass_on([&] {
+        for (const Held& click : waiting_) pass_->click(click.at, layout(), click.code);
+      });
+      waiting_.clear();
       break;
     }
     case Event::wheel:
