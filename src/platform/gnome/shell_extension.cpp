@@ -130,11 +130,14 @@ public:
 
 public slots:
   void press(int x, int y, uint button, uint modifiers, qulonglong time_us, bool pressed) {
-    // The extension sends the event's time on CLOCK_MONOTONIC, the steady
-    // clock's own; its age carries it over to platform::clock(), which a
-    // test may have replaced.
-    const double age = steady_seconds() - static_cast<double>(time_us) / 1e6;
-    const double time = platform::now() - std::max(age, 0.0);
+    // The extension sends the event's time on CLOCK_MONOTONIC, the real
+    // clock's own, which takes it as it is; a clock that a test installed
+    // takes its age (two readings, which a busy machine can set apart).
+    const double sent = static_cast<double>(time_us) / 1e6;
+    const Clock* installed = platform::services().clock;
+    double time = sent;
+    if (installed && installed != &platform::real_clock())
+      time = platform::now() - std::max(steady_seconds() - sent, 0.0);
     push({true, x, y, button, modifiers, time, pressed, {}});
   }
   void activated(const QString& name) { push({false, 0, 0, 0, 0, 0, false, name}); }
