@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +133,33 @@ TEST_F(RecordOnKwin, TheWindowsRecordHotkeyKeepsTwentyClicksThatReachTheWindow) 
   ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
   hand.tap(KEY_F6);
   record_and_play(hand, window, folder_ / "my_first_script.json");
+}
+
+// The wheel turned on the layer reaches the window beneath, and its notches
+// at one place are recorded as one Scroll step.
+TEST_F(RecordOnKwin, TheWheelReachesTheWindowAndIsRecordedAsOneScrollStep) {
+  KwinHand hand(*kwin_);
+  KwinWindow window(*kwin_, folder_);
+  ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
+  auto recorder = tumblewick({"record", "wheel.json"});
+  ASSERT_TRUE(wait_for_capture(hand, window)) << program_output() << window.output();
+  const std::size_t start = window.output().size();
+  ASSERT_TRUE(kwin_->user_input({"move", "400", "300", "wheel", "0", "3"}));
+  ASSERT_TRUE(eventually(
+      [&] { return window.output().find("wheel 400 300 down", start) != std::string::npos; }, 20s))
+      << window.output().substr(start) << program_output();
+  EXPECT_EQ(window.output().find("wheel 400 300 up", start), std::string::npos)
+      << window.output().substr(start);
+  EXPECT_TRUE(window.presses().empty()) << "a wheel turn made a press";
+  hand.tap(KEY_F6);
+  EXPECT_EQ(recorder->wait_exit(20s), 0) << program_output();
+  const QJsonArray steps =
+      QJsonDocument::fromJson(QByteArray::fromStdString(slurp(folder_ / "wheel.json"))).array();
+  ASSERT_EQ(steps.size(), 1) << slurp(folder_ / "wheel.json");
+  EXPECT_EQ(steps[0]["action_type"].toString(), "Scroll Down");
+  EXPECT_EQ(steps[0]["amount"].toInt(), 3);
+  EXPECT_EQ(steps[0]["x"].toInt(), 400);
+  EXPECT_EQ(steps[0]["y"].toInt(), 300);
 }
 
 // However the recorder ends, KWin takes its layer away with its connection and

@@ -7,6 +7,8 @@
 //   move X Y        put the pointer at (X, Y) of the desktop
 //   press BUTTON    press the button of that evdev code (BTN_LEFT 272)
 //   release BUTTON  release it
+//   wheel AXIS N    turn the wheel N notches (15 units each) on AXIS, 0
+//                   vertical and 1 horizontal; down and right when positive
 //   stay            keep the device until KWin or a signal ends this
 // done in order. Exits 1, saying why, when KWin does not offer its fake input
 // to this program, 2 on a wrong action.
@@ -35,7 +37,7 @@ const wl_registry_listener registry_listener = {
 int usage() {
   std::fprintf(stderr,
                "usage: kwin_input {key CODE | down CODE | up CODE | move X Y | press BUTTON |"
-               " release BUTTON | stamp | stay}...\n");
+               " release BUTTON | wheel AXIS N | stamp | stay}...\n");
   return 2;
 }
 
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
                       .count());
       continue;
     }
-    const int needs = action == "move" ? 2 : 1;
+    const int needs = action == "move" || action == "wheel" ? 2 : 1;
     if (i + needs >= argc) return usage();
     const int a = std::atoi(argv[i + 1]);
     if (action == "key") {
@@ -84,6 +86,9 @@ int main(int argc, char** argv) {
     } else if (action == "move") {
       org_kde_kwin_fake_input_pointer_motion_absolute(fake_input, wl_fixed_from_int(a),
                                                       wl_fixed_from_int(std::atoi(argv[i + 2])));
+    } else if (action == "wheel") {
+      org_kde_kwin_fake_input_axis(fake_input, static_cast<uint32_t>(a),
+                                   wl_fixed_from_int(15 * std::atoi(argv[i + 2])));
     } else if (action == "press" || action == "release") {
       org_kde_kwin_fake_input_button(
           fake_input, a,
