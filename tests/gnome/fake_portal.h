@@ -199,6 +199,12 @@ private:
     } else if (member == "NotifyKeyboardKeycode") {
       pass_on(connection, "NotifyKeyboardKeycode",
               {QVariant::fromValue(args.value(2).toUInt()), args.value(3).toUInt() == 1});
+    } else if (member == "NotifyKeyboardKeysym") {
+      pass_on(connection, "NotifyKeyboardKeysym",
+              {QVariant::fromValue(args.value(2).toUInt()), args.value(3).toUInt() == 1});
+    } else if (member == "NotifyPointerAxisDiscrete") {
+      pass_on(connection, "NotifyPointerAxisDiscrete",
+              {QVariant::fromValue(args.value(2).toUInt()), args.value(3).toInt()});
     } else {
       return false;
     }
