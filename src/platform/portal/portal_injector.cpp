@@ -111,8 +111,16 @@ void PortalInjector::key_up(ModifierKey key) {
 
 void PortalInjector::scroll(ScrollDirection direction, int notches) {
   const wayland::AxisStep notch = wayland::axis_step(direction);
+  // KDE's portal, the one this injector serves, passes a discrete step on as
+  // one unit of KWin's fake input axis, a tenth of the notch that Qt and
+  // other clients count: so each notch goes as a smooth turn of ten units,
+  // as KWin's fake input makes one. It also turns a smooth turn's sign
+  // around (up and left count up there).
+  constexpr double notch_units = 10;
+  const double length = -notch_units * notch.step;
   std::lock_guard lock(mutex_);
-  for (int i = 0; i < notches; ++i) session_->pointer_axis_discrete(notch.axis, notch.step);
+  for (int i = 0; i < notches; ++i)
+    session_->pointer_axis(notch.axis == 1 ? length : 0, notch.axis == 0 ? length : 0);
 }
 
 void PortalInjector::press_keys(const KeyCombination& keys) {

@@ -39,8 +39,9 @@ public:
   void button_up(MouseButton button) override;
   void key_down(ModifierKey key) override;
   void key_up(ModifierKey key) override;
-  // The wheel in notches; keys and text as keysyms, which the desktop types
-  // with its own layout's keys.
+  // The wheel in notches, each as a smooth turn of ten units (KDE's portal
+  // makes a discrete step a tenth of a notch); keys and text as keysyms,
+  // which the desktop types with its own layout's keys.
   void scroll(ScrollDirection direction, int notches) override;
   void press_keys(const KeyCombination& keys) override;
   void type_text(const std::string& text) override;

@@ -74,11 +74,11 @@ struct RemoteDesktopSession::State {
     return std::nullopt;
   }
 
-  void notify(const QString& method, QList<QVariant> values) {
+  void notify(const QString& method, QList<QVariant> values, const QVariantMap& options = {}) {
     std::lock_guard lock(mutex);
     if (session_handle.isEmpty())
       throw InputError("Cannot inject input: the desktop portal's session has ended.");
-    QList<QVariant> args{QVariant::fromValue(QDBusObjectPath(session_handle)), QVariantMap()};
+    QList<QVariant> args{QVariant::fromValue(QDBusObjectPath(session_handle)), options};
     args.append(values);
     QDBusMessage call = QDBusMessage::createMethodCall(portal_service, portal_path, remote_desktop,
                                                        method);
@@ -178,6 +178,11 @@ void RemoteDesktopSession::keyboard_keysym(std::uint32_t keysym, bool pressed) {
 void RemoteDesktopSession::pointer_axis_discrete(std::uint32_t axis, int steps) {
   state_->notify(QStringLiteral("NotifyPointerAxisDiscrete"),
                  {QVariant::fromValue(static_cast<uint>(axis)), steps});
+}
+
+void RemoteDesktopSession::pointer_axis(double dx, double dy) {
+  const QVariantMap finish{{QStringLiteral("finish"), true}};
+  state_->notify(QStringLiteral("NotifyPointerAxis"), {dx, dy}, finish);
 }
 
 const std::string& RemoteDesktopSession::restore_token() const { return state_->restore_token; }

@@ -47,6 +47,8 @@ public:
   void keyboard_keysym(std::uint32_t keysym, bool pressed);
   // Wheel notches: axis 0 vertical, 1 horizontal; `steps` count down and right.
   void pointer_axis_discrete(std::uint32_t axis, int steps);
+  // A smooth turn of the wheel by (dx, dy), down and right positive, ended.
+  void pointer_axis(double dx, double dy);
 
   // The token to restore this session next time (empty unless the portal gave one).
   const std::string& restore_token() const;
