@@ -3,8 +3,8 @@
 // Shell's CPU time while a client has asked for the presses against the same
 // time with nobody asking, side by side in one run, under three kinds of
 // input: none (the hand resting, as between the clicks of a recording),
-// twenty clicks a second, and the pointer moving at 100 Hz. The difference
-// is the extension's share of one core.
+// twenty clicks a second, and the pointer moving at 100 Hz, each measured
+// twice on either side. The difference is the extension's share of one core.
 //
 //   build/bench/shell_press_bench [seconds]
 
@@ -130,11 +130,14 @@ int main(int argc, char** argv) {
   const std::pair<Input, const char*> kinds[] = {
       {Input::none, "resting"}, {Input::clicks, "clicking"}, {Input::motion, "moving"}};
   for (const auto& [input, name] : kinds) {
-    const double idle = share(false, input);
-    const double asked = share(true, input);
+    // In the order nobody, asked, asked, nobody: a Shell whose cost drifts
+    // over the run weighs on both sides alike.
+    const double first = share(false, input);
+    const double asked = (share(true, input) + share(true, input)) / 2;
+    const double idle = (first + share(false, input)) / 2;
     std::printf(
         "GNOME Shell's CPU with the hand %s: %.2f %% of a core with nobody asking, "
-        "%.2f %% while a recording asks for presses (%.0f s each)\n",
+        "%.2f %% while a recording asks for presses (twice %.0f s each)\n",
         name, idle, asked, seconds);
     std::printf("BENCH|shell_extension_cpu_%s|%.2f|%% of a core|<|1\n", name, asked - idle);
   }
