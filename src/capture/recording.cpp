@@ -210,20 +210,23 @@ void recording_worker(std::shared_ptr<Recording> recording) {
   typing_listener.reset();
 }
 
+// Ends the recording under way, if any: false when there was none.
+bool end_current_recording() {
+  std::lock_guard lock(switch_lock);
+  if (!steps::is_recording.exchange(false)) return false;
+  if (current_recording) current_recording->active = false;
+  current_recording.reset();
+  return true;
+}
+
 }  // namespace
 
 bool keep_recording_before_abort() {
   // A stop under way writes the steps itself: its write is waited for, a
-  // while, since the process ends right after.
+  // while, and the process ends right after whether or not it came.
   std::unique_lock writing(stop_writing, std::defer_lock);
-  [[maybe_unused]] const bool waited = writing.try_lock_for(std::chrono::seconds(2));
-  {
-    std::lock_guard lock(switch_lock);
-    if (!steps::is_recording.exchange(false)) return false;
-    if (current_recording) current_recording->active = false;
-    current_recording.reset();
-  }
-  return steps::write_working_script_quietly();
+  static_cast<void>(writing.try_lock_for(std::chrono::seconds(2)));
+  return end_current_recording() && steps::write_working_script_quietly();
 }
 
 void set_keys_not_recorded(std::function<std::vector<platform::KeyCombination>()> keys) {
@@ -313,12 +316,7 @@ void start_recording() {
 RecordingOutcome stop_recording(bool triggered_by_mouse_click,
                                 const std::optional<platform::KeyCombination>& stopped_by) {
   std::unique_lock writing(stop_writing);
-  {
-    std::lock_guard lock(switch_lock);
-    if (!steps::is_recording.exchange(false)) return {};
-    if (current_recording) current_recording->active = false;
-    current_recording.reset();
-  }
+  if (!end_current_recording()) return {};
   auto& window = platform::window();
   // A mouse press on the button was recorded before the button acted on it;
   // a press of Space on the focused button, a screen reader's action and F6

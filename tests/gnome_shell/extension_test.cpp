@@ -108,9 +108,8 @@ TEST_F(WithExtension, SendsEachPressAndReleaseWithItsPointButtonAndModifiers) {
   double last_time = 0;
   auto presses = gnome::listen_shell_presses(
       {[&](int x, int y, platform::MouseButton button, bool pressed, double time) {
-         // In order, to the millisecond the Shell gives and the microsecond
-         // of carrying it over to the program's clock.
-         EXPECT_GE(time, last_time - 1e-5);
+         // In order: the device's times, taken as they are under the real clock.
+         EXPECT_GE(time, last_time);
          EXPECT_LE(time, platform::now());
          last_time = time;
          seen.add(std::string(pressed ? "press " : "release ") + std::to_string(button.number) +

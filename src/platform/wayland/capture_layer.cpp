@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
-#include <span>
 #include <thread>
 
 #include "platform/input_lost.h"
@@ -151,11 +150,11 @@ private:
   void report_notches(const Event& e);
   void configure(Surface& s, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
   bool roundtrip() { return wl_display_roundtrip(display_) >= 0; }
-  // `later` are the events received after it, not handled yet.
-  void handle(const Event& e, std::span<const Event> later);
+  // `e` is events_[index], copied: handling can add to the queue.
+  void handle(const Event& e, std::size_t index);
   // Whether the hand holds a button on the capture once the compositor has
-  // taken `later` too.
-  bool button_down_after(std::span<const Event> later) const;
+  // taken the events queued after events_[index] too.
+  bool button_down_after(std::size_t index) const;
   void read_modifiers(Surface* surface);
   void report_modifiers();
   // Lets the input through to the window beneath for the requests `send`
@@ -592,13 +591,7 @@ void Capture::run(int stop_fd) {
     }
     if (wl_display_dispatch_pending(display_) < 0) return;
     // Handling one event can bring more (the round trips): they queue behind.
-    for (std::size_t i = 0; i < events_.size() && !ending_; ++i) {
-      const Event event = events_[i];
-      // Copied: handling can add to the queue.
-      const std::vector<Event> later(events_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                     events_.end());
-      handle(event, later);
-    }
+    for (std::size_t i = 0; i < events_.size() && !ending_; ++i) handle(Event(events_[i]), i);
     events_.clear();
     follow_outputs();
     // A round trip under way when the connection broke leaves its error here.
@@ -677,10 +670,11 @@ void Capture::pass_on(Send send) {
   roundtrip();
 }
 
-bool Capture::button_down_after(std::span<const Event> later) const {
+bool Capture::button_down_after(std::size_t index) const {
   std::vector<std::uint32_t> down;
   for (const Held& h : held_) down.push_back(h.code);
-  for (const Event& e : later) {
+  for (std::size_t i = index + 1; i < events_.size(); ++i) {
+    const Event& e = events_[i];
     if (e.kind == Event::press) down.push_back(e.code);
     if (e.kind != Event::release) continue;
     if (const auto it = std::find(down.begin(), down.end(), e.code); it != down.end())
@@ -689,7 +683,7 @@ bool Capture::button_down_after(std::span<const Event> later) const {
   return !down.empty();
 }
 
-void Capture::handle(const Event& e, std::span<const Event> later) {
+void Capture::handle(const Event& e, std::size_t index) {
   switch (e.kind) {
     case Event::press: {
       const bool again = std::any_of(held_.begin(), held_.end(),
@@ -724,7 +718,7 @@ void Capture::handle(const Event& e, std::span<const Event> later) {
       if (held == held_.end()) break;
       waiting_.push_back(*held);
       held_.erase(held);
-      if (button_down_after(later)) break;
+      if (button_down_after(index)) break;
       pass_on([&] {
         for (const Held& click : waiting_) pass_->click(click.at, layout(), click.code);
       });
