@@ -146,31 +146,15 @@ void PortalRouteInjector::scroll(ScrollDirection direction, int notches) {
 void PortalRouteInjector::press_keys(const KeyCombination& keys) {
   const std::vector<xkb_keysym_t> syms = wayland::combination_keysyms(keys);
   std::lock_guard lock(mutex_);
-  send([&] {
-    for (xkb_keysym_t sym : syms) {
-      held_keysyms_.push_back(sym);  // before it goes down
-      session_->keyboard_keysym(sym, true);
-    }
-    for (auto sym = syms.rbegin(); sym != syms.rend(); ++sym) {
-      session_->keyboard_keysym(*sym, false);
-      held_keysyms_.pop_back();
-    }
-  });
+  send([&] { portal::press_keysyms(*session_, syms, held_keysyms_); });
 }
 
 void PortalRouteInjector::type_text(const std::string& text) {
   const std::vector<char32_t> characters = typed_characters(text);
   wayland::refuse_untypable(characters, "GNOME");
+  const std::vector<std::uint32_t> syms = wayland::keysyms_of_characters(characters);
   std::lock_guard lock(mutex_);
-  send([&] {
-    for (char32_t c : characters) {
-      const xkb_keysym_t sym = wayland::keysym_of_character(c);
-      held_keysyms_.push_back(sym);
-      session_->keyboard_keysym(sym, true);
-      session_->keyboard_keysym(sym, false);
-      held_keysyms_.pop_back();
-    }
-  });
+  send([&] { portal::tap_keysyms(*session_, syms, held_keysyms_); });
 }
 
 void PortalRouteInjector::release_held_keys() noexcept {

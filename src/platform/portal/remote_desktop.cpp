@@ -188,4 +188,26 @@ void RemoteDesktopSession::pointer_axis(double dx, double dy) {
 const std::string& RemoteDesktopSession::restore_token() const { return state_->restore_token; }
 std::uint32_t RemoteDesktopSession::devices() const { return state_->devices; }
 
+void press_keysyms(RemoteDesktopSession& session, const std::vector<std::uint32_t>& syms,
+                   std::vector<std::uint32_t>& held) {
+  for (std::uint32_t sym : syms) {
+    held.push_back(sym);  // before it goes down
+    session.keyboard_keysym(sym, true);
+  }
+  for (auto sym = syms.rbegin(); sym != syms.rend(); ++sym) {
+    session.keyboard_keysym(*sym, false);
+    held.pop_back();
+  }
+}
+
+void tap_keysyms(RemoteDesktopSession& session, const std::vector<std::uint32_t>& syms,
+                 std::vector<std::uint32_t>& held) {
+  for (std::uint32_t sym : syms) {
+    held.push_back(sym);
+    session.keyboard_keysym(sym, true);
+    session.keyboard_keysym(sym, false);
+    held.pop_back();
+  }
+}
+
 }  // namespace platform::portal

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
 
@@ -61,5 +62,15 @@ private:
   explicit RemoteDesktopSession(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
+
+// Keysyms through `session`, each kept in `held` from just before it goes
+// down until it is up again, so that a failure part way leaves in `held`
+// what a release on the way out must let go of.
+// A combination: down in order, up in reverse.
+void press_keysyms(RemoteDesktopSession& session, const std::vector<std::uint32_t>& syms,
+                   std::vector<std::uint32_t>& held);
+// Text: each pressed and let go in turn.
+void tap_keysyms(RemoteDesktopSession& session, const std::vector<std::uint32_t>& syms,
+                 std::vector<std::uint32_t>& held);
 
 }  // namespace platform::portal

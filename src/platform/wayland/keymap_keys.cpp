@@ -108,6 +108,13 @@ xkb_keysym_t keysym_of_character(char32_t c) {
   return xkb_utf32_to_keysym(c);
 }
 
+std::vector<xkb_keysym_t> keysyms_of_characters(const std::vector<char32_t>& text) {
+  std::vector<xkb_keysym_t> syms;
+  syms.reserve(text.size());
+  for (char32_t c : text) syms.push_back(keysym_of_character(c));
+  return syms;
+}
+
 xkb_keysym_t keysym_of_key_name(const std::string& name) {
   const std::string sym = xkb_key_name(name);
   if (sym.empty()) return XKB_KEY_NoSymbol;
