@@ -142,27 +142,12 @@ TEST_F(WithPortal, PlayThroughThePortalTurnsTheWheelPressesKeysAndTypes) {
   ASSERT_TRUE(portal.ok());
   NativeWindow window(mutter_->client_env({"QT_QPA_PLATFORM=wayland"}), folder_);
   ASSERT_TRUE(window.ready()) << window.output() << mutter_->log();
-  // A click first gives the window the pointer and the keyboard.
-  std::ofstream(folder_ / "script.json") << R"([
-    {"x": 200, "y": 150, "action_type": "Left Click", "delay_before_this_click": 0},
-    {"x": 200, "y": 150, "action_type": "Scroll Down", "amount": 2,
-     "delay_before_this_click": 0.2},
-    {"x": 200, "y": 150, "action_type": "Key", "keys": "Ctrl+S", "delay_before_this_click": 0.2},
-    {"x": 200, "y": 150, "action_type": "Type", "text": "Hi, 5!", "delay_before_this_click": 0.2}
-  ])";
+  std::ofstream(folder_ / "script.json") << test::wheel_keys_and_text_script;
   Child run({TUMBLEWICK_BINARY_DIR "/tumblewick", "play", "script.json"},
             mutter_->client_env({"XDG_CONFIG_HOME=" + folder_.string()}),
             folder_ / "tumblewick.txt", folder_);
   EXPECT_EQ(run.wait_exit(60s), 0) << output();
-  // Ctrl+S types its control character, as the window shows it.
-  const std::vector<std::string> notches = {"wheel 200 150 down", "wheel 200 150 down"};
-  EXPECT_TRUE(eventually(
-      [&] {
-        return test::log_lines(window.output(), {"wheel"}) == notches &&
-               window.output().find("combination Ctrl+S") != std::string::npos &&
-               test::typed_into(window.output()) == "\\x13Hi, 5!";
-      },
-      20s))
+  EXPECT_TRUE(eventually([&] { return test::wheel_keys_and_text_reached(window.output()); }, 20s))
       << window.output() << output();
 }
 

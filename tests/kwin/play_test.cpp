@@ -95,25 +95,10 @@ TEST_F(OnKwinThroughThePortal, PlayClicksTheNativeWindowAtEveryStepWithItsButton
 TEST_F(OnKwinThroughThePortal, PlayTurnsTheWheelPressesKeysAndTypes) {
   KwinWindow window(*kwin_, folder_);
   ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
-  // A click first gives the window the pointer and the keyboard.
-  write("script.json", R"([
-    {"x": 200, "y": 150, "action_type": "Left Click", "delay_before_this_click": 0},
-    {"x": 200, "y": 150, "action_type": "Scroll Down", "amount": 2,
-     "delay_before_this_click": 0.2},
-    {"x": 200, "y": 150, "action_type": "Key", "keys": "Ctrl+S", "delay_before_this_click": 0.2},
-    {"x": 200, "y": 150, "action_type": "Type", "text": "Hi, 5!", "delay_before_this_click": 0.2}
-  ])");
+  write("script.json", test::wheel_keys_and_text_script);
   auto run = tumblewick({"play", "script.json"});
   EXPECT_EQ(run->wait_exit(60s), 0) << program_output();
-  // Ctrl+S types its control character, as the window shows it.
-  const std::vector<std::string> notches = {"wheel 200 150 down", "wheel 200 150 down"};
-  EXPECT_TRUE(eventually(
-      [&] {
-        return test::log_lines(window.output(), {"wheel"}) == notches &&
-               window.output().find("combination Ctrl+S") != std::string::npos &&
-               test::typed_into(window.output()) == "\\x13Hi, 5!";
-      },
-      20s))
+  EXPECT_TRUE(eventually([&] { return test::wheel_keys_and_text_reached(window.output()); }, 20s))
       << window.output() << program_output();
 }
 

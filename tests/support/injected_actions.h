@@ -171,4 +171,20 @@ inline std::vector<InjectedAction> injected_actions() {
   return actions;
 }
 
+// A script that turns the wheel, presses a key combination and types, for
+// the suites that play it with the program (a click first gives the window
+// the pointer and the keyboard), and whether a window's log shows all of it.
+inline const char* const wheel_keys_and_text_script = R"([
+  {"x": 200, "y": 150, "action_type": "Left Click", "delay_before_this_click": 0},
+  {"x": 200, "y": 150, "action_type": "Scroll Down", "amount": 2, "delay_before_this_click": 0.2},
+  {"x": 200, "y": 150, "action_type": "Key", "keys": "Ctrl+S", "delay_before_this_click": 0.2},
+  {"x": 200, "y": 150, "action_type": "Type", "text": "Hi, 5!", "delay_before_this_click": 0.2}
+])";
+inline bool wheel_keys_and_text_reached(const std::string& log) {
+  const std::vector<std::string> notches = {"wheel 200 150 down", "wheel 200 150 down"};
+  // Ctrl+S types its control character, as the window shows it.
+  return log_lines(log, {"wheel"}) == notches &&
+         log.find("combination Ctrl+S") != std::string::npos && typed_into(log) == "\\x13Hi, 5!";
+}
+
 }  // namespace test
