@@ -96,35 +96,6 @@ protected:
         20s);
   }
 
-  // The window, which also says where it has the pointer ("hover X Y").
-  NativeWindow hover_window() {
-    const auto env = mutter_->client_env({"QT_QPA_PLATFORM=wayland"});
-    return NativeWindow(folder_, [&](std::vector<std::string> argv, const fs::path& out) {
-      argv.push_back("--hover");
-      return std::make_unique<gnome_test::Child>(argv, env, out);
-    });
-  }
-  // mutter opens a window with an effect: for a quarter of a second it grows
-  // from half its size about its centre, and a point on the screen meets it
-  // elsewhere, for a mouse as for any injector (the first scroll came at
-  // (373, 276) for (400, 300)). Until the window has the harness's pointer
-  // exactly where it is, near the corner where the effect shifts a point
-  // most, the pointer goes to and fro.
-  bool window_settled(const NativeWindow& window) {
-    auto hovered_at = [&](int x, int y) {
-      // Far to the top-left ends in the corner of the one monitor.
-      if (!mutter_->move_pointer(-1e6, -1e6) || !mutter_->move_pointer(x, y)) return false;
-      const std::string line = "hover " + std::to_string(x) + " " + std::to_string(y);
-      return test::eventually(
-          [&] {
-            const auto lines = test::log_lines(window.output(), {"hover"});
-            return !lines.empty() && lines.back() == line;
-          },
-          500ms);
-    };
-    return test::eventually([&] { return hovered_at(20, 20) && hovered_at(21, 21); }, 20s);
-  }
-
   static inline HeadlessMutter* mutter_ = nullptr;
   fs::path folder_;
 };
@@ -132,10 +103,10 @@ protected:
 // Each action is the first of a fresh process: the first move, wheel,
 // button and key of a new remote control session and its new devices.
 TEST_F(ActionsOnMutter, EachActionReachesTheNativeWindowAsPlayed) {
-  NativeWindow window = hover_window();
+  NativeWindow window = mutter_->hover_window(folder_);
   ASSERT_TRUE(window.ready()) << window.output();
   ASSERT_TRUE(window_has_keyboard(window)) << window.output();
-  ASSERT_TRUE(window_settled(window)) << window.output();
+  ASSERT_TRUE(mutter_->window_settled(window)) << window.output();
   for (const test::InjectedAction& action : test::injected_actions()) {
     if (action.taken_on.count("gnome")) continue;
     // mutter's US layout lacks the letters of other languages: such a text
