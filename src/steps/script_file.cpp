@@ -20,7 +20,9 @@ namespace {
 
 platform::FileDialogOptions script_type(bool save) {
   const std::string type = translated("ScriptFile", "Tumblewick script");
-  if (save) return {translated("ScriptFile", "Save script as"), type, "*.json", ".json"};
+  // Saved scripts carry an ending of their own, so that the desktop opens them
+  // with Tumblewick and no other JSON file; any name still loads.
+  if (save) return {translated("ScriptFile", "Save script as"), type, "*.json", ".tumblewick.json"};
   return {translated("ScriptFile", "Load script"), type, "*.json", ""};
 }
 
