@@ -47,9 +47,6 @@ std::optional<StepListPtr> steps_from_json(Value&& parsed) {
   return list;
 }
 
-// A file above this size asks for huge pages for its values.
-constexpr std::size_t HUGE_READ = std::size_t{16} << 20;
-
 ScriptRead read_script_file(const std::string& path, LoadProgress* progress) {
   try {
     detail::FileText text;
@@ -82,10 +79,8 @@ ScriptRead read_script_file(const std::string& path, LoadProgress* progress) {
       *step = std::move(element.as_object());
       list->push_back(StepPtr(block, step));
     };
-    if (text.view().size() > HUGE_READ) detail::prefer_huge_pages_on_heap();
     elements.progress = [&](std::size_t count, const char* needed_from) {
       text.release_before(needed_from);
-      if (text.view().size() > HUGE_READ) detail::prefer_huge_pages_on_heap();
       if (!progress) return true;
       progress->steps.store(count, std::memory_order_relaxed);
       return !progress->cancelled.load(std::memory_order_relaxed);
