@@ -7,7 +7,8 @@
 #   test   the compositors (GNOME Shell too), PipeWire, the portals, GoogleTest, Google
 #          Benchmark, Xvfb, xdotool, ImageMagick, clang and its sanitizers
 # With no purpose named, all three. Idempotent: installs only what is
-# missing, and runs apt-get update only when something is.
+# missing, and runs apt-get update only when something is. As root it
+# installs directly, otherwise through sudo (scripts/as-root.sh).
 #
 #   bash scripts/deps.sh build run
 #   bash scripts/deps.sh --list test     # print the packages, install nothing
@@ -67,8 +68,10 @@ done
 
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  SUDO=""
-  [[ $(id -u) -ne 0 ]] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # As root directly, otherwise through sudo; the variable goes through env,
+  # since sudo drops the caller's environment.
+  as_root=(bash "$(dirname "$0")/as-root.sh" deps.sh)
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
