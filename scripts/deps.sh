@@ -21,10 +21,12 @@ build=(
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev plasma-wayland-protocols
   help2man librsvg2-bin
   qt6-tools-dev qt6-l10n-tools
+  libsecret-1-dev
 )
 run=(
   libqt6widgets6 libqt6dbus6 libx11-6 libxtst6 libxrandr2 libwayland-client0 libxkbcommon0
   qt6-wayland qt6-translations-l10n
+  libsecret-1-0
 )
 test=(
   libxres-dev

@@ -88,6 +88,11 @@ TEST_P(KeptGrant, TheTokenIsKeptAndGivenBackAndAnUnknownOneIsAskedForAgain) {
   ASSERT_EQ(play(), 0) << output();
   const std::string first = kept_token();
   EXPECT_EQ(first, portal.last_token()) << slurp(settings_file());
+  // No secret store answers on this bus: the token stays in the file, which
+  // is the user's alone, like its folder.
+  EXPECT_EQ(fs::status(settings_file()).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(settings_file().parent_path()).permissions(), fs::perms::owner_all);
   ASSERT_EQ(play(), 0) << output();
 
   const FakePortal::Seen seen = portal.seen();
