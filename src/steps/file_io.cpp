@@ -147,6 +147,9 @@ IoResult replace_file(const std::string& path, std::string_view text, Readers re
     ::unlink(temporary.c_str());
     return failure("cannot write", error);
   }
+  // rename acts on the name itself: a link planted at the target since it was
+  // checked is replaced, never followed, and in a sticky folder another
+  // user's entry cannot be replaced at all.
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
