@@ -20,7 +20,9 @@ namespace {
 
 platform::FileDialogOptions script_type(bool save) {
   const std::string type = translated("ScriptFile", "Tumblewick script");
-  if (save) return {translated("ScriptFile", "Save script as"), type, "*.json", ".json"};
+  // Saved scripts carry an ending of their own, so that the desktop opens them
+  // with Tumblewick and no other JSON file; any name still loads.
+  if (save) return {translated("ScriptFile", "Save script as"), type, "*.json", ".tumblewick.json"};
   return {translated("ScriptFile", "Load script"), type, "*.json", ""};
 }
 
@@ -60,9 +62,6 @@ std::optional<StepListPtr> steps_from_json(Value&& parsed) {
   return list;
 }
 
-// A file above this size asks for huge pages for its values.
-constexpr std::size_t HUGE_READ = std::size_t{16} << 20;
-
 ScriptRead read_script_file(const std::string& path, LoadProgress* progress) {
   try {
     detail::FileText text;
@@ -95,10 +94,8 @@ ScriptRead read_script_file(const std::string& path, LoadProgress* progress) {
       *step = std::move(element.as_object());
       list->push_back(StepPtr(block, step));
     };
-    if (text.view().size() > HUGE_READ) detail::prefer_huge_pages_on_heap();
     elements.progress = [&](std::size_t count, const char* needed_from) {
       text.release_before(needed_from);
-      if (text.view().size() > HUGE_READ) detail::prefer_huge_pages_on_heap();
       if (!progress) return true;
       progress->steps.store(count, std::memory_order_relaxed);
       return !progress->cancelled.load(std::memory_order_relaxed);

@@ -131,7 +131,7 @@ TEST_F(ScriptFiles, SaveAsWritesTheChosenFileOnly) {
   EXPECT_EQ(state.dialogs[0].title, "Save script as");
   EXPECT_EQ(state.dialogs[0].type_label, "Tumblewick script");
   EXPECT_EQ(state.dialogs[0].type_pattern, "*.json");
-  EXPECT_EQ(state.dialogs[0].default_extension, ".json");
+  EXPECT_EQ(state.dialogs[0].default_extension, ".tumblewick.json");
 
   // Cancelled: nothing changes, the status line included.
   on_ui([] { steps::save_script_as(); });
