@@ -7,7 +7,8 @@
 #   test   the compositors (GNOME Shell too), PipeWire, the portals, GoogleTest, Google
 #          Benchmark, Xvfb, xdotool, ImageMagick, clang and its sanitizers
 # With no purpose named, all three. Idempotent: installs only what is
-# missing, and runs apt-get update only when something is.
+# missing, and runs apt-get update only when something is. As root it
+# installs directly, otherwise through sudo (scripts/as-root.sh).
 #
 #   bash scripts/deps.sh build run
 #   bash scripts/deps.sh --list test     # print the packages, install nothing
@@ -20,10 +21,12 @@ build=(
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev plasma-wayland-protocols
   help2man librsvg2-bin
   qt6-tools-dev qt6-l10n-tools
+  libsecret-1-dev
 )
 run=(
   libqt6widgets6 libqt6dbus6 libx11-6 libxtst6 libxrandr2 libwayland-client0 libxkbcommon0
   qt6-wayland qt6-translations-l10n
+  libsecret-1-0
 )
 test=(
   libxres-dev
@@ -67,8 +70,10 @@ done
 
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  SUDO=""
-  [[ $(id -u) -ne 0 ]] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # As root directly, otherwise through sudo; the variable goes through env,
+  # since sudo drops the caller's environment.
+  as_root=(bash "$(dirname "$0")/as-root.sh" deps.sh)
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what building and running need, builds the program alone (no
-# tests, no benchmarks) into build/ and starts it from the project folder,
-# where its icon is and where it writes my_first_script.json. Arguments go to
-# the program. Says how long each step took.
+# Installs what building and running need, builds the program and what
+# installing it takes (its icons and manual page; no tests, no benchmarks)
+# into build/, so that `cmake --install build` works next, and starts it
+# from the project folder, where its icon is and where it writes
+# my_first_script.json. Arguments go to the program. Says how long each step
+# took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -18,7 +20,7 @@ took "packages checked"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DTUMBLEWICK_TESTS=OFF -DTUMBLEWICK_BENCH=OFF >/dev/null
 took "configured"
-cmake --build build -j"$(nproc)" --target tumblewick
+cmake --build build -j"$(nproc)" --target tumblewick tumblewick_data
 took "program built"
 echo "run.sh: starting build/tumblewick, $((SECONDS - start)) s after the start" >&2
 exec ./build/tumblewick "$@"

@@ -361,8 +361,8 @@
         <translation>Auf diesem Wayland-Desktop nimmt Tumblewick über eine durchsichtige Ebene über dem Bildschirm auf, die jeden Klick annimmt und beim Loslassen der Taste weitergibt. Klicks und Doppelklicks werden aufgenommen, Ziehen, langes Drücken und Klicks in offene Menüs nicht: Ziehen kommt als Klick an seinem Anfang an, langes Drücken als kurzer Klick, und ein Klick in ein offenes Menü schließt es nur. Während der Aufnahme erreichen Überfahren und Tooltips die Anwendungen nicht.</translation>
     </message>
     <message>
-        <source>Recording clicks and keys... click around, then press Stop Recording</source>
-        <translation>Aufnahme von Klicks und Tasten... klicken Sie nach Belieben, dann auf Aufnahme beenden</translation>
+        <source>Recording clicks and keys... click around, then press Stop Recording. What you type, passwords included, is saved in a file only you can read.</source>
+        <translation>Aufnahme von Klicks und Tasten... klicken Sie nach Belieben, dann auf Aufnahme beenden. Was Sie tippen, auch Passwörter, wird in einer Datei gespeichert, die nur Sie lesen können.</translation>
     </message>
 </context>
 <context>

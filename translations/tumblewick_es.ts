@@ -361,8 +361,8 @@
         <translation>En este escritorio Wayland, Tumblewick graba a través de una capa transparente sobre la pantalla que recoge cada clic y lo pasa cuando se suelta el botón. Se graban los clics y los dobles clics; los arrastres, las pulsaciones largas y los clics en menús abiertos no: un arrastre llega como un clic en su inicio, una pulsación larga como un clic corto y un clic en un menú abierto solo lo cierra. Mientras se graba, el paso del ratón y las descripciones emergentes no llegan a las aplicaciones.</translation>
     </message>
     <message>
-        <source>Recording clicks and keys... click around, then press Stop Recording</source>
-        <translation>Grabando clics y teclas... haga clic donde quiera y luego pulse Detener grabación</translation>
+        <source>Recording clicks and keys... click around, then press Stop Recording. What you type, passwords included, is saved in a file only you can read.</source>
+        <translation>Grabando clics y teclas... haga clic donde quiera y luego pulse Detener grabación. Lo que escriba, contraseñas incluidas, se guarda en un archivo que solo usted puede leer.</translation>
     </message>
 </context>
 <context>

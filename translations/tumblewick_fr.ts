@@ -361,8 +361,8 @@
         <translation>Sur ce bureau Wayland, Tumblewick capture à travers un calque transparent posé sur l&apos;écran, qui prend chaque clic et le transmet quand le bouton remonte. Les clics et doubles-clics sont capturés ; les glisser, les appuis longs et les clics dans des menus ouverts ne le sont pas : un glisser arrive comme un clic à son début, un appui long comme un clic bref, et un clic sur un menu ouvert ne fait que le fermer. Pendant la capture, le survol et les infobulles n&apos;atteignent pas les applications.</translation>
     </message>
     <message>
-        <source>Recording clicks and keys... click around, then press Stop Recording</source>
-        <translation>Capture des clics et des touches... cliquez où vous voulez, puis sur Arrêter</translation>
+        <source>Recording clicks and keys... click around, then press Stop Recording. What you type, passwords included, is saved in a file only you can read.</source>
+        <translation>Capture des clics et des touches... cliquez où vous voulez, puis sur Arrêter. Ce que vous tapez, mots de passe compris, est enregistré dans un fichier que vous seul pouvez lire.</translation>
     </message>
 </context>
 <context>

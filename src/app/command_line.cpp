@@ -26,6 +26,7 @@
 
 #include "app/console_window.h"
 #include "app/instances.h"
+#include "app/kept_grant.h"
 #include "app/settings.h"
 #include "capture/recording.h"
 #include "platform/clock.h"
@@ -97,12 +98,8 @@ struct Services {
 // that starts the session keeps the new token, and a write that fails says
 // so. A file that held what could not be used stays as it is.
 void keep_grant_in(platform::InputBackend& input, SettingsStore& settings) {
-  input.keep_grant(
-      {settings.values().remote_desktop_token, [store = &settings](const std::string& token) {
-         if (!store->problem().empty()) return;
-         if (auto failure = store->set(&Settings::remote_desktop_token, token); !failure.empty())
-           say("tumblewick: " + failure);
-       }});
+  input.keep_grant(kept_grant(settings, input.wayland_native(),
+                              [](const std::string& failure) { say("tumblewick: " + failure); }));
 }
 
 std::unique_ptr<platform::Listener> listen_for(platform::InputBackend& input,

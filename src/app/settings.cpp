@@ -315,15 +315,18 @@ std::string SettingsStore::write(const char* group, const char* key, const std::
   bool missing = false;
   if (const std::string why = read_settings_file(path_, bytes, missing); !why.empty())
     return steps::filled(steps::translated("Settings", "Could not save %1: %2"), {path_, why});
-  if (missing) {
-    const QString folder = QFileInfo(QString::fromStdString(path_)).absolutePath();
-    if (!QDir().mkpath(folder))
+  // The file holds the desktop's grant of remote control where no secret
+  // store keeps it: it and its folder are the user's alone, and a file or
+  // folder of an earlier version loses what others could read.
+  const QString folder = QFileInfo(QString::fromStdString(path_)).absolutePath();
+  if (const auto made = steps::detail::make_private_folder(folder.toStdString()); !made.ok) {
+    if (missing)
       return steps::filled(
           steps::translated("Settings", "Could not save %1: cannot make the folder %2"),
           {path_, folder.toStdString()});
   }
   const steps::detail::IoResult written = steps::detail::replace_file(
-      path_, with_setting(bytes, group, key, text));
+      path_, with_setting(bytes, group, key, text), steps::detail::Readers::user_only);
   if (!written.ok)
     return steps::filled(steps::translated("Settings", "Could not save %1: %2"),
                          {path_, written.reason});

@@ -19,6 +19,7 @@
 #include "app/hotkey_label.h"
 #include "app/hotkeys.h"
 #include "app/instances.h"
+#include "app/kept_grant.h"
 #include "app/main_window.h"
 #include "app/qt_window.h"
 #include "app/recent_scripts.h"
@@ -182,17 +183,12 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   set_hotkeys({settings->values().record_hotkey, settings->values().play_hotkey});
   playback::set_stop_on_mouse_move(settings->values().stop_on_mouse_move);
   // The desktop's grant of remote control lasts to the next run. The token
-  // comes on the playback's thread, which may hold the injector: it is
-  // written from there, and a failed write is told without waiting for the
-  // UI thread.
+  // comes on the playback's thread, which may hold the injector: a failed
+  // write is told without waiting for the UI thread.
   services.input->keep_grant(
-      {settings->values().remote_desktop_token, [settings](const std::string& token) {
-         // A file that held what could not be used stays as it is until the
-         // user changes a setting; the desktop then asks again next time.
-         if (!settings->problem().empty()) return;
-         if (auto failure = settings->set(&Settings::remote_desktop_token, token); !failure.empty())
-           platform::ui().post([failure] { platform::window().show_notice(failure); });
-       }});
+      kept_grant(*settings, services.input->wayland_native(), [](const std::string& failure) {
+        platform::ui().post([failure] { platform::window().show_notice(failure); });
+      }));
 
   // A recording whose desktop went away stops by itself, keeps its steps as
   // any stop does, and the status line says why.

@@ -12,11 +12,14 @@
 namespace capture {
 
 // The status while a recording runs. A recording of keys says so all along:
-// a password typed meanwhile lands in the file.
+// a password typed meanwhile lands in the file, which is therefore written
+// for the user alone.
 inline constexpr const char* CLICKS_STATUS = QT_TRANSLATE_NOOP(
     "Recording", "Recording... click around, then press Stop Recording");
 inline constexpr const char* KEYS_STATUS = QT_TRANSLATE_NOOP(
-    "Recording", "Recording clicks and keys... click around, then press Stop Recording");
+    "Recording",
+    "Recording clicks and keys... click around, then press Stop Recording. What "
+    "you type, passwords included, is saved in a file only you can read.");
 
 // What Record and F6 say in a native Wayland session, where nothing is recorded.
 inline constexpr const char* WAYLAND_RECORDING_STATUS = QT_TRANSLATE_NOOP(

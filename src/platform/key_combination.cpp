@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/input.h"
+#include "platform/quoted_text.h"
 
 namespace platform {
 
@@ -147,17 +148,14 @@ ParsedCombination parse_combination(std::string_view text) {
       if (same_text(m.name, word)) found = &m;
     if (plus == std::string_view::npos) {
       if (found || rest.empty())
-        return {std::nullopt,
-                "'" + std::string(text) + "' has no key besides Ctrl, Alt, Shift and Super"};
-      return {std::nullopt, "'" + std::string(rest) + "' is not a key name"};
+        return {std::nullopt, quoted(text, "'") + " has no key besides Ctrl, Alt, Shift and Super"};
+      return {std::nullopt, quoted(rest, "'") + " is not a key name"};
     }
     if (!found && word.empty())
-      return {std::nullopt, "'" + std::string(text) + "' is not a key combination"};
-    if (!found)
-      return {std::nullopt, "'" + std::string(word) + "' is not Ctrl, Alt, Shift or Super"};
+      return {std::nullopt, quoted(text, "'") + " is not a key combination"};
+    if (!found) return {std::nullopt, quoted(word, "'") + " is not Ctrl, Alt, Shift or Super"};
     if (modifiers & found->bit)
-      return {std::nullopt,
-              std::string(found->name) + " is given twice in '" + std::string(text) + "'"};
+      return {std::nullopt, std::string(found->name) + " is given twice in " + quoted(text, "'")};
     modifiers |= found->bit;
     rest = trimmed(rest.substr(plus + 1));
   }

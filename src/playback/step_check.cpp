@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/quoted_text.h"
 #include "steps/number_text.h"
 #include "steps/step_list.h"
 
@@ -14,10 +15,11 @@ namespace {
 
 std::string text(std::int64_t value) { return steps::whole_number_text(value); }
 
-// A value as a failure shows it: a text in quotes, so that "9" and 9 differ.
+// A value as a failure shows it: a text in quotes, so that "9" and 9 differ,
+// and anything long cut short.
 std::string shown(const steps::Value& value) {
-  if (value.is_string()) return "\"" + value.as_string() + "\"";
-  return steps::value_text(value);
+  if (value.is_string()) return platform::quoted(value.as_string());
+  return platform::quoted(steps::value_text(value), "");
 }
 
 // A whole number beyond 64 bits stands for its value; one beyond the double

@@ -34,16 +34,13 @@ std::string too_large(std::size_t max_bytes, std::uintmax_t size = 0) {
   return text;
 }
 
-// A symbolic link is followed, so that saving through it updates the file it
-// points to rather than replacing the link with a file.
-std::string resolved_target(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
-  }
-  return path;
+std::string folder_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
+
+// The kernel stops at 40 links on a path; so does this.
+constexpr int MOST_LINKS = 40;
 
 std::string temporary_beside(const std::string& target) {
   static std::atomic<unsigned> counter{0};
@@ -68,10 +65,51 @@ std::string file_type_name(unsigned file_type) {
   }
 }
 
-IoResult replace_file(const std::string& path, std::string_view text) {
-  const std::string target = resolved_target(path);
+IoResult write_target(const std::string& path, std::string& target) {
+  const uid_t user = ::geteuid();
+  std::string current = path;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    // A name that cannot be looked at is written as a new one: making the
+    // file beside it then fails with the reason (no such folder, no right).
+    if (::lstat(current.c_str(), &st) != 0) break;
+    const std::string through = links == 0 ? "it is "
+                                           : "it is a symbolic link to " + current + ", ";
+    if (S_ISLNK(st.st_mode)) {
+      if (st.st_uid != user)
+        return IoResult{false,
+                        through + (links == 0 ? "a symbolic link" : "a link") +
+                            " of another user, which is not followed",
+                        EPERM, S_IFLNK};
+      if (links == MOST_LINKS)
+        return IoResult{false, "it is a chain of too many symbolic links", ELOOP};
+      std::string next(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+      const ssize_t length = ::readlink(current.c_str(), next.data(), next.size());
+      if (length < 0) return failure("cannot read the symbolic link " + current, errno);
+      next.resize(static_cast<std::size_t>(length));
+      current = !next.empty() && next.front() == '/' ? next : folder_of(current) + next;
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      const auto type = static_cast<unsigned>(st.st_mode & S_IFMT);
+      return IoResult{false, through + file_type_name(type), S_ISDIR(st.st_mode) ? EISDIR : EPERM,
+                      type};
+    }
+    if (links > 0 && st.st_uid != user)
+      return IoResult{false, through + "a file that belongs to another user", EPERM, S_IFREG};
+    break;
+  }
+  target = current;
+  return IoResult{true, {}};
+}
+
+IoResult replace_file(const std::string& path, std::string_view text, Readers readers) {
+  std::string target;
+  if (IoResult allowed = write_target(path, target); !allowed.ok) return allowed;
   const std::string temporary = temporary_beside(target);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool user_only = readers == Readers::user_only;
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        user_only ? 0600 : 0666);
   if (fd < 0) return failure("cannot create a file in its folder", errno);
 
   auto abandon = [&](IoResult result) {
@@ -80,9 +118,11 @@ IoResult replace_file(const std::string& path, std::string_view text) {
     return result;
   };
 
+  // Read through the link already checked; only a regular file lends its
+  // permissions.
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(fd, old.st_mode & 07777);
+  if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & (user_only ? 0700 : 07777));
   }
 
   const char* data = text.data();
@@ -105,6 +145,9 @@ IoResult replace_file(const std::string& path, std::string_view text) {
     ::unlink(temporary.c_str());
     return failure("cannot write", error);
   }
+  // rename acts on the name itself: a link planted at the target since it was
+  // checked is replaced, never followed, and in a sticky folder another
+  // user's entry cannot be replaced at all.
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
@@ -128,15 +171,34 @@ IoResult replace_file(const std::string& path, std::string_view text) {
 }
 
 IoResult check_replaceable(const std::string& path) {
-  const std::string target = resolved_target(path);
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    return IoResult{false, "it is a folder", EISDIR, S_IFDIR};
+  std::string target;
+  if (IoResult allowed = write_target(path, target); !allowed.ok) return allowed;
   const std::string temporary = temporary_beside(target);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return failure("cannot create a file in its folder", errno);
   ::close(fd);
   ::unlink(temporary.c_str());
+  return IoResult{true, {}};
+}
+
+IoResult make_private_folder(const std::string& folder) {
+  std::string made;
+  std::size_t from = 0;
+  while (from <= folder.size()) {
+    const auto slash = folder.find('/', from);
+    const auto end = slash == std::string::npos ? folder.size() : slash;
+    made = folder.substr(0, end);
+    from = end + 1;
+    if (made.empty()) continue;
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+      return failure("cannot make the folder " + made, errno);
+  }
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return failure("cannot make the folder " + folder, errno);
+  if (!S_ISDIR(st.st_mode)) return IoResult{false, folder + " is not a folder", ENOTDIR};
+  if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0 &&
+      ::chmod(folder.c_str(), st.st_mode & 0700) != 0)
+    return failure("cannot make the folder " + folder + " private", errno);
   return IoResult{true, {}};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads and replacing writes for script files.
+// Whole-file reads and replacing writes for script and settings files: the
+// one way the program writes a file the user named or keeps.
 
 #include <cstddef>
 #include <string>
@@ -32,16 +33,39 @@ struct IoResult {
 // that fit "PATH is ...": "a folder", "a named pipe (FIFO)", "a device".
 std::string file_type_name(unsigned file_type);
 
-// Writes `text` to a new file beside `path` and renames it over `path`, so
-// that a failed write leaves the old file as it was and no stray file. An
-// existing file keeps its permissions. The file and then its folder are
-// flushed to the disk, so that once this returns a power cut can bring back
-// neither the old file nor an empty one.
-IoResult replace_file(const std::string& path, std::string_view text);
+// Who may read what a write leaves. `as_before`: an existing file keeps its
+// permissions and a new one gets the umask's. `user_only`: the file is the
+// user's alone (0600 when new; an existing one loses what its group and others
+// had), for what holds typed keys or a token.
+enum class Readers { as_before, user_only };
 
-// Whether replace_file could write `path` now: it is no folder, and a new
-// file can be made in its folder. Nothing is left behind.
+// Writes `text` to a new file beside the target and renames it over the
+// target, so that a failed write leaves the old file as it was and no stray
+// file. The target is `path` itself, a regular file or a new name, or the
+// file a symbolic link there points to, followed only where write_target
+// allows it. The file and then its folder are flushed to the disk, so that
+// once this returns a power cut can bring back neither the old file nor an
+// empty one.
+IoResult replace_file(const std::string& path, std::string_view text,
+                      Readers readers = Readers::as_before);
+
+// Where a write to `path` lands, in `target`; refused with the reason
+// otherwise. A regular file or a new name is written in place. A symbolic
+// link is followed only when it, each link after it and the file at the end
+// belong to the user: a link that another user planted (in a shared sticky
+// folder such as /tmp) must not aim the user's write at the user's own or,
+// for root, the system's files. A folder, device, FIFO or socket is refused,
+// never replaced by a file.
+IoResult write_target(const std::string& path, std::string& target);
+
+// Whether replace_file could write `path` now: write_target allows it, and a
+// new file can be made in its folder. Nothing is left behind.
 IoResult check_replaceable(const std::string& path);
+
+// Makes `folder` and whatever of its parents is missing, each new one 0700,
+// and leaves `folder` itself 0700 when it is the user's: a folder of private
+// files that others can list tells them what is kept there and when.
+IoResult make_private_folder(const std::string& folder);
 
 // Reads the whole of a regular file of at most `max_bytes` bytes. Opening
 // never blocks (a FIFO nobody writes to is refused like a folder or a device),

@@ -74,13 +74,26 @@ private:
   std::size_t steps_ = 0;
 };
 
+// Key and Type steps hold what was typed, passwords included: a script with
+// any of them is the user's alone. Inside a with_list job.
+detail::Readers readers_of(const StepList& list) {
+  for (const StepPtr& step : list) {
+    const Value* action = step->find("action_type");
+    if (!action || !action->is_string()) continue;
+    const Action* row = find_action(action->as_string());
+    if (row && (row->kind == ActionKind::key || row->kind == ActionKind::type))
+      return detail::Readers::user_only;
+  }
+  return detail::Readers::as_before;
+}
+
 // Serialises and writes the current list while holding the lock, so that two
 // saves never interleave and the file ends up with the latest state.
 detail::IoResult write_current_list(const std::string& path, PreviousCopy* previous = nullptr) {
   detail::IoResult result;
   with_list([&](StepList& list) {
     if (previous) previous->prepare(path, list.size());
-    result = detail::replace_file(path, write_script(list));
+    result = detail::replace_file(path, write_script(list), readers_of(list));
     if (previous) previous->finish(result.ok);
   });
   return result;

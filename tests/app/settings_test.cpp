@@ -356,6 +356,31 @@ TEST_F(SettingsFile, ThePauseIsSecondsFromZeroToOne) {
   EXPECT_EQ(SettingsStore(file.string()).values().pause.seconds, 0.05);
 }
 
+// The file keeps the desktop's grant of remote control: after any write it
+// and its folder are the user's alone, those of an earlier version too.
+TEST_F(SettingsFile, AWriteLeavesTheFileAndItsFolderToTheUserAlone) {
+  struct Case {
+    const char* name;
+    bool earlier;  // a folder 0755 and a file 0644 exist already
+  };
+  for (const Case c : {Case{"first write", false}, Case{"file of an earlier version", true}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = c.earlier ? write("[hotkeys]\nplay=F8\n") : path();
+    if (c.earlier) {
+      ASSERT_EQ(::chmod(file.parent_path().c_str(), 0755), 0);
+      ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    }
+    EXPECT_EQ(SettingsStore(file.string()).set(&Settings::stop_on_mouse_move, true), "");
+    struct stat folder {
+    }, kept{};
+    ASSERT_EQ(::stat(file.parent_path().c_str(), &folder), 0);
+    ASSERT_EQ(::stat(file.c_str(), &kept), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(kept.st_mode & 0777, 0600u);
+    EXPECT_TRUE(SettingsStore(file.string()).values().stop_on_mouse_move);
+  }
+}
+
 // The portal's token is whatever text it hands out: it comes back as it was
 // written, and the hotkeys beside it stay.
 TEST_F(SettingsFile, TheRemoteDesktopTokenComesBackAsItWasWritten) {

@@ -245,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "Recording... click around, then press Stop Recording"},
                     SwitchCase{"On", true, 1, 2,
                                "Recording clicks and keys... click around, then press Stop "
-                               "Recording"}),
+                               "Recording. What you type, passwords included, is saved in a "
+                               "file only you can read."}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
 
 using KeyRecording = CaptureTest;

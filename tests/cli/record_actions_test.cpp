@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -153,6 +155,15 @@ TEST_P(RecordWhat, RecordsEachActionAndKeysOnlyWhenAsked) {
   ASSERT_EQ(run.wait(), c.exit_status) << run.err();
   EXPECT_EQ(run.out(), std::to_string(c.steps.size()) + "\n");
 
+  // What holds typed keys is the user's alone; a recording of clicks gets
+  // the umask's permissions like any new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const bool keys = std::find(c.args.begin(), c.args.end(), "--keys") != c.args.end();
+  struct stat st {};
+  ASSERT_EQ(::stat((folder_ / "out.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, keys ? 0600u : (0666u & ~mask));
+
   auto parsed = steps::read_json(slurp(folder_ / "out.json"));
   ASSERT_TRUE(parsed.ok) << steps::describe(parsed.error);
   const auto& list = parsed.value.as_array();
@@ -183,7 +194,8 @@ TEST_P(RecordWhat, RecordsEachActionAndKeysOnlyWhenAsked) {
 }
 
 constexpr const char* keys_status =
-    "Recording clicks and keys... click around, then press F6 or Ctrl+C to stop";
+    "Recording clicks and keys... click around, then press F6 or Ctrl+C to stop. What you type, "
+    "passwords included, is saved in a file only you can read.";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecordWhat,

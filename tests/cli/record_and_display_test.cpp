@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <X11/keysym.h>
@@ -86,9 +88,10 @@ protected:
     return ProgramRun(folder_, {"record", file}, true, environment(), launcher_);
   }
 
-private:
   uid_t uid_ = 0;
   gid_t gid_ = 0;
+
+private:
   std::vector<std::string> launcher_;
 };
 
@@ -125,6 +128,105 @@ TEST_F(RecordAsUser, AFileThatCannotBeWrittenIsRefusedBeforeTheRecording) {
   run.signal(SIGTERM);
   EXPECT_EQ(run.wait(), 143) << run.err();
   EXPECT_TRUE(fs::exists(folder_ / "writable" / "x.json"));
+}
+
+// What stands at the file's name decides whether a recording writes there:
+// a regular file, a new name, or a link that is, like the file it points to,
+// the user's own. A link another user planted in a shared sticky folder (as
+// in /tmp), and a node that is no file, are refused and stay as they were,
+// before the recording and at its save alike.
+TEST_F(RecordAsUser, ALinkOfAnotherUserOrANodeIsNeverWrittenThrough) {
+  const fs::path own = folder_as_user("own");
+  const fs::path shared = folder_ / "shared";
+  fs::create_directories(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string victim_text = "the victim's own\n";
+  std::ofstream(own / "victim.json") << victim_text;
+  std::ofstream(folder_ / "others.json") << victim_text;
+  ASSERT_EQ(::mkfifo((own / "pipe").c_str(), 0600), 0);
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (own / "socket").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+  }
+  fs::create_symlink("pipe", own / "to-pipe");
+  fs::create_symlink(own / "victim.json", own / "to-victim.json");
+  fs::create_symlink(folder_ / "others.json", own / "to-others.json");
+  fs::create_symlink(own / "victim.json", shared / "planted.json");
+  // The test's user owns what is "own"; the planter, another user, the rest.
+  const bool as_root = geteuid() == 0;
+  uid_t planter = 0;
+  if (as_root) {
+    std::string error;
+    const passwd* other = test::unprivileged_user("tumblewick-planter", "", error);
+    ASSERT_NE(other, nullptr) << error;
+    planter = other->pw_uid;
+    for (const char* name :
+         {"victim.json", "pipe", "socket", "to-pipe", "to-victim.json", "to-others.json"})
+      ASSERT_EQ(::lchown((own / name).c_str(), uid_, gid_), 0) << name;
+    ASSERT_EQ(::lchown((folder_ / "others.json").c_str(), planter, planter), 0);
+    ASSERT_EQ(::lchown((shared / "planted.json").c_str(), planter, planter), 0);
+  }
+
+  struct Case {
+    const char* file;
+    std::string reason;
+    bool needs_root;  // another user's link or file can only be made by root
+  };
+  const Case cases[] = {
+      {"own/pipe", "it is a named pipe (FIFO)", false},
+      {"own/socket", "it is a socket", false},
+      {"own/to-pipe", "it is a symbolic link to own/pipe, a named pipe (FIFO)", false},
+      {"shared/planted.json", "it is a symbolic link of another user, which is not followed", true},
+      {"own/to-others.json",
+       "it is a symbolic link to " + (folder_ / "others.json").string() +
+           ", a file that belongs to another user",
+       true},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_root && !as_root) continue;
+    SCOPED_TRACE(c.file);
+    ProgramRun run = record(c.file);
+    EXPECT_EQ(run.wait(), 2) << run.err();
+    EXPECT_EQ(run.err(),
+              "tumblewick: cannot write " + std::string(c.file) + ": " + c.reason + "\n");
+  }
+  EXPECT_TRUE(fs::is_fifo(own / "pipe"));
+  EXPECT_TRUE(fs::is_socket(own / "socket"));
+  EXPECT_TRUE(fs::is_symlink(own / "to-pipe"));
+
+  if (as_root) {
+    // The link appears while the user records: the save refuses it too, and
+    // the clicks are kept elsewhere.
+    ProgramRun run = record("shared/late.json");
+    ASSERT_TRUE(run.wait_for_err("to stop.")) << run.err();
+    fs::remove(shared / "late.json");
+    fs::create_symlink(own / "victim.json", shared / "late.json");
+    ASSERT_EQ(::lchown((shared / "late.json").c_str(), planter, planter), 0);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 1) << run.err();
+    EXPECT_NE(run.err().find("Could not save shared/late.json: it is a symbolic link of another "
+                             "user, which is not followed"),
+              std::string::npos)
+        << run.err();
+    EXPECT_TRUE(fs::is_symlink(shared / "late.json"));
+  }
+  EXPECT_EQ(slurp(own / "victim.json"), victim_text);
+  EXPECT_EQ(slurp(folder_ / "others.json"), victim_text);
+
+  // The control: a link of the user's own to a file of the user's own is
+  // followed, and stays a link.
+  ProgramRun run = record("own/to-victim.json");
+  ASSERT_TRUE(run.wait_for_err("to stop.")) << run.err();
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.wait(), 143) << run.err();
+  EXPECT_TRUE(fs::is_symlink(own / "to-victim.json"));
+  EXPECT_NE(slurp(own / "victim.json"), victim_text);
 }
 
 // The folder becomes read-only while the user records: the clicks go to the

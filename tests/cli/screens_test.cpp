@@ -64,6 +64,12 @@ std::string script(const std::vector<std::string>& steps) {
   return text + "\n]";
 }
 
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 struct CheckCase {
   const char* name;
   std::string text;  // the file's contents; empty for a missing file
@@ -140,6 +146,18 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {"step 1: has the action type \"Triple Click\"",
                    "would run to the end, but 1 step clicks nothing"}},
+        // A message quotes at most 80 characters of a value, never half of one.
+        CheckCase{
+            "long_values_cut_short",
+            script({"{\"delay_before_this_click\": 0, \"action_type\": \"Key\", \"keys\": \"" +
+                        std::string(125000, 'k') + "\"}",
+                    "{\"x\": \"" + repeated("\u00e9", 40000) +
+                        "\", \"y\": 0, \"delay_before_this_click\": 0}"}),
+            1,
+            {"step 1: Key cannot press \"" + std::string(80, 'k') + "...\": '" +
+                 std::string(80, 'k') + "...' is not a key name\n",
+             "step 2: has an x that is not a whole number (\"" + repeated("\u00e9", 80) +
+                 "...\")\n"}},
         CheckCase{"no_steps", "[]", 1, {"No steps"}},
         CheckCase{"unparsable", "[\n  {\"x\": 1,,}\n]", 2, {"script.json", "line 2, column 11"}},
         CheckCase{"missing", "", 2, {"cannot read script.json"}}),

@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "OnAsTheSettingsKeepIt",
                         "[recording]\nkeys=true\n",
                         3,
-                        "Recording clicks and keys... click around, then press Stop Recording",
+                        "Recording clicks and keys... click around, then press Stop "
+                        "Recording. What you type, passwords included, is saved in a file only "
+                        "you can read.",
                         {"Type", "Left Click"}}),
     [](const testing::TestParamInfo<KeysSwitchCase>& info) { return info.param.name; });
 

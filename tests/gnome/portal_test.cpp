@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "gnome/fake_portal.h"
+#include "gnome/fake_secret_service.h"
 #include "support/injected_actions.h"
 
 namespace {
@@ -88,6 +89,11 @@ TEST_P(KeptGrant, TheTokenIsKeptAndGivenBackAndAnUnknownOneIsAskedForAgain) {
   ASSERT_EQ(play(), 0) << output();
   const std::string first = kept_token();
   EXPECT_EQ(first, portal.last_token()) << slurp(settings_file());
+  // No secret store answers on this bus: the token stays in the file, which
+  // is the user's alone, like its folder.
+  EXPECT_EQ(fs::status(settings_file()).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(settings_file().parent_path()).permissions(), fs::perms::owner_all);
   ASSERT_EQ(play(), 0) << output();
 
   const FakePortal::Seen seen = portal.seen();
@@ -104,6 +110,31 @@ INSTANTIATE_TEST_SUITE_P(Runs, KeptGrant,
                                            GrantCase{"Honoured", "grant-earlier", true},
                                            GrantCase{"Rejected", "grant-revoked", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where the desktop has an open secret store, the token is kept there and not
+// in the file: the file's token of an earlier version serves once, then its
+// line is emptied, and the next run gets the store's token back unasked.
+TEST_F(WithPortal, WithASecretStoreTheTokenIsKeptThereAndLeavesTheFile) {
+  write_settings("[portal]\nremote_desktop_token=grant-earlier\n");
+  FakeSecretService store(mutter_->bus_address());
+  ASSERT_TRUE(store.ok());
+  FakePortal portal(mutter_->bus_address(), false, {"grant-earlier"});
+  ASSERT_TRUE(portal.ok());
+
+  ASSERT_EQ(play(), 0) << output();
+  const std::string first = portal.last_token();
+  EXPECT_EQ(kept_token(), "") << slurp(settings_file());
+  ASSERT_EQ(play(), 0) << output();
+
+  const FakePortal::Seen seen = portal.seen();
+  EXPECT_EQ(seen.restore_tokens, (std::vector<std::string>{"grant-earlier", first}));
+  EXPECT_EQ(seen.asked, 0);
+  const auto items = store.items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items.begin()->second.secret, portal.last_token());
+  EXPECT_EQ(items.begin()->second.attributes.at("kind"), "remote_desktop_token");
+  EXPECT_EQ(kept_token(), "") << slurp(settings_file());
+}
 
 // A settings file that held what could not be used is not rewritten for the
 // token: it stays as it is until the user changes a setting.

@@ -132,13 +132,14 @@ TEST(ScriptReader, RefusesNestingBeyondTheLimitWithoutRecursingIntoIt) {
   EXPECT_FALSE(steps::read_json(std::string(limit + 1, '[') + std::string(limit + 1, ']')).ok);
 }
 
-// The public JSON conformance suite. y_ files must parse, n_ files must not,
-// except the three bare words that scripts use; each i_ file has a pinned
-// verdict.
+// The public JSON conformance suite (Nicolas Seriot's JSONTestSuite, MIT,
+// kept in tests/data with its licence). y_ files must parse, n_ files must
+// not, except the three bare words that scripts use; each i_ file has a
+// pinned verdict.
 TEST(ScriptReader, JsonTestSuite) {
   const std::filesystem::path folder = TUMBLEWICK_SOURCE_DIR
-      "/../shared/third_party/JSONTestSuite/test_parsing";
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no " << folder;
+      "/tests/data/JSONTestSuite/test_parsing";
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << "no " << folder;
 
   const std::set<std::string> accepted_n = {"n_number_NaN.json", "n_number_infinity.json",
                                             "n_number_minus_infinity.json"};
