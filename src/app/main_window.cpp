@@ -257,7 +257,7 @@ QLineEdit* make_entry(QWidget* parent, const char* name, const QString& text,
   return entry;
 }
 
-// Repeat and, beside it, the pause after each click.
+// Repeat and, beside it, the pause after each click and the speed.
 void add_repeat_row(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
   w.repeat_frame = make_frame(window, "repeat_frame");
   auto* row = row_layout(w.repeat_frame);
@@ -286,6 +286,18 @@ void add_repeat_row(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) 
           "Seconds to wait after each click and key press, from 0 to 1 (0.1 by default). Some "
           "applications miss a click that follows a move too quickly: raise it for those, or set 0 "
           "for the fastest clicking.")));
+
+  w.speed_label = make_label(w.repeat_frame, "speed_label", MainWindow::tr("Speed:"), TEXT_COLOR);
+  w.speed_entry = make_entry(w.repeat_frame, "speed_entry", "1", MainWindow::tr("Speed:"));
+  w.speed_help = make_help_mark(w.repeat_frame, "speed_help");
+  place_side(row, w.speed_label, 20, 0);
+  row->addWidget(w.speed_entry);
+  place_side(row, w.speed_help, 4, 0);
+  w.tooltips.push_back(std::make_unique<ToolTip>(
+      w.speed_help, MainWindow::tr("How fast to play, from 0.1 to 10 (1 by default): 2 plays "
+                                   "twice as fast, 0.5 half as fast. Delays, holds and drags "
+                                   "follow it; the pause after each click, the countdown and "
+                                   "random breaks do not.")));
   place(column, w.repeat_frame, 5, 5);
 }
 
@@ -543,6 +555,17 @@ void MainWindow::keep_pause_in(SettingsStore& settings) {
     const auto seconds = playback::parse_pause(entry->text().toStdString());
     if (!seconds || PauseSetting{*seconds} == settings.values().pause) return;
     if (auto failure = settings.set(&Settings::pause, PauseSetting{*seconds}); !failure.empty())
+      platform::window().show_notice(failure);
+  });
+}
+
+void MainWindow::keep_speed_in(SettingsStore& settings) {
+  QLineEdit* entry = widgets_.speed_entry;
+  entry->setText(QString::fromStdString(playback::speed_text(settings.values().speed.factor)));
+  connect(entry, &QLineEdit::editingFinished, this, [entry, &settings] {
+    const auto factor = playback::parse_speed(entry->text().toStdString());
+    if (!factor || SpeedSetting{*factor} == settings.values().speed) return;
+    if (auto failure = settings.set(&Settings::speed, SpeedSetting{*factor}); !failure.empty())
       platform::window().show_notice(failure);
   });
 }

@@ -245,6 +245,7 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   services.window = window_ops;
   new HotkeyChooser(*window, *settings);  // lives as long as the window
   window->keep_pause_in(*settings);
+  window->keep_speed_in(*settings);
   window->keep_record_keys_in(*settings);
   new RecentScriptsMenu(*window, *settings);  // lives as long as the window
 
