@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QUrl>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/clicker_page.h"
 #include "app/hotkey_label.h"
 #include "app/palette.h"
 #include "app/preview_overlay.h"
@@ -454,7 +456,8 @@ MainWindow::MainWindow() {
   scroller->setWidgetResizable(true);
   scroller->setFocusPolicy(Qt::NoFocus);
   scroller->viewport()->setAutoFillBackground(false);
-  column_layout(this)->addWidget(scroller);
+  // The Script page, and the Clicker page beside it.
+  column_layout(this)->addWidget(make_window_pages(*this, scroller));
   auto* content = new QWidget;
   content->setObjectName("window_content");
   auto* column = column_layout(content);

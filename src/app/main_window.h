@@ -147,6 +147,9 @@ private:
 // from then on the pointer over the program's windows (for the tests on
 // Wayland).
 void report_first_paint_if_asked(QWidget& widget);
+// With TUMBLEWICK_REPORT_WINDOW set, the places of the buttons and entries
+// of a page the next time it is painted, as for the window.
+void report_places_if_asked(QWidget& page);
 // With TUMBLEWICK_REPORT_WINDOW set, prints "status TEXT" for each status.
 void report_status_if_asked(const QString& text);
 // With TUMBLEWICK_REPORT_WINDOW set, prints "warning TITLE: MESSAGE" (the
