@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -82,7 +83,8 @@ public:
     if (window && window_report_asked()) {
       for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (widget->objectName().isEmpty() || !widget->isVisible() ||
-            (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QLineEdit*>(widget)))
+            (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
+             !qobject_cast<QComboBox*>(widget)))
           continue;
         const QPoint at = widget->mapTo(window->window(), QPoint(0, 0));
         std::printf("place %s %d %d %d %d\n", widget->objectName().toUtf8().constData(), at.x(),
