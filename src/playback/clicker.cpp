@@ -16,6 +16,9 @@ namespace {
 
 std::atomic<std::int64_t> made{0};
 
+// How late the schedule may fall behind and still be made up.
+constexpr double MADE_UP = 0.02;
+
 bool stopped() { return !steps::is_playing; }
 
 void one_click(const ClickerPlan& plan, std::optional<platform::ScreenPoint> at,
@@ -76,10 +79,12 @@ PlaybackOutcome run_clicker(const ClickerPlan& plan) {
       ++made;
       const double gap = next_gap(plan);
       next += gap;
+      // A click a little late (a wake-up that came a few milliseconds after
+      // its deadline) is made up, so that the rate keeps to the schedule.
       // After a stall (a suspended machine, a busy server) the schedule starts
       // again from now rather than make up for it with a burst of clicks.
       const double now = clock.now();
-      if (now - next > std::max(gap, plan.interval)) next = now;
+      if (now - next > std::max({gap, plan.interval, MADE_UP})) next = now;
     }
     if (stopped()) outcome.end = PlaybackEnd::stopped;
   } catch (const std::exception& e) {

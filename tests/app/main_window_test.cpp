@@ -95,6 +95,7 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
       widgets(window).delete_button,
       widgets(window).repeat_entry,
       widgets(window).pause_entry,
+      widgets(window).speed_entry,
       widgets(window).deviation_checkbox,
       widgets(window).random_delay_checkbox,
       widgets(window).random_breaks_checkbox,
@@ -104,6 +105,9 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
       widgets(window).load_button,
       widgets(window).record_key_label,
       widgets(window).play_key_label,
+      // The page switch over the top-left corner, then round to the top.
+      window.findChild<QWidget*>("script_page_button"),
+      window.findChild<QWidget*>("clicker_page_button"),
   };
   std::vector<QWidget*> chain;
   QWidget* widget = widgets(window).record_button;
@@ -113,6 +117,12 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
     }
     widget = widget->nextInFocusChain();
   } while (widget != widgets(window).record_button);
+  const auto names = [](const std::vector<QWidget*>& widgets) {
+    QStringList list;
+    for (const QWidget* w : widgets) list << w->objectName();
+    return list.join(' ').toStdString();
+  };
+  EXPECT_EQ(names(chain), names(expected));
   EXPECT_EQ(chain, expected);
   for (auto* button : window.findChildren<QAbstractButton*>()) {
     EXPECT_EQ(button->accessibleName(), button->text());
@@ -120,6 +130,7 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
   EXPECT_FALSE(widgets(window).step_list->accessibleName().isEmpty());
   EXPECT_FALSE(widgets(window).repeat_entry->accessibleName().isEmpty());
   EXPECT_FALSE(widgets(window).pause_entry->accessibleName().isEmpty());
+  EXPECT_FALSE(widgets(window).speed_entry->accessibleName().isEmpty());
   EXPECT_EQ(widgets(window).record_key_label->accessibleName(), "Record hotkey: F6");
   EXPECT_EQ(widgets(window).play_key_label->accessibleName(), "Play hotkey: F9");
 }

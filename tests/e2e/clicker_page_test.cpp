@@ -82,8 +82,8 @@ std::string settings_text(const Program& program) {
 // The program's window on the Clicker page, its hotkeys live.
 class ClickerUser {
 public:
-  ClickerUser(X11Client& client, Program& program, MainWindowPlace window)
-      : client_(client), program_(program), window_(window) {
+  ClickerUser(X11Client& client, Observer& observer, Program& program, MainWindowPlace window)
+      : client_(client), observer_(observer), program_(program), window_(window) {
     if (!eventually([&] { return reported_places(program_).count("clicker_page_button") > 0; },
                     20s))
       throw std::runtime_error("the window reported no Clicker switch");
@@ -101,7 +101,23 @@ public:
   }
   void press(const std::string& name) {
     const auto [x, y] = centre(name);
+    click_at(x, y);
+  }
+  // A click of the user's, seen whole by the observer before the test goes
+  // on: a clear() of its events afterwards cannot leave half of it behind.
+  void click_at(int x, int y) {
     client_.click(x, y);
+    seen_release_at(x, y);
+  }
+  void seen_release_at(int x, int y) {
+    if (!observer_.wait_for(
+            [&](const auto& events) {
+              return std::any_of(events.begin(), events.end(), [&](const SeenEvent& e) {
+                return e.type == ButtonRelease && e.x == x && e.y == y;
+              });
+            },
+            10s))
+      throw std::runtime_error("the observer never saw the user's click");
   }
   // Waits for the n-th end of clicking; its count of clicks.
   long wait_for_end(std::size_t n) {
@@ -119,6 +135,7 @@ public:
 
 private:
   X11Client& client_;
+  Observer& observer_;
   Program& program_;
   MainWindowPlace window_;
 };
@@ -127,7 +144,7 @@ constexpr const char* AT_A_POINT = "[clicker]\nposition=point\npoint=700,300\n";
 
 TEST(ClickerPage, StartsAndStopsByItsButtonAndByTheHotkey) {
   Session session(std::string(AT_A_POINT) + "interval_ms=50\n");
-  ClickerUser user(session.client, session.program, session.window);
+  ClickerUser user(session.client, session.observer, session.program, session.window);
   Observer& observer = session.observer;
   observer.clear();
 
@@ -180,7 +197,7 @@ class ClickerRunsOut : public testing::TestWithParam<RunOutCase> {};
 
 TEST_P(ClickerRunsOut, EndsByItselfWithEveryClickMade) {
   Session session(std::string(AT_A_POINT) + GetParam().settings);
-  ClickerUser user(session.client, session.program, session.window);
+  ClickerUser user(session.client, session.observer, session.program, session.window);
   session.observer.clear();
   session.client.tap(XK_F9);
   const long clicks = user.wait_for_end(1);
@@ -207,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A double click is two presses for one click of the count.
 TEST(ClickerPage, ADoubleClickIsTwoPresses) {
   Session session(std::string(AT_A_POINT) + "repeat=times\ntimes=2\nclick=double\n");
-  ClickerUser user(session.client, session.program, session.window);
+  ClickerUser user(session.client, session.observer, session.program, session.window);
   session.observer.clear();
   session.client.tap(XK_F9);
   EXPECT_EQ(user.wait_for_end(1), 2);
@@ -218,7 +235,7 @@ TEST(ClickerPage, ADoubleClickIsTwoPresses) {
 
 TEST(ClickerPage, AHeldButtonGoesUpAtStop) {
   Session session(std::string(AT_A_POINT) + "click=hold\nhold_ms=600000\nbutton=right\n");
-  ClickerUser user(session.client, session.program, session.window);
+  ClickerUser user(session.client, session.observer, session.program, session.window);
   session.observer.clear();
   session.client.tap(XK_F9);
   ASSERT_TRUE(eventually([&] { return pointer_buttons(session.client) == Button3Mask; }, 10s))
@@ -238,11 +255,11 @@ TEST(ClickerPage, PickedPointAndAreaAreClickedAndKeptAcrossARestart) {
       "interval_ms=20\n");
   std::string saved;
   {
-    ClickerUser user(session->client, session->program, session->window);
+    ClickerUser user(session->client, session->observer, session->program, session->window);
     const int before = user.listeners();
     user.press("clicker_pick_button");
     user.wait_for_pick_listener(before);
-    session->client.click(650, 420);
+    user.click_at(650, 420);
     ASSERT_TRUE(eventually(
         [&] {
           return settings_text(session->program).find("point=\"650,420\"") != std::string::npos;
@@ -266,7 +283,7 @@ TEST(ClickerPage, PickedPointAndAreaAreClickedAndKeptAcrossARestart) {
   // A new run with the file the first one left: the same point, the same count.
   Program again(session->xvfb.display(), saved);
   const MainWindowPlace window = wait_for_main_window(session->client);
-  ClickerUser user(session->client, again, window);
+  ClickerUser user(session->client, session->observer, again, window);
   session->observer.clear();
   session->client.tap(XK_F9);
   EXPECT_EQ(user.wait_for_end(1), 3) << "the saved count was not kept";
@@ -292,6 +309,7 @@ TEST(ClickerPage, PickedPointAndAreaAreClickedAndKeptAcrossARestart) {
   session->client.button(1, true);
   for (int step = 1; step <= 8; ++step) session->client.move(600 + step * 10, 300 + step * 8);
   session->client.button(1, false);
+  user.seen_release_at(680, 364);
   ASSERT_TRUE(eventually(
       [&] { return settings_text(again).find("area=\"600,300,680,364\"") != std::string::npos; },
       10s))
