@@ -37,6 +37,7 @@ constexpr std::int64_t LONGEST_INTERVAL_MS = 86'400'000;
 // hotkey thread.
 ClickerPage* live_page = nullptr;
 std::atomic<bool> page_shown{false};
+std::atomic<bool> page_clicking{false};
 
 QString tr(const char* text) { return QCoreApplication::translate("app::ClickerPage", text); }
 
@@ -403,6 +404,7 @@ void ClickerPage::start_button_clicked() {
     return;
   }
   clicking_ = true;
+  page_clicking = true;
   started_.start();
   start_->setText(tr("Stop"));
   start_->setAccessibleName(tr("Stop"));
@@ -424,6 +426,7 @@ void ClickerPage::show_live_line() {
 void ClickerPage::clicking_ended(const playback::PlaybackOutcome& outcome) {
   live_timer_->stop();
   clicking_ = false;
+  page_clicking = false;
   start_->setText(tr("Start"));
   start_->setAccessibleName(tr("Start"));
   show_choices();
@@ -492,6 +495,8 @@ QStackedWidget* make_window_pages(QWidget& window, QWidget* script_page) {
 
 bool clicker_page_takes_hotkey() {
   if (!page_shown) return false;
+  // A script's playback under way stops by the hotkey as it always did.
+  if (!page_clicking && playback::playback_active()) return false;
   platform::ui().post([] {
     if (live_page) live_page->start_button_clicked();
   });

@@ -82,8 +82,8 @@ private:
 QStackedWidget* make_window_pages(QWidget& window, QWidget* script_page);
 
 // The play hotkey, on the hotkey thread: while the Clicker page is the page
-// shown, it is the page's Start/Stop (true); otherwise false, and the hotkey
-// is the Play toggle.
+// shown, it is the page's Start/Stop (true); otherwise, and while a script's
+// playback is under way, false, and the hotkey is the Play toggle.
 bool clicker_page_takes_hotkey();
 
 }  // namespace app
