@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -18,6 +19,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/palette.h"
@@ -31,6 +34,9 @@ namespace app {
 namespace {
 
 constexpr std::int64_t LONGEST_INTERVAL_MS = 86'400'000;
+// How far an injected press may stray from its hold, in the display
+// server's milliseconds.
+constexpr double OWN_CLICK_SLACK_MS = 5.0;
 
 // The page that the play hotkey reaches, and whether it is the page shown.
 // The pointer is set and read on the UI thread only; the flag is read by the
@@ -226,7 +232,11 @@ void ClickerPage::build() {
   live_timer_ = new QTimer(this);
   live_timer_->setInterval(200);
   connect(live_timer_, &QTimer::timeout, this, &ClickerPage::show_live_line);
-  connect(start_, &QPushButton::clicked, this, &ClickerPage::start_button_clicked);
+  start_->installEventFilter(this);
+  connect(start_, &QPushButton::clicked, this, [this] {
+    if (std::exchange(own_click_, false)) return;
+    start_button_clicked();
+  });
   connect(pick_, &QPushButton::clicked, this, &ClickerPage::pick_clicked);
   for (QComboBox* box : {button_, click_, repeat_, position_})
     connect(box, &QComboBox::currentIndexChanged, this, [this] {
@@ -241,6 +251,24 @@ void ClickerPage::build() {
     save();
   });
   show_choices();
+}
+
+// Started with the mouse and clicking where the pointer is, the clicker's
+// first clicks land on its own Stop button, and would stop it at once. They
+// are told from the user's by their length: the clicker's press lasts its
+// hold, to the millisecond (a plain click not even one), a hand's far longer.
+bool ClickerPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != start_) return false;
+  // A press soon after the last one comes as a double click.
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+    pressed_at_ = static_cast<QMouseEvent*>(event)->timestamp();
+  } else if (event->type() == QEvent::MouseButtonRelease && clicking_ && !running_plan_.at &&
+             !running_plan_.area) {
+    const auto length = static_cast<double>(static_cast<QMouseEvent*>(event)->timestamp() -
+                                            pressed_at_);
+    own_click_ = std::abs(length - running_plan_.hold * 1000.0) <= OWN_CLICK_SLACK_MS;
+  }
+  return false;
 }
 
 // Each choice shows the fields it uses.
@@ -405,6 +433,8 @@ void ClickerPage::start_button_clicked() {
   }
   clicking_ = true;
   page_clicking = true;
+  running_plan_ = chosen;
+  own_click_ = false;
   started_.start();
   start_->setText(tr("Stop"));
   start_->setAccessibleName(tr("Stop"));

@@ -42,6 +42,9 @@ public:
   // The plan the fields say now.
   playback::ClickerPlan plan() const;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void build();
   void show_choices();
@@ -74,6 +77,9 @@ private:
   std::optional<platform::ScreenPoint> point_;
   std::optional<platform::ScreenRect> area_;
   bool clicking_ = false;
+  playback::ClickerPlan running_plan_;
+  quint64 pressed_at_ = 0;
+  bool own_click_ = false;  // the release that just came was the clicker's own
 };
 
 // The window's two pages: `script_page` first, the Clicker page second, with

@@ -186,6 +186,26 @@ TEST(ClickerPage, StartsAndStopsByItsButtonAndByTheHotkey) {
       << session.program.report();
 }
 
+// Where the pointer is, started with the mouse: the first clicks land on the
+// button that now reads Stop, as they do for a user who has not yet moved
+// the pointer away, and do not stop the clicker.
+TEST(ClickerPage, ItsOwnClicksOnStopDoNotStopIt) {
+  Session session("[clicker]\nrepeat=times\ntimes=5\ninterval_ms=50\n");
+  ClickerUser user(session.client, session.observer, session.program, session.window);
+  const auto [x, y] = user.centre("clicker_start_button");
+  session.observer.clear();
+  user.press("clicker_start_button");
+  EXPECT_EQ(user.wait_for_end(1), 5) << session.program.report();
+  ASSERT_TRUE(
+      session.observer.wait_for([](const auto& events) { return releases_of(events) >= 6; }, 10s));
+  const auto presses = presses_of(session.observer.events());
+  EXPECT_EQ(presses.size(), 6u);  // the user's and the clicker's five
+  for (const auto& press : presses) {
+    EXPECT_EQ(press.x, x);
+    EXPECT_EQ(press.y, y);
+  }
+}
+
 struct RunOutCase {
   const char* name;
   const char* settings;
