@@ -274,6 +274,28 @@ TEST_F(MainWindowTest, ThePauseFieldKeepsEachValidValueInTheSettingsFile) {
   }
 }
 
+// The speed field likewise, from 0.1 to 10.
+TEST_F(MainWindowTest, TheSpeedFieldKeepsEachValidValueInTheSettingsFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string file = (folder.path() + "/tumblewick.conf").toStdString();
+  QFile seed(QString::fromStdString(file));
+  ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+  seed.write("[playback]\nspeed=1.5\n");
+  seed.close();
+  app::SettingsStore settings(file);
+  window.keep_speed_in(settings);
+  QLineEdit* entry = widgets(window).speed_entry;
+  EXPECT_EQ(entry->text(), "1.5");
+  const std::pair<const char*, double> typed[] = {{"2", 2.0}, {"0.05", 2.0}, {"11", 2.0},
+                                                  {"x", 2.0}, {"0.1", 0.1},  {"10", 10.0}};
+  for (const auto& [text, kept] : typed) {
+    entry->setText(text);
+    emit entry->editingFinished();
+    EXPECT_EQ(app::SettingsStore(file).values().speed.factor, kept) << text;
+  }
+}
+
 // "Record Keys" is off at a first start, and a change outlives the window:
 // the next window, with the settings read anew, starts as it was left.
 TEST_F(MainWindowTest, RecordKeysIsOffAtFirstAndKeepsEachChange) {

@@ -223,6 +223,28 @@ TEST_F(PlaybackFixture, RunStatusNamesASpeedOtherThanOne) {
   }
 }
 
+// The Speed field is read at the press, as the repeat count is: a speed out
+// of range is refused before anything plays, and the last one stays.
+TEST_F(PlaybackFixture, PlayRefusesASpeedOutOfRange) {
+  use_steps({point_step(40, 25, 0.0)});
+  window.update([](auto& state) { state.speed_text = "11"; });
+  play();
+  const auto state = window.state();
+  ASSERT_EQ(state.warnings.size(), 1u);
+  EXPECT_EQ(state.warnings[0].first, "Invalid speed");
+  EXPECT_EQ(state.warnings[0].second, "Speed must be a number from 0.1 to 10.");
+  EXPECT_EQ(click_count(), 0u);
+  EXPECT_EQ(playback::speed_factor(), playback::DEFAULT_SPEED);
+
+  window.update([](auto& state) { state.speed_text = " 4 "; });
+  play();
+  EXPECT_EQ(click_count(), 1u);
+  EXPECT_EQ(playback::speed_factor(), 4.0);
+  const auto seen = window.state().status_history;
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "Playing run 1 of 1 at 4\xC3\x97"), seen.end())
+      << testing::PrintToString(seen);
+}
+
 TEST(SpeedText, ReadsOnlyFromATenthToTen) {
   struct Row {
     const char* text;
