@@ -297,13 +297,25 @@ void ClickerPage::show_point() {
   point_label_->setVisible(!text.isEmpty());
 }
 
+std::int64_t ClickerPage::interval_ms() const {
+  return std::int64_t{hours_->value()} * 3'600'000 + std::int64_t{minutes_->value()} * 60'000 +
+         std::int64_t{seconds_->value()} * 1000 + milliseconds_->value();
+}
+
+// The four fields say 1 ms at the least and a day at the most, so that what
+// they show is what is clicked.
+void ClickerPage::keep_interval_in_range() {
+  if (interval_ms() < 1) milliseconds_->setValue(1);
+  if (interval_ms() > LONGEST_INTERVAL_MS) {
+    minutes_->setValue(0);
+    seconds_->setValue(0);
+    milliseconds_->setValue(0);
+  }
+}
+
 playback::ClickerPlan ClickerPage::plan() const {
   playback::ClickerPlan plan;
-  const std::int64_t ms = std::int64_t{hours_->value()} * 3'600'000 +
-                          std::int64_t{minutes_->value()} * 60'000 +
-                          std::int64_t{seconds_->value()} * 1000 + milliseconds_->value();
-  plan.interval = static_cast<double>(std::clamp<std::int64_t>(ms, 1, LONGEST_INTERVAL_MS)) /
-                  1000.0;
+  plan.interval = static_cast<double>(interval_ms()) / 1000.0;
   plan.button = button_of(button_->currentIndex());
   plan.double_click = click_->currentIndex() == double_click;
   if (click_->currentIndex() == hold_click) plan.hold = hold_->value() / 1000.0;
@@ -349,11 +361,7 @@ void ClickerPage::save() {
     if (settings.values().*member == value || !failure.empty()) return;
     failure = settings.set(member, value);
   };
-  const std::int64_t ms = std::int64_t{hours_->value()} * 3'600'000 +
-                          std::int64_t{minutes_->value()} * 60'000 +
-                          std::int64_t{seconds_->value()} * 1000 + milliseconds_->value();
-  keep(&Settings::clicker_interval_ms,
-       MillisecondsSetting{std::clamp<std::int64_t>(ms, 1, LONGEST_INTERVAL_MS)});
+  keep(&Settings::clicker_interval_ms, MillisecondsSetting{interval_ms()});
   keep(&Settings::clicker_button,
        ClickerButtonSetting{static_cast<std::size_t>(button_->currentIndex())});
   keep(&Settings::clicker_click,

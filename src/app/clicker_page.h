@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 
 #include "platform/input.h"
@@ -47,6 +48,8 @@ protected:
 
 private:
   void build();
+  std::int64_t interval_ms() const;
+  void keep_interval_in_range();
   void show_choices();
   void save();
   void show_point();
