@@ -2,7 +2,8 @@
 # one line per command, drawn from the usage lines of the program's own
 # --help, after packaging/tumblewick.h2m. help2man would set the command words
 # in italics, as if they were arguments.
-#   cmake -DPROGRAM=... -DSECTIONS=tumblewick.h2m -DOUTPUT=... -P man_include.cmake
+# The DESCRIPTION opens with what the program does, from packaging/about.txt.
+#   cmake -DPROGRAM=... -DSECTIONS=tumblewick.h2m -DABOUT=about.roff -DOUTPUT=... -P man_include.cmake
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
           ${PROGRAM} --help
@@ -49,6 +50,8 @@ if(first)
 endif()
 
 file(READ ${SECTIONS} sections)
+file(READ ${ABOUT} about)
+string(REPLACE "@TUMBLEWICK_ABOUT@\n" "${about}" sections "${sections}")
 # The SYNOPSIS goes last: help2man ignores what the include file holds before
 # its first section, as tumblewick.h2m's opening note.
 file(WRITE ${OUTPUT} "${sections}\n${synopsis}")

@@ -116,6 +116,11 @@ endforeach()
 string(STRIP "${TUMBLEWICK_DESKTOPS_XML}" TUMBLEWICK_DESKTOPS_XML)
 string(SUBSTRING "${TUMBLEWICK_DESKTOPS_DEB}" 1 -1 TUMBLEWICK_DESKTOPS_DEB)
 
+include(${packaging}/about.cmake)
+# The same words as the package will carry them, for scripts/check-about.sh.
+file(WRITE ${generated}/description.txt "${TUMBLEWICK_ABOUT_DEB}\n")
+file(WRITE ${generated}/about.roff "${TUMBLEWICK_ABOUT_ROFF}")
+
 # Build-time tools: help2man for the manual page, rsvg-convert for the icons.
 find_program(HELP2MAN help2man)
 find_program(RSVG_CONVERT rsvg-convert)
@@ -136,13 +141,14 @@ set(man_include ${generated}/tumblewick.h2m)
 add_custom_command(
   OUTPUT ${man_page}.gz
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:tumblewick> -DSECTIONS=${packaging}/tumblewick.h2m
-          -DOUTPUT=${man_include} -P ${packaging}/man_include.cmake
+          -DABOUT=${generated}/about.roff -DOUTPUT=${man_include} -P ${packaging}/man_include.cmake
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
           ${HELP2MAN} --no-info --section=1
-          "--name=record mouse clicks anywhere on the screen and play them back"
+          "--name=record mouse and keyboard actions and play them back"
           --include=${man_include} --output=${man_page} $<TARGET_FILE:tumblewick>
   COMMAND ${GZIP} -9nf ${man_page}
   DEPENDS tumblewick ${packaging}/tumblewick.h2m ${packaging}/man_include.cmake
+          ${generated}/about.roff
   COMMENT "Writing the manual page with help2man"
   VERBATIM)
 
@@ -187,6 +193,9 @@ install(FILES ${packaging}/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL
 configure_file(${packaging}/${TUMBLEWICK_APP_ID}.metainfo.xml.in
   ${generated}/${TUMBLEWICK_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${generated}/${TUMBLEWICK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The script files' own MIME type, which the desktop entry opens.
+install(FILES ${packaging}/${TUMBLEWICK_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+  RENAME ${TUMBLEWICK_APP_ID}.xml)
 
 # The desktop entry names the installed program, so it is written at install
 # time, when the prefix is known (cmake --install --prefix, or CPack's), into
@@ -206,16 +215,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tumblewick)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${TUMBLEWICK_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "records mouse clicks and plays them back")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "records mouse and keyboard actions and plays them back")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"Tumblewick is an auto-clicker for the desktop. It records mouse presses
-anywhere on the screen, with Shift, Ctrl or Alt held and the wait before
-each press, as a script of click steps; adds steps by picking a point or
-dragging an area to click at random; edits, deletes and reorders them; saves
-and loads scripts as JSON; and plays them back with synthetic input, a given
-number of times or until stopped, optionally with a pixel offset, extra
-delay and random breaks. F6 and F9 start and stop recording and playback
-from any application, and a command line plays and records without a window.
+"${TUMBLEWICK_ABOUT_DEB}
 
 What works on which desktop:
 ${TUMBLEWICK_DESKTOPS_DEB}")

@@ -43,7 +43,8 @@ echo "== contents"
 for f in usr/bin/tumblewick usr/share/tumblewick/tumblewick.ico usr/share/man/man1/tumblewick.1.gz \
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
   "usr/share/icons/hicolor/scalable/apps/$app_id.svg" usr/share/bash-completion/completions/tumblewick \
-  usr/share/doc/tumblewick/copyright usr/share/doc/tumblewick/changelog.gz; do
+  usr/share/doc/tumblewick/copyright usr/share/doc/tumblewick/changelog.gz \
+  "usr/share/mime/packages/$app_id.xml"; do
   [[ -f $root/$f ]] || fail "the package lacks /$f"
 done
 # GNOME Shell loads an extension only from a folder named as its uuid.
@@ -72,6 +73,9 @@ wayland_dependency='(^|[ ,])qt6-wayland([ ,(]|$)'
 dpkg-deb -f "$deb" Description >"$root/description.txt"
 bash scripts/check-desktops.sh README.md "$root/usr/share/metainfo/$app_id.metainfo.xml" \
   "$root/description.txt" || fail "the README, the AppStream entry and the description disagree"
+bash scripts/check-about.sh packaging/about.txt "$root/usr/share/metainfo/$app_id.metainfo.xml" \
+  "$root/description.txt" "$root/usr/share/man/man1/tumblewick.1.gz" ||
+  fail "the AppStream entry, the description or the manual page lacks what packaging/about.txt says"
 
 echo "== desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"

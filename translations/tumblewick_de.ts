@@ -933,7 +933,7 @@ Stattdessen gelten die Standardwerte; die Datei bleibt unverändert, bis Sie ein
     </message>
     <message>
         <source>Hold the button (seconds):</source>
-        <translation>Taste halten (Sekunden):</translation>
+        <translation>Maustaste halten (Sekunden):</translation>
     </message>
     <message>
         <source>Drag to X:</source>

@@ -147,7 +147,7 @@
     </message>
     <message>
         <source>Stop recording/playback first.</source>
-        <translation>Arrêtez d&apos;abord l&apos;enregistrement ou la lecture.</translation>
+        <translation>Arrêtez d&apos;abord la capture ou la lecture.</translation>
     </message>
     <message>
         <source>Added click at the pointer.</source>
@@ -236,7 +236,7 @@
     </message>
     <message>
         <source>Record some clicks first!</source>
-        <translation>Enregistrez d&apos;abord des clics !</translation>
+        <translation>Capturez d&apos;abord des clics !</translation>
     </message>
     <message>
         <source>Invalid number</source>
@@ -346,7 +346,7 @@
     <name>Recording</name>
     <message>
         <source>Recording... click around, then press Stop Recording</source>
-        <translation>Enregistrement... cliquez où vous voulez, puis sur Arrêter</translation>
+        <translation>Capture... cliquez où vous voulez, puis sur Arrêter</translation>
     </message>
     <message>
         <source>Stop Recording</source>
@@ -354,28 +354,28 @@
     </message>
     <message>
         <source>Record</source>
-        <translation>Enregistrer</translation>
+        <translation>Capturer</translation>
     </message>
     <message>
         <source>Stopped. %1 clicks recorded.</source>
         <extracomment>The status keeps the word for &quot;Stopped&quot; that the playback&apos;s end looks for.</extracomment>
-        <translation>Arrêté. %1 clics enregistrés.</translation>
+        <translation>Arrêté. %1 clics capturés.</translation>
     </message>
     <message>
         <source>Recording other applications needs an X11 session. On Wayland, add steps with Pick Location or Pick Area.</source>
-        <translation>Enregistrer d&apos;autres applications demande une session X11. Sous Wayland, ajoutez des étapes en choisissant un endroit ou une zone.</translation>
+        <translation>Capturer d&apos;autres applications demande une session X11. Sous Wayland, ajoutez des étapes en choisissant un endroit ou une zone.</translation>
     </message>
     <message>
         <source>Recording clicks (Wayland)... press Stop Recording or F6</source>
-        <translation>Enregistrement des clics (Wayland)... cliquez sur Arrêter ou appuyez sur F6</translation>
+        <translation>Capture des clics (Wayland)... cliquez sur Arrêter ou appuyez sur F6</translation>
     </message>
     <message>
         <source>On this Wayland desktop Tumblewick records through a transparent layer over the screen that takes each click and passes it on when the button comes up. Clicks and double clicks are recorded; drags, long presses and clicks into open menus are not: a drag arrives as a click at its start, a long press as a short click, and a click on an open menu only closes it. Hover and tooltips do not reach the applications while recording.</source>
-        <translation>Sur ce bureau Wayland, Tumblewick enregistre à travers un calque transparent posé sur l&apos;écran, qui prend chaque clic et le transmet quand le bouton remonte. Les clics et doubles-clics sont enregistrés ; les glisser, les appuis longs et les clics dans des menus ouverts ne le sont pas : un glisser arrive comme un clic à son début, un appui long comme un clic bref, et un clic sur un menu ouvert ne fait que le fermer. Pendant l&apos;enregistrement, le survol et les infobulles n&apos;atteignent pas les applications.</translation>
+        <translation>Sur ce bureau Wayland, Tumblewick capture à travers un calque transparent posé sur l&apos;écran, qui prend chaque clic et le transmet quand le bouton remonte. Les clics et doubles-clics sont capturés ; les glisser, les appuis longs et les clics dans des menus ouverts ne le sont pas : un glisser arrive comme un clic à son début, un appui long comme un clic bref, et un clic sur un menu ouvert ne fait que le fermer. Pendant la capture, le survol et les infobulles n&apos;atteignent pas les applications.</translation>
     </message>
     <message>
         <source>Recording clicks and keys... click around, then press Stop Recording</source>
-        <translation>Enregistrement des clics et des touches... cliquez où vous voulez, puis sur Arrêter</translation>
+        <translation>Capture des clics et des touches... cliquez où vous voulez, puis sur Arrêter</translation>
     </message>
 </context>
 <context>
@@ -516,7 +516,7 @@
     </message>
     <message>
         <source>The record and play hotkeys are both %1; F6 and F9 are used.</source>
-        <translation>Les raccourcis d&apos;enregistrement et de lecture sont tous deux %1 ; F6 et F9 sont utilisés.</translation>
+        <translation>Les raccourcis de capture et de lecture sont tous deux %1 ; F6 et F9 sont utilisés.</translation>
     </message>
     <message>
         <source>Settings: %1
@@ -675,11 +675,11 @@ de (%1, %2) à (%3, %4)
     <name>TrayIcon</name>
     <message>
         <source>Tumblewick: recording and playing</source>
-        <translation>Tumblewick : enregistre et lit</translation>
+        <translation>Tumblewick : capture et lit</translation>
     </message>
     <message>
         <source>Tumblewick: recording</source>
-        <translation>Tumblewick : enregistre</translation>
+        <translation>Tumblewick : capture</translation>
     </message>
     <message>
         <source>Tumblewick: playing</source>
@@ -956,7 +956,7 @@ de (%1, %2) à (%3, %4)
     <name>app::HotkeyChooser</name>
     <message>
         <source>%1 is already the record hotkey.</source>
-        <translation>%1 est déjà le raccourci d&apos;enregistrement.</translation>
+        <translation>%1 est déjà le raccourci de capture.</translation>
     </message>
     <message>
         <source>%1 is already the play hotkey.</source>
@@ -978,7 +978,7 @@ de (%1, %2) à (%3, %4)
     <name>app::MainWindow</name>
     <message>
         <source>Push %1 to record:</source>
-        <translation>Appuyez sur %1 pour enregistrer :</translation>
+        <translation>Appuyez sur %1 pour capturer :</translation>
     </message>
     <message>
         <source>Push %1 to start/stop the clicker:</source>
@@ -990,7 +990,7 @@ de (%1, %2) à (%3, %4)
     </message>
     <message>
         <source>Record hotkey: %1</source>
-        <translation>Raccourci d&apos;enregistrement : %1</translation>
+        <translation>Raccourci de capture : %1</translation>
     </message>
     <message>
         <source>Steps</source>
@@ -1018,7 +1018,7 @@ de (%1, %2) à (%3, %4)
     </message>
     <message>
         <source>When ON, each click lands 1-5 pixels off from its exact recorded spot, in a random direction. Makes clicks look less perfectly robotic. Too small to miss normal buttons or icons.</source>
-        <translation>Si ACTIVÉ, chaque clic tombe à 1-5 pixels de son endroit exact enregistré, dans une direction aléatoire. Les clics paraissent moins mécaniques. Trop peu pour manquer un bouton ou une icône ordinaires.</translation>
+        <translation>Si ACTIVÉ, chaque clic tombe à 1-5 pixels de son endroit exact capturé, dans une direction aléatoire. Les clics paraissent moins mécaniques. Trop peu pour manquer un bouton ou une icône ordinaires.</translation>
     </message>
     <message>
         <source>Random Delay</source>
@@ -1056,7 +1056,7 @@ Ctrl+P dans cette fenêtre montre où chaque étape cliquera.</translation>
     </message>
     <message>
         <source>Record hotkey</source>
-        <translation>Raccourci d&apos;enregistrement</translation>
+        <translation>Raccourci de capture</translation>
     </message>
     <message>
         <source>Play hotkey</source>
@@ -1064,7 +1064,7 @@ Ctrl+P dans cette fenêtre montre où chaque étape cliquera.</translation>
     </message>
     <message>
         <source>Record</source>
-        <translation>Enregistrer</translation>
+        <translation>Capturer</translation>
     </message>
     <message>
         <source>Add Click (Pick Location)</source>
@@ -1096,7 +1096,7 @@ Ctrl+P dans cette fenêtre montre où chaque étape cliquera.</translation>
     </message>
     <message>
         <source>Recording, picking, playback and the hotkeys cannot work in this session.</source>
-        <translation>L&apos;enregistrement, la sélection, la lecture et les raccourcis ne peuvent pas fonctionner dans cette session.</translation>
+        <translation>La capture, la sélection, la lecture et les raccourcis ne peuvent pas fonctionner dans cette session.</translation>
     </message>
     <message>
         <source>You can still load, edit and save scripts.</source>
@@ -1108,11 +1108,11 @@ Ctrl+P dans cette fenêtre montre où chaque étape cliquera.</translation>
     </message>
     <message>
         <source>Record Keys</source>
-        <translation>Enregistrer les touches</translation>
+        <translation>Capturer les touches</translation>
     </message>
     <message>
         <source>When ON, a recording also records the keys you type: text as Type steps, other keys and combinations as Key steps. Anything typed meanwhile lands in the script file, passwords included. The record and play hotkeys are never recorded.</source>
-        <translation>Si ACTIVÉ, un enregistrement note aussi les touches tapées : le texte en étapes Type, les autres touches et combinaisons en étapes Key. Tout ce qui est tapé pendant ce temps finit dans le fichier de script, mots de passe compris. Les raccourcis d&apos;enregistrement et de lecture ne sont jamais enregistrés.</translation>
+        <translation>Si ACTIVÉ, une capture note aussi les touches tapées : le texte en étapes Type, les autres touches et combinaisons en étapes Key. Tout ce qui est tapé pendant ce temps finit dans le fichier de script, mots de passe compris. Les raccourcis de capture et de lecture ne sont jamais capturés.</translation>
     </message>
     <message>
         <source>Speed:</source>
@@ -1174,7 +1174,7 @@ Ctrl+P dans cette fenêtre montre où chaque étape cliquera.</translation>
     </message>
     <message>
         <source>Stop recording/playback first.</source>
-        <translation>Arrêtez d&apos;abord l&apos;enregistrement ou la lecture.</translation>
+        <translation>Arrêtez d&apos;abord la capture ou la lecture.</translation>
     </message>
     <message>
         <source>Nothing to undo.</source>
@@ -1182,7 +1182,7 @@ Ctrl+P dans cette fenêtre montre où chaque étape cliquera.</translation>
     </message>
     <message>
         <source>Undone: %1 steps.</source>
-        <translation>Annulé : %1 étapes.</translation>
+        <translation>Défait : %1 étapes.</translation>
     </message>
     <message>
         <source>Nothing to redo.</source>

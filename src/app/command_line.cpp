@@ -37,6 +37,7 @@
 #include "playback/click_performer.h"
 #include "playback/clicker.h"
 #include "playback/playback.h"
+#include "playback/step_check.h"
 #include "steps/activity.h"
 #include "steps/number_text.h"
 #include "steps/script_file.h"
@@ -265,6 +266,23 @@ int click(const ClickOptions& options, platform::InputBackend& input) {
     say("tumblewick: " + reason);
     return EXIT_FAILED;
   }
+  const auto& plan = options.plan;
+  // As play refuses a step's point off every screen: the display server would
+  // clamp it to an edge and click there.
+  if (plan.at) {
+    const std::vector<platform::ScreenRect> screens = input.injector().screen_layout();
+    const playback::StepTarget target{false, plan.at->x, plan.at->y, plan.at->x, plan.at->y};
+    if (playback::off_screen_reason(target, screens)) {
+      std::string named;
+      for (const platform::ScreenRect& s : screens)
+        named += (named.empty() ? "" : ", ") + std::to_string(s.width) + "x" +
+                 std::to_string(s.height) + " at (" + std::to_string(s.x) + ", " +
+                 std::to_string(s.y) + ")";
+      return usage_error("--at " + std::to_string(plan.at->x) + "," + std::to_string(plan.at->y) +
+                         " is outside every screen" +
+                         (named.empty() ? std::string() : " (the screens: " + named + ")"));
+    }
+  }
   Services services(input, ConsoleSettings{});
   const auto settings = read_settings();
   keep_grant_in(input, *settings);
@@ -273,12 +291,12 @@ int click(const ClickOptions& options, platform::InputBackend& input) {
   const auto window_hold = hold_in_window(stop_key);
   auto hotkeys = listen_for(input, stop_key, [] { playback::request_stop(); });
 
-  const auto& plan = options.plan;
   std::string where = plan.at ? "at (" + std::to_string(plan.at->x) + ", " +
                                     std::to_string(plan.at->y) + ")"
                               : std::string("at the pointer");
   std::string how_many = plan.count == 0 ? std::string()
-                                         : ", " + steps::whole_number_text(plan.count) + " times";
+                                         : ", " + steps::whole_number_text(plan.count) +
+                                               (plan.count == 1 ? " time" : " times");
   say("Clicking every " + milliseconds_text(plan.interval) + " " + where + how_many + ": press " +
       platform::combination_text(stop_key) + " or Ctrl+C to stop.");
   const playback::PlaybackOutcome outcome = playback::run_clicker(plan);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/palette.h"
+#include "app/preview_layout.h"
 #include "platform/services.h"
 #include "steps/number_text.h"
 #include "steps/step_list.h"
@@ -19,45 +20,6 @@ namespace app {
 namespace {
 
 constexpr int RING_RADIUS = 9;
-constexpr int CELL = 8;  // label placement grid, in pixels
-
-// Which cells of the picture a label already covers, so that labels never
-// overprint one another: with thousands of steps only the ones with room
-// get their numbers, and the rings still show every place.
-class LabelRoom {
-public:
-  LabelRoom(int width, int height)
-      : columns_(width / CELL + 1), rows_(height / CELL + 1),
-        taken_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {}
-
-  // A cheap first look before the label is measured.
-  bool is_free(QPoint at) const {
-    const int c = at.x() / CELL, r = at.y() / CELL;
-    if (at.x() < 0 || at.y() < 0 || c >= columns_ || r >= rows_) return true;
-    return !taken_[index(c, r)];
-  }
-
-  bool take(const QRect& box) {
-    const int c0 = std::max(0, box.left() / CELL), c1 = std::min(columns_ - 1, box.right() / CELL);
-    const int r0 = std::max(0, box.top() / CELL), r1 = std::min(rows_ - 1, box.bottom() / CELL);
-    if (c0 > c1 || r0 > r1) return false;
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c)
-        if (taken_[index(c, r)]) return false;
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c) taken_[index(c, r)] = true;
-    return true;
-  }
-
-private:
-  std::size_t index(int c, int r) const {
-    return static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) +
-           static_cast<std::size_t>(c);
-  }
-  int columns_, rows_;
-  std::vector<bool> taken_;
-};
-
 QRect whole_desktop() {
   QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->virtualGeometry() : QRect(0, 0, 800, 600);
@@ -104,7 +66,6 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
   font.setPixelSize(qRound(13 * ratio));
   painter.setFont(font);
   const QFontMetrics metrics(font);
-  LabelRoom room(picture_.width(), picture_.height());
   const QRect bounds = picture_.rect().adjusted(-RING_RADIUS * 4, -RING_RADIUS * 4, RING_RADIUS * 4,
                                                 RING_RADIUS * 4);
 
@@ -118,10 +79,35 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
     return x - origin_.x() > -1'000'000 && x - origin_.x() < 1'000'000 &&
            y - origin_.y() > -1'000'000 && y - origin_.y() < 1'000'000;
   };
-  // Labels go on last, over every ring, in the order of the steps: where
-  // they would overlap, the earlier step keeps its number.
-  std::vector<std::pair<QPoint, const playback::PreviewMark*>> labels;
-  labels.reserve(plan.marks.size());
+
+  // The marks that show, each with the box its label needs; labels are
+  // placed in the order of the steps, so that where room is short the
+  // earlier step keeps its number.
+  struct Shown {
+    const playback::PreviewMark* mark;
+    PreviewLayoutMark place;
+  };
+  std::vector<Shown> shown;
+  shown.reserve(plan.marks.size());
+  for (const auto& mark : plan.marks) {
+    const auto& t = mark.target;
+    if (!in_picture(t.x0, t.y0) || (t.is_area && !in_picture(t.x1, t.y1))) continue;
+    QRect marker;
+    if (t.is_area) {
+      marker = QRect(local(t.x0, t.y0), local(t.x1, t.y1));
+      if (!marker.intersects(bounds)) continue;
+    } else {
+      const QPoint point = local(t.x0, t.y0);
+      if (!bounds.contains(point)) continue;
+      marker = QRect(point - QPoint(radius, radius), QSize(2 * radius + 1, 2 * radius + 1));
+    }
+    const QString text = QString::fromStdString(playback::numbers_label(mark.numbers));
+    const QSize label = metrics.boundingRect(text).adjusted(-3, -1, 3, 1).size();
+    shown.push_back({&mark, {marker, t.is_area, label}});
+  }
+  std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+    return a.mark->numbers[0] < b.mark->numbers[0];
+  });
 
   // The monitors, faintly, so that the user sees which screen each mark is on.
   painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
@@ -131,25 +117,19 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
 
   // Areas first, so that the rings of point steps stay on top of them.
   painter.setPen(QPen(accent, 2 * ratio));
-  for (const auto& mark : plan.marks) {
-    const auto& t = mark.target;
-    if (!t.is_area || !in_picture(t.x0, t.y0) || !in_picture(t.x1, t.y1)) continue;
-    const QRect rect(local(t.x0, t.y0), local(t.x1, t.y1));
-    if (!rect.intersects(bounds)) continue;
+  for (const Shown& s : shown) {
+    if (!s.place.is_area) continue;
+    const QRect& rect = s.place.marker;
     painter.drawRect(rect);
-    const QPoint centre = local(t.x0 + (t.x1 - t.x0) / 2, t.y0 + (t.y1 - t.y0) / 2);
+    const QPoint centre = rect.center();
     painter.drawLine(centre - QPoint(qRound(3 * ratio), 0), centre + QPoint(qRound(3 * ratio), 0));
     painter.drawLine(centre - QPoint(0, qRound(3 * ratio)), centre + QPoint(0, qRound(3 * ratio)));
-    labels.emplace_back(rect.topLeft() + QPoint(qRound(4 * ratio), qRound(4 * ratio)), &mark);
   }
-  for (const auto& mark : plan.marks) {
-    const auto& t = mark.target;
-    if (t.is_area || !in_picture(t.x0, t.y0)) continue;
-    const QPoint point = local(t.x0, t.y0);
-    if (!bounds.contains(point)) continue;
+  for (const Shown& s : shown) {
+    if (s.place.is_area) continue;
+    const QPoint point = s.place.marker.center();
     painter.drawEllipse(point, radius, radius);
     painter.drawPoint(point);
-    labels.emplace_back(point + QPoint(radius + qRound(3 * ratio), -radius), &mark);
   }
   // Drags as arrows from their start to their end, over the rings.
   for (const auto& drag : plan.drags) {
@@ -168,21 +148,8 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
       painter.drawLine(stroke);
     }
   }
-  std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) {
-    return a.second->numbers[0] < b.second->numbers[0];
-  });
-  painter.setPen(accent);
-  for (const auto& [anchor, mark] : labels) {
-    if (!room.is_free(anchor)) continue;
-    const QString text = QString::fromStdString(playback::numbers_label(mark->numbers));
-    QRect box = metrics.boundingRect(text).adjusted(-3, -1, 3, 1);
-    box.moveTopLeft(anchor);
-    if (!room.take(box)) continue;
-    painter.fillRect(box, label_back);
-    painter.drawText(box, Qt::AlignCenter, text);
-  }
 
-  // The banner, at the top of the primary screen.
+  // The banner, on the primary screen.
   if (plan.step_count == 0) {
     banner_ << tr("No steps");
   } else {
@@ -221,17 +188,32 @@ void PreviewOverlay::draw(const playback::PreviewPlan& plan, const QPixmap& back
                              : picture_.rect();
   QFont big = font;
   big.setPixelSize(qRound((plan.step_count == 0 ? 28 : 16) * ratio));
-  painter.setFont(big);
   const QFontMetrics big_metrics(big);
   int width = 0;
   for (const auto& line : banner_) width = std::max(width, big_metrics.horizontalAdvance(line));
   const int line_height = big_metrics.height();
   const int pad = qRound(14 * ratio);
-  QRect box(0, 0, width + 2 * pad, line_height * static_cast<int>(banner_.size()) + 2 * pad);
-  if (plan.step_count == 0)
-    box.moveCenter(home.center());
-  else
-    box.moveTopLeft(QPoint(home.center().x() - box.width() / 2, home.top() + qRound(24 * ratio)));
+  const QSize banner_size(width + 2 * pad,
+                          line_height * static_cast<int>(banner_.size()) + 2 * pad);
+
+  std::vector<PreviewLayoutMark> places;
+  places.reserve(shown.size());
+  for (const Shown& s : shown) places.push_back(s.place);
+  const PreviewLayout layout = layout_preview(places, banner_size, home, plan.step_count == 0,
+                                              qRound(3 * ratio));
+  banner_box_ = layout.banner;
+
+  painter.setPen(accent);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (!layout.labels[i]) continue;
+    const QRect& box = *layout.labels[i];
+    painter.fillRect(box, label_back);
+    painter.drawText(box, Qt::AlignCenter,
+                     QString::fromStdString(playback::numbers_label(shown[i].mark->numbers)));
+  }
+
+  const QRect& box = layout.banner;
+  painter.setFont(big);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(QPen(accent, 2 * ratio));
   painter.setBrush(QColor(BG_COLOR));

@@ -20,6 +20,7 @@ public:
   // texts of its banner, one a line.
   const QImage& picture() const { return picture_; }
   const QStringList& banner() const { return banner_; }
+  QRect banner_box() const { return banner_box_; }  // in the picture's pixels
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -32,6 +33,7 @@ private:
   QImage picture_;
   QPoint origin_;  // the root point at the picture's top-left corner
   QStringList banner_;
+  QRect banner_box_;
   bool grabbed_ = false;
 };
 

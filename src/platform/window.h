@@ -21,7 +21,7 @@ struct FileDialogOptions {
   std::string title;              // "Save script as", "Load script"
   std::string type_label;         // "Tumblewick script"
   std::string type_pattern;       // "*.json"
-  std::string default_extension;  // ".json" for the save dialog; empty for open
+  std::string default_extension;  // ".tumblewick.json" for the save dialog; empty for open
 };
 
 // What the step edit dialog shows when it opens.

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <malloc.h>
-#include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -224,25 +222,6 @@ IoResult read_file(const std::string& path, std::string& bytes, std::size_t max_
   return result;
 }
 
-void prefer_huge_pages_on_heap() {
-  constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{2} << 20;
-  static std::mutex mutex;
-  static std::uintptr_t marked = 0;
-  std::lock_guard lock(mutex);
-  if (marked == 0) {
-    // Grown in large steps, most of each step is still untouched when it is
-    // marked here.
-    ::mallopt(M_TOP_PAD, 64 << 20);
-  }
-  const auto top = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-  if (top == static_cast<std::uintptr_t>(-1)) return;
-  const std::uintptr_t from = marked == 0 ? top : (marked + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-  const std::uintptr_t to = top / HUGE_PAGE * HUGE_PAGE;
-  if (marked != 0 && to > from)
-    ::madvise(reinterpret_cast<void*>(from), static_cast<std::size_t>(to - from), MADV_HUGEPAGE);
-  if (marked == 0 || to > marked) marked = marked == 0 ? top : to;
-}
-
 FileText::~FileText() { clear(); }
 
 void FileText::clear() {
@@ -261,9 +240,10 @@ bool FileText::reserve(std::size_t bytes) {
   if (grown == MAP_FAILED) return false;
   data_ = static_cast<char*>(grown);
   mapped_ = wanted;
-  // A large file read into huge pages costs a few page faults instead of one
-  // per 4 KB; where the kernel offers none, this changes nothing.
-  ::madvise(data_, mapped_, MADV_HUGEPAGE);
+  // No MADV_HUGEPAGE here or on the heap: where the kernel defragments on such
+  // a fault (its default for madvised memory), a fragmented machine stalls in
+  // compaction and a 90 MB read takes three times as long now and then; with
+  // 4 KB pages it costs the same every time.
   return true;
 }
 

@@ -73,13 +73,6 @@ private:
   std::size_t released_ = 0;
 };
 
-// Asks for huge pages on the heap grown since the last call, for the values
-// of a large script: hundreds of megabytes of fresh memory cost a few page
-// faults instead of one per 4 KB. The first call makes the heap grow in large
-// steps from then on. Where the kernel offers no huge pages, or the memory
-// comes from elsewhere than the heap, this changes nothing. Any thread.
-void prefer_huge_pages_on_heap();
-
 // As above, into pages that can be given back.
 IoResult read_file(const std::string& path, FileText& text, std::size_t max_bytes);
 

@@ -2,8 +2,13 @@
 
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/services.h"
 #include "steps/file_io.h"
@@ -20,15 +25,64 @@ namespace {
 
 platform::FileDialogOptions script_type(bool save) {
   const std::string type = translated("ScriptFile", "Tumblewick script");
-  if (save) return {translated("ScriptFile", "Save script as"), type, "*.json", ".json"};
+  // Saved scripts carry an ending of their own, so that the desktop opens them
+  // with Tumblewick and no other JSON file; any name still loads.
+  if (save) return {translated("ScriptFile", "Save script as"), type, "*.json", ".tumblewick.json"};
   return {translated("ScriptFile", "Load script"), type, "*.json", ""};
 }
 
+// The working file's previous generation, kept as FILE~ whenever the file
+// would be replaced by a shorter list, or by any list when this process has
+// not written the file itself (a new session's first change, after the last
+// one closed unsaved): the copy for the user never vanishes in one step.
+class PreviousCopy {
+public:
+  // Before the write, with the number of steps about to be written. The old
+  // file is linked under a temporary name, so that a failed write leaves
+  // everything as it was.
+  void prepare(const std::string& path, std::size_t steps) {
+    path_ = path;
+    steps_ = steps;
+    kept_.clear();
+    struct stat old {};
+    if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    const bool ours = written_ && written_->dev == old.st_dev && written_->ino == old.st_ino;
+    if (ours && steps >= written_->steps) return;
+    const std::string kept = path + "~.new";
+    ::unlink(kept.c_str());
+    if (::link(path.c_str(), kept.c_str()) == 0) kept_ = kept;
+  }
+  // After it: the linked old file becomes FILE~, and the new file is known.
+  void finish(bool written) {
+    if (!kept_.empty()) {
+      if (!written || ::rename(kept_.c_str(), (path_ + "~").c_str()) != 0) ::unlink(kept_.c_str());
+      kept_.clear();
+    }
+    struct stat now {};
+    if (written && ::lstat(path_.c_str(), &now) == 0)
+      written_ = Written{now.st_dev, now.st_ino, steps_};
+  }
+
+private:
+  struct Written {
+    dev_t dev;
+    ino_t ino;
+    std::size_t steps;
+  };
+  std::optional<Written> written_;  // the file as this process last wrote it
+  std::string path_, kept_;
+  std::size_t steps_ = 0;
+};
+
 // Serialises and writes the current list while holding the lock, so that two
 // saves never interleave and the file ends up with the latest state.
-detail::IoResult write_current_list(const std::string& path) {
+detail::IoResult write_current_list(const std::string& path, PreviousCopy* previous = nullptr) {
   detail::IoResult result;
-  with_list([&](StepList& list) { result = detail::replace_file(path, write_script(list)); });
+  with_list([&](StepList& list) {
+    if (previous) previous->prepare(path, list.size());
+    result = detail::replace_file(path, write_script(list));
+    if (previous) previous->finish(result.ok);
+  });
   return result;
 }
 
@@ -44,9 +98,6 @@ std::optional<StepListPtr> steps_from_json(Value&& parsed) {
   }
   return list;
 }
-
-// A file above this size asks for huge pages for its values.
-constexpr std::size_t HUGE_READ = std::size_t{16} << 20;
 
 ScriptRead read_script_file(const std::string& path, LoadProgress* progress) {
   try {
@@ -80,10 +131,8 @@ ScriptRead read_script_file(const std::string& path, LoadProgress* progress) {
       *step = std::move(element.as_object());
       list->push_back(StepPtr(block, step));
     };
-    if (text.view().size() > HUGE_READ) detail::prefer_huge_pages_on_heap();
     elements.progress = [&](std::size_t count, const char* needed_from) {
       text.release_before(needed_from);
-      if (text.view().size() > HUGE_READ) detail::prefer_huge_pages_on_heap();
       if (!progress) return true;
       progress->steps.store(count, std::memory_order_relaxed);
       return !progress->cancelled.load(std::memory_order_relaxed);
@@ -109,10 +158,18 @@ namespace {
 
 std::mutex working_path_mutex;
 std::string working_path = SCRIPT_FILE;
+// Taken under the step list's lock, as every write of the working file is.
+PreviousCopy working_previous;
 
 std::string working_script_path() {
   std::lock_guard lock(working_path_mutex);
   return working_path;
+}
+
+// The window's copy for the user keeps its previous generation; a file that
+// the command line was told to record into is the user's to replace.
+detail::IoResult write_working_list(const std::string& path) {
+  return write_current_list(path, path == SCRIPT_FILE ? &working_previous : nullptr);
 }
 
 }  // namespace
@@ -124,7 +181,7 @@ void set_working_script_path(std::string path) {
 
 bool write_working_script() {
   const std::string path = working_script_path();
-  const detail::IoResult result = write_current_list(path);
+  const detail::IoResult result = write_working_list(path);
   // Shown after the lock is released: the notice waits for the UI thread.
   if (!result.ok) {
     platform::window().show_notice(
@@ -135,7 +192,7 @@ bool write_working_script() {
 
 void save_working_script() { write_working_script(); }
 
-bool write_working_script_quietly() { return write_current_list(working_script_path()).ok; }
+bool write_working_script_quietly() { return write_working_list(working_script_path()).ok; }
 
 std::string why_not_writable(const std::string& path) {
   return detail::check_replaceable(path).reason;

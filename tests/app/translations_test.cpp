@@ -115,6 +115,21 @@ TEST_P(TranslationFile, TranslatesEveryTextWithItsPlaceholders) {
   EXPECT_TRUE(translation("Recording", "Stopped. %1 clicks recorded.").contains(stopped));
   EXPECT_TRUE(translation("Playback", "Stopped: the mouse was moved by hand.").contains(stopped));
   EXPECT_TRUE(translation("Playback", "Playback stopped due to an error: %1").contains(error));
+
+  // Words that name different things stay different words: recording is not
+  // saving, and the mouse button a click holds is not a key of the keyboard.
+  const auto words = [](const QString& text) {
+    return text.toLower().split(QRegularExpression("[^\\w]+"), Qt::SkipEmptyParts);
+  };
+  const QStringList record = words(translation("app::MainWindow", "Record"));
+  const QStringList save_words = words(translation("app::EditDialog", "Save")) +
+                                 words(translation("app::MainWindow", "Save Script As..."));
+  for (const QString& w : record)
+    EXPECT_FALSE(save_words.contains(w)) << "Record and Save both say '" << w.toStdString() << "'";
+  const QStringList key = words(translation("ActionType", "Key"));
+  for (const QString& w : words(translation("app::EditDialog", "Hold the button (seconds):")))
+    EXPECT_FALSE(key.contains(w)) << "a held mouse button and a Key step both say '"
+                                  << w.toStdString() << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslationFile, testing::Values("de", "fr", "es"));

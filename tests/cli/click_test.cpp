@@ -148,6 +148,24 @@ TEST_F(Clicking, BadOptionsAreUsageErrorsNamingTheOption) {
   EXPECT_EQ(help.out().find("FILE"), std::string::npos) << help.out();
 }
 
+TEST_F(Clicking, APointOffEveryScreenIsRefusedBeforeAnyClick) {
+  Observer observer;
+  ProgramRun off(folder_, {"click", "--count", "1", "--at", "5000,5000"});
+  EXPECT_EQ(off.wait(), 2) << off.err();
+  EXPECT_NE(off.err().find("--at 5000,5000 is outside every screen"), std::string::npos)
+      << off.err();
+  EXPECT_NE(off.err().find("1280x1024 at (0, 0)"), std::string::npos) << off.err();
+  // A control: the last pixel of the screen is on it, and is clicked, once.
+  ProgramRun edge(folder_, {"click", "--count", "1", "--at", "1279,1023"});
+  EXPECT_EQ(edge.wait(), 0) << edge.err();
+  EXPECT_NE(edge.err().find("at (1279, 1023), 1 time:"), std::string::npos) << edge.err();
+  ASSERT_TRUE(observer.wait_for_presses(1, 20s));
+  const auto presses = observer.presses();
+  ASSERT_EQ(presses.size(), 1u);
+  EXPECT_EQ(presses[0].x, 1279);
+  EXPECT_EQ(presses[0].y, 1023);
+}
+
 struct StopCase {
   const char* name;
   std::vector<std::string> args;

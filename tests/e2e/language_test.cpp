@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LanguageCase{"C", {"LANG=C"}, "Play", "Record"},
         LanguageCase{"German", {"LANG=de_DE.UTF-8"}, "Abspielen", "Aufnehmen"},
-        LanguageCase{"French", {"LANG=fr_FR.UTF-8"}, "Lire", "Enregistrer"},
+        LanguageCase{"French", {"LANG=fr_FR.UTF-8"}, "Lire", "Capturer"},
         LanguageCase{"Spanish", {"LANG=es_ES.UTF-8"}, "Reproducir", "Grabar"},
         // Another country's German is German too.
         LanguageCase{"AustrianGerman", {"LANG=de_AT.UTF-8"}, "Abspielen", "Aufnehmen"},
@@ -71,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
             "AllBeforeMessages", {"LC_MESSAGES=de_DE.UTF-8", "LC_ALL=C"}, "Play", "Record"},
         // LANGUAGE names the languages in order of preference, but C keeps
         // English whatever it says.
-        LanguageCase{
-            "LanguageList", {"LANG=de_DE.UTF-8", "LANGUAGE=it:fr:de"}, "Lire", "Enregistrer"},
+        LanguageCase{"LanguageList", {"LANG=de_DE.UTF-8", "LANGUAGE=it:fr:de"}, "Lire", "Capturer"},
         LanguageCase{"LanguageUnderC", {"LANG=C", "LANGUAGE=de"}, "Play", "Record"}),
     [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
 

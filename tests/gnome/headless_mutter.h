@@ -241,6 +241,36 @@ public:
                        "NotifyPointerMotionRelative", {dx, dy})
                .type() == QDBusMessage::ReplyMessage;
   }
+  // A native window on this mutter that also says where it has the pointer
+  // ("hover X Y").
+  NativeWindow hover_window(const fs::path& folder) const {
+    const auto env = client_env({"QT_QPA_PLATFORM=wayland"});
+    return NativeWindow(folder, [&](std::vector<std::string> argv, const fs::path& out) {
+      argv.push_back("--hover");
+      return std::make_unique<Child>(argv, env, out);
+    });
+  }
+  // mutter opens a window with an effect: for a quarter of a second it grows
+  // from half its size about its centre, and a point on the screen meets it
+  // elsewhere, for a mouse as for any injector (a scroll at (400, 300) came
+  // at (373, 276)). Until the window of `hover_window` has the harness's
+  // pointer exactly where it is, near the corner where the effect shifts a
+  // point most, the pointer goes to and fro.
+  bool window_settled(const NativeWindow& window) {
+    auto hovered_at = [&](int x, int y) {
+      // Far to the top-left ends in the desktop's top-left corner.
+      if (!move_pointer(-1e6, -1e6) || !move_pointer(x, y)) return false;
+      const std::string line = "hover " + std::to_string(x) + " " + std::to_string(y) + "\n";
+      return eventually(
+          [&] {
+            const std::string text = window.output();
+            const std::size_t last = text.rfind("hover ");
+            return last != std::string::npos && text.compare(last, line.size(), line) == 0;
+          },
+          500ms);
+    };
+    return eventually([&] { return hovered_at(20, 20) && hovered_at(21, 21); }, 20s);
+  }
   // The environment of a client of this compositor with no X display, which
   // chooses its Qt platform itself unless `added` names one.
   std::vector<std::string> client_env(std::vector<std::string> added = {}) const {

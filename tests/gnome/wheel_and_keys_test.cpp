@@ -100,10 +100,13 @@ protected:
   fs::path folder_;
 };
 
+// Each action is the first of a fresh process: the first move, wheel,
+// button and key of a new remote control session and its new devices.
 TEST_F(ActionsOnMutter, EachActionReachesTheNativeWindowAsPlayed) {
-  NativeWindow window(mutter_->client_env({"QT_QPA_PLATFORM=wayland"}), folder_);
+  NativeWindow window = mutter_->hover_window(folder_);
   ASSERT_TRUE(window.ready()) << window.output();
   ASSERT_TRUE(window_has_keyboard(window)) << window.output();
+  ASSERT_TRUE(mutter_->window_settled(window)) << window.output();
   for (const test::InjectedAction& action : test::injected_actions()) {
     if (action.taken_on.count("gnome")) continue;
     // mutter's US layout lacks the letters of other languages: such a text

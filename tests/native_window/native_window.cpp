@@ -10,7 +10,8 @@
 //
 // Besides: "release X Y BUTTON" (BUTTON also back or forward); "wheel X Y
 // DIRECTION" for each notch of the wheel, DIRECTION up, down, left or right;
-// "motion X Y" while a button is held; after "key NAME", "combination TEXT"
+// "motion X Y" while a button is held, and with --hover "hover X Y" for each
+// move without one; after "key NAME", "combination TEXT"
 // for a key that is not a modifier, with the modifiers held ("Ctrl+S",
 // "Meta+Left"), and "text TEXT" when the press types something (UTF-8; a
 // control character as \xNN, since a line holds one event).
@@ -94,7 +95,8 @@ protected:
   // Without mouse tracking Qt reports motion only while a button is held.
   void mouseMoveEvent(QMouseEvent* event) override {
     const QPoint at = global(event->position());
-    std::printf("motion %d %d\n", at.x(), at.y());
+    std::printf("%s %d %d\n", event->buttons() == Qt::NoButton ? "hover" : "motion", at.x(),
+                at.y());
     std::fflush(stdout);
   }
   void wheelEvent(QWheelEvent* event) override {
@@ -138,11 +140,17 @@ private:
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   // --every-screen: one window full screen on each output, for layouts of
-  // several monitors; otherwise one on the first.
-  const bool every_screen = argc > 1 && std::string(argv[1]) == "--every-screen";
+  // several monitors; otherwise one on the first. --hover: every move is
+  // told, so that a test can see where the window has the pointer.
+  bool every_screen = false, hover = false;
+  for (int i = 1; i < argc; ++i) {
+    every_screen = every_screen || std::string(argv[i]) == "--every-screen";
+    hover = hover || std::string(argv[i]) == "--hover";
+  }
   std::vector<std::unique_ptr<PressWindow>> windows;
   for (QScreen* screen : QGuiApplication::screens()) {
     auto window = std::make_unique<PressWindow>();
+    window->setMouseTracking(hover);
     window->setStyleSheet("background: #204060");
     window->setScreen(screen);
     window->setGeometry(screen->geometry());

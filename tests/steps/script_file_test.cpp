@@ -43,6 +43,53 @@ TEST_F(ScriptFiles, WorkingScriptHoldsTheCurrentList) {
   EXPECT_EQ(files_in_dir(), 1u);
 }
 
+// The working file is the user's copy of the list: a change never replaces
+// it with fewer steps, nor replaces a file this process did not write, without
+// keeping the file before as my_first_script.json~.
+TEST_F(ScriptFiles, TheWorkingCopyKeepsThePreviousFileWhereAChangeWouldLoseSteps) {
+  const auto steps_of = [](std::size_t n) {
+    steps::StepList list;
+    for (std::size_t i = 0; i < n; ++i) list.push_back(point_step(static_cast<int>(i), 1, 0.5));
+    return list;
+  };
+  const auto backup = [&] { return read_bytes(dir_ / "my_first_script.json~"); };
+
+  // A new session's first change, where the last one left twelve steps.
+  show(steps_of(12));
+  const std::string earlier = steps::write_script(*steps::current_list());
+  write_bytes(dir_ / "my_first_script.json", earlier);
+  show(steps_of(1));
+  steps::save_working_script();
+  EXPECT_EQ(working_file(), steps::write_script(*steps::current_list()));
+  EXPECT_EQ(backup(), earlier);
+
+  // Growing lists of its own replace the file alone.
+  show(steps_of(2));
+  steps::save_working_script();
+  show(steps_of(3));
+  steps::save_working_script();
+  EXPECT_EQ(backup(), earlier);
+
+  // A shorter list keeps the one before it, one generation.
+  const std::string three = working_file();
+  show(steps_of(0));
+  steps::save_working_script();
+  EXPECT_EQ(working_file(), "[]");
+  EXPECT_EQ(backup(), three);
+  EXPECT_EQ(files_in_dir(), 2u);
+
+  // A failed write keeps both as they were and leaves no stray file.
+  show(steps_of(5));
+  steps::save_working_script();
+  const std::string five = working_file();
+  show(steps_of(4));
+  steps::detail::write_function = &half_write;
+  steps::save_working_script();
+  EXPECT_EQ(working_file(), five);
+  EXPECT_EQ(backup(), three);
+  EXPECT_EQ(files_in_dir(), 2u);
+}
+
 TEST_F(ScriptFiles, FailedSavesLeaveTheOldFileAndNoStrayFile) {
   show({point_step(1, 2, 0.5)});
   const std::string old = "[\n  \"old content\"\n]";
@@ -131,7 +178,7 @@ TEST_F(ScriptFiles, SaveAsWritesTheChosenFileOnly) {
   EXPECT_EQ(state.dialogs[0].title, "Save script as");
   EXPECT_EQ(state.dialogs[0].type_label, "Tumblewick script");
   EXPECT_EQ(state.dialogs[0].type_pattern, "*.json");
-  EXPECT_EQ(state.dialogs[0].default_extension, ".json");
+  EXPECT_EQ(state.dialogs[0].default_extension, ".tumblewick.json");
 
   // Cancelled: nothing changes, the status line included.
   on_ui([] { steps::save_script_as(); });

@@ -321,6 +321,9 @@ void MutterInjector::move_absolute(const MutterLayout& layout, std::size_t monit
   // A stream counts in the monitor's pixels: in the logical layout those are
   // the logical ones times the monitor's scale.
   const double scale = layout.scaled_motion ? 1.0 : m.scale;
+  // mutter places a move on a monitor's stream by the monitor's layout at
+  // once, before PipeWire has taken the stream up (only a virtual monitor's
+  // stream drops moves until then), so the first move needs no wait.
   for (const auto& [connector, stream] : streams_) {
     if (connector != layout.connectors[monitor]) continue;
     session_call("NotifyPointerMotionAbsolute",
