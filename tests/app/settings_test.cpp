@@ -425,7 +425,7 @@ TEST_F(SettingsFile, TheSpeedAndTheClickerPageKeepOnlyWhatTheyCanUse) {
   const SettingsStore again(file.string());
   EXPECT_EQ(again.values().clicker_point.point, (platform::ScreenPoint{650, 420}));
   EXPECT_EQ(again.values().clicker_area.area, (platform::ScreenRect{600, 300, 81, 65}));
-  EXPECT_NE(slurp(file).find("[clicker]"), std::string::npos) << slurp(file);
+  EXPECT_NE(test::slurp(file).find("[clicker]"), std::string::npos) << test::slurp(file);
 }
 
 // The portal's token is whatever text it hands out: it comes back as it was
