@@ -254,6 +254,19 @@
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
+    <message>
+        <source>Speed must be a number from 0.1 to 10.</source>
+        <translation>Die Geschwindigkeit muss eine Zahl von 0,1 bis 10 sein.</translation>
+    </message>
+    <message>
+        <source>%1 at %2×</source>
+        <extracomment>The run status of a playback at another speed than 1: &quot;Playing run 1 of 3 at 2×&quot;.</extracomment>
+        <translation>%1 mit %2×</translation>
+    </message>
+    <message>
+        <source>Invalid speed</source>
+        <translation>Ungültige Geschwindigkeit</translation>
+    </message>
 </context>
 <context>
     <name>PreviewPlan</name>
@@ -519,6 +532,26 @@ Stattdessen gelten die Standardwerte; die Datei bleibt unverändert, bis Sie ein
         <source>Could not save %1: cannot make the folder %2</source>
         <translation>%1 konnte nicht gespeichert werden: Der Ordner %2 kann nicht angelegt werden</translation>
     </message>
+    <message>
+        <source>it is not a number from 0.1 to 10</source>
+        <translation>es ist keine Zahl von 0,1 bis 10</translation>
+    </message>
+    <message>
+        <source>it is not a whole number from %1 to %2</source>
+        <translation>es ist keine ganze Zahl von %1 bis %2</translation>
+    </message>
+    <message>
+        <source>it is none of %1</source>
+        <translation>es ist keins von %1</translation>
+    </message>
+    <message>
+        <source>it is not a point X,Y</source>
+        <translation>es ist kein Punkt X,Y</translation>
+    </message>
+    <message>
+        <source>it is not an area X0,Y0,X1,Y1</source>
+        <translation>es ist kein Bereich X0,Y0,X1,Y1</translation>
+    </message>
 </context>
 <context>
     <name>StepEditing</name>
@@ -671,6 +704,189 @@ Stattdessen gelten die Standardwerte; die Datei bleibt unverändert, bis Sie ein
     <message>
         <source>The playback goes on. Stop it, show the window or quit from this icon&apos;s menu.</source>
         <translation>Die Wiedergabe läuft weiter. Über das Menü dieses Symbols können Sie sie stoppen, das Fenster anzeigen oder das Programm beenden.</translation>
+    </message>
+    <message>
+        <source>Stop Clicking</source>
+        <translation>Klicken beenden</translation>
+    </message>
+    <message>
+        <source>Start Clicking</source>
+        <translation>Klicken starten</translation>
+    </message>
+</context>
+<context>
+    <name>app::ClickerPage</name>
+    <message>
+        <source>Hours</source>
+        <translation>Stunden</translation>
+    </message>
+    <message>
+        <source> h</source>
+        <translation> h</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Milliseconds</source>
+        <translation>Millisekunden</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>Intervall</translation>
+    </message>
+    <message>
+        <source>Button</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Rechts</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>Mitte</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Vor</translation>
+    </message>
+    <message>
+        <source>Click</source>
+        <translation>Klick</translation>
+    </message>
+    <message>
+        <source>Single</source>
+        <translation>Einfach</translation>
+    </message>
+    <message>
+        <source>Double</source>
+        <translation>Doppelt</translation>
+    </message>
+    <message>
+        <source>Hold for</source>
+        <translation>Halten für</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Until stopped</source>
+        <translation>Bis zum Stopp</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <translation>Mal</translation>
+    </message>
+    <message>
+        <source>For</source>
+        <translation>Für</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Where the pointer is</source>
+        <translation>Wo der Zeiger ist</translation>
+    </message>
+    <message>
+        <source>A picked point</source>
+        <translation>Ein gewählter Punkt</translation>
+    </message>
+    <message>
+        <source>A random point in an area</source>
+        <translation>Ein Zufallspunkt im Bereich</translation>
+    </message>
+    <message>
+        <source>Pick</source>
+        <translation>Wählen</translation>
+    </message>
+    <message>
+        <source>Random interval</source>
+        <translation>Zufälliges Intervall</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Clicking</source>
+        <translation>Klicken</translation>
+    </message>
+    <message>
+        <source>No point picked yet.</source>
+        <translation>Noch kein Punkt gewählt.</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>No area picked yet.</source>
+        <translation>Noch kein Bereich gewählt.</translation>
+    </message>
+    <message>
+        <source>A playback is under way: stop it first.</source>
+        <translation>Eine Wiedergabe läuft: erst beenden.</translation>
+    </message>
+    <message>
+        <source>Pick a point first.</source>
+        <translation>Erst einen Punkt wählen.</translation>
+    </message>
+    <message>
+        <source>Pick an area first.</source>
+        <translation>Erst einen Bereich wählen.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Clicking: %1 clicks, %2 per second</source>
+        <translation>Klicken: %1 Klicks, %2 pro Sekunde</translation>
+    </message>
+    <message>
+        <source>Clicking stopped due to an error: %1</source>
+        <translation>Klicken wegen eines Fehlers beendet: %1</translation>
+    </message>
+    <message>
+        <source>Done: %1 clicks.</source>
+        <translation>Fertig: %1 Klicks.</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>Skript</translation>
+    </message>
+    <message>
+        <source>Clicker</source>
+        <translation>Klicker</translation>
     </message>
 </context>
 <context>
@@ -897,6 +1113,14 @@ Strg+P in diesem Fenster zeigt, wo jeder Schritt klicken wird.</translation>
     <message>
         <source>When ON, a recording also records the keys you type: text as Type steps, other keys and combinations as Key steps. Anything typed meanwhile lands in the script file, passwords included. The record and play hotkeys are never recorded.</source>
         <translation>Wenn EIN, nimmt eine Aufnahme auch die getippten Tasten auf: Text als Type-Schritte, andere Tasten und Kombinationen als Key-Schritte. Alles, was währenddessen getippt wird, landet in der Skriptdatei, auch Passwörter. Die Tastenkürzel für Aufnahme und Wiedergabe werden nie aufgenommen.</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>Tempo:</translation>
+    </message>
+    <message>
+        <source>How fast to play, from 0.1 to 10 (1 by default): 2 plays twice as fast, 0.5 half as fast. Delays, holds and drags follow it; the pause after each click, the countdown and random breaks do not.</source>
+        <translation>Wie schnell abgespielt wird, von 0,1 bis 10 (1 als Vorgabe): 2 spielt doppelt so schnell, 0,5 halb so schnell. Verzögerungen, Halten und Ziehen folgen ihr; die Pause nach jedem Klick, der Countdown und zufällige Pausen nicht.</translation>
     </message>
 </context>
 <context>

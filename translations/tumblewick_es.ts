@@ -254,6 +254,19 @@
         <source>Stop</source>
         <translation>Detener</translation>
     </message>
+    <message>
+        <source>Speed must be a number from 0.1 to 10.</source>
+        <translation>La velocidad debe ser un número de 0,1 a 10.</translation>
+    </message>
+    <message>
+        <source>%1 at %2×</source>
+        <extracomment>The run status of a playback at another speed than 1: &quot;Playing run 1 of 3 at 2×&quot;.</extracomment>
+        <translation>%1 a %2×</translation>
+    </message>
+    <message>
+        <source>Invalid speed</source>
+        <translation>Velocidad no válida</translation>
+    </message>
 </context>
 <context>
     <name>PreviewPlan</name>
@@ -519,6 +532,26 @@ Se usan los valores por defecto; el archivo se queda como está hasta que cambie
         <source>Could not save %1: cannot make the folder %2</source>
         <translation>No se pudo guardar %1: no se puede crear la carpeta %2</translation>
     </message>
+    <message>
+        <source>it is not a number from 0.1 to 10</source>
+        <translation>no es un número de 0,1 a 10</translation>
+    </message>
+    <message>
+        <source>it is not a whole number from %1 to %2</source>
+        <translation>no es un número entero de %1 a %2</translation>
+    </message>
+    <message>
+        <source>it is none of %1</source>
+        <translation>no es ninguno de %1</translation>
+    </message>
+    <message>
+        <source>it is not a point X,Y</source>
+        <translation>no es un punto X,Y</translation>
+    </message>
+    <message>
+        <source>it is not an area X0,Y0,X1,Y1</source>
+        <translation>no es un área X0,Y0,X1,Y1</translation>
+    </message>
 </context>
 <context>
     <name>StepEditing</name>
@@ -671,6 +704,189 @@ de (%1, %2) a (%3, %4)
     <message>
         <source>The playback goes on. Stop it, show the window or quit from this icon&apos;s menu.</source>
         <translation>La reproducción continúa. Deténgala, muestre la ventana o salga desde el menú de este icono.</translation>
+    </message>
+    <message>
+        <source>Stop Clicking</source>
+        <translation>Detener los clics</translation>
+    </message>
+    <message>
+        <source>Start Clicking</source>
+        <translation>Iniciar los clics</translation>
+    </message>
+</context>
+<context>
+    <name>app::ClickerPage</name>
+    <message>
+        <source>Hours</source>
+        <translation>Horas</translation>
+    </message>
+    <message>
+        <source> h</source>
+        <translation> h</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minutos</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Segundos</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Milliseconds</source>
+        <translation>Milisegundos</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>Intervalo</translation>
+    </message>
+    <message>
+        <source>Button</source>
+        <translation>Botón</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Izquierdo</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Derecho</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>Central</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Adelante</translation>
+    </message>
+    <message>
+        <source>Click</source>
+        <translation>Clic</translation>
+    </message>
+    <message>
+        <source>Single</source>
+        <translation>Simple</translation>
+    </message>
+    <message>
+        <source>Double</source>
+        <translation>Doble</translation>
+    </message>
+    <message>
+        <source>Hold for</source>
+        <translation>Mantener</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Repetir</translation>
+    </message>
+    <message>
+        <source>Until stopped</source>
+        <translation>Hasta detener</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <translation>Veces</translation>
+    </message>
+    <message>
+        <source>For</source>
+        <translation>Durante</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Posición</translation>
+    </message>
+    <message>
+        <source>Where the pointer is</source>
+        <translation>Donde está el puntero</translation>
+    </message>
+    <message>
+        <source>A picked point</source>
+        <translation>Un punto elegido</translation>
+    </message>
+    <message>
+        <source>A random point in an area</source>
+        <translation>Un punto al azar en un área</translation>
+    </message>
+    <message>
+        <source>Pick</source>
+        <translation>Elegir</translation>
+    </message>
+    <message>
+        <source>Random interval</source>
+        <translation>Intervalo aleatorio</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Iniciar</translation>
+    </message>
+    <message>
+        <source>Clicking</source>
+        <translation>Clics</translation>
+    </message>
+    <message>
+        <source>No point picked yet.</source>
+        <translation>Ningún punto elegido aún.</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 a %2</translation>
+    </message>
+    <message>
+        <source>No area picked yet.</source>
+        <translation>Ningún área elegida aún.</translation>
+    </message>
+    <message>
+        <source>A playback is under way: stop it first.</source>
+        <translation>Hay una reproducción en curso: deténgala primero.</translation>
+    </message>
+    <message>
+        <source>Pick a point first.</source>
+        <translation>Elija primero un punto.</translation>
+    </message>
+    <message>
+        <source>Pick an area first.</source>
+        <translation>Elija primero un área.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Detener</translation>
+    </message>
+    <message>
+        <source>Clicking: %1 clicks, %2 per second</source>
+        <translation>Clics: %1 clics, %2 por segundo</translation>
+    </message>
+    <message>
+        <source>Clicking stopped due to an error: %1</source>
+        <translation>Clics detenidos por un error: %1</translation>
+    </message>
+    <message>
+        <source>Done: %1 clicks.</source>
+        <translation>Hecho: %1 clics.</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>Guion</translation>
+    </message>
+    <message>
+        <source>Clicker</source>
+        <translation>Clicker</translation>
     </message>
 </context>
 <context>
@@ -897,6 +1113,14 @@ Ctrl+P en esta ventana muestra dónde hará clic cada paso.</translation>
     <message>
         <source>When ON, a recording also records the keys you type: text as Type steps, other keys and combinations as Key steps. Anything typed meanwhile lands in the script file, passwords included. The record and play hotkeys are never recorded.</source>
         <translation>Si está ACTIVADO, una grabación también graba las teclas que escribe: el texto como pasos Type, las demás teclas y combinaciones como pasos Key. Todo lo que se escriba mientras tanto acaba en el archivo de script, contraseñas incluidas. Los atajos de grabar y reproducir nunca se graban.</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>Velocidad:</translation>
+    </message>
+    <message>
+        <source>How fast to play, from 0.1 to 10 (1 by default): 2 plays twice as fast, 0.5 half as fast. Delays, holds and drags follow it; the pause after each click, the countdown and random breaks do not.</source>
+        <translation>La velocidad de reproducción, de 0,1 a 10 (1 por defecto): 2 reproduce el doble de rápido, 0,5 a la mitad. Los retardos, las pulsaciones mantenidas y los arrastres la siguen; la pausa tras cada clic, la cuenta atrás y las pausas aleatorias no.</translation>
     </message>
 </context>
 <context>

@@ -254,6 +254,19 @@
         <source>Stop</source>
         <translation>Arrêter</translation>
     </message>
+    <message>
+        <source>Speed must be a number from 0.1 to 10.</source>
+        <translation>La vitesse doit être un nombre de 0,1 à 10.</translation>
+    </message>
+    <message>
+        <source>%1 at %2×</source>
+        <extracomment>The run status of a playback at another speed than 1: &quot;Playing run 1 of 3 at 2×&quot;.</extracomment>
+        <translation>%1 à %2×</translation>
+    </message>
+    <message>
+        <source>Invalid speed</source>
+        <translation>Vitesse non valide</translation>
+    </message>
 </context>
 <context>
     <name>PreviewPlan</name>
@@ -519,6 +532,26 @@ Les valeurs par défaut sont utilisées ; le fichier reste tel quel jusqu&apos;�
         <source>Could not save %1: cannot make the folder %2</source>
         <translation>Impossible d&apos;enregistrer %1 : impossible de créer le dossier %2</translation>
     </message>
+    <message>
+        <source>it is not a number from 0.1 to 10</source>
+        <translation>ce n&apos;est pas un nombre de 0,1 à 10</translation>
+    </message>
+    <message>
+        <source>it is not a whole number from %1 to %2</source>
+        <translation>ce n&apos;est pas un nombre entier de %1 à %2</translation>
+    </message>
+    <message>
+        <source>it is none of %1</source>
+        <translation>ce n&apos;est aucun de %1</translation>
+    </message>
+    <message>
+        <source>it is not a point X,Y</source>
+        <translation>ce n&apos;est pas un point X,Y</translation>
+    </message>
+    <message>
+        <source>it is not an area X0,Y0,X1,Y1</source>
+        <translation>ce n&apos;est pas une zone X0,Y0,X1,Y1</translation>
+    </message>
 </context>
 <context>
     <name>StepEditing</name>
@@ -671,6 +704,189 @@ de (%1, %2) à (%3, %4)
     <message>
         <source>The playback goes on. Stop it, show the window or quit from this icon&apos;s menu.</source>
         <translation>La lecture continue. Arrêtez-la, affichez la fenêtre ou quittez depuis le menu de cette icône.</translation>
+    </message>
+    <message>
+        <source>Stop Clicking</source>
+        <translation>Arrêter les clics</translation>
+    </message>
+    <message>
+        <source>Start Clicking</source>
+        <translation>Démarrer les clics</translation>
+    </message>
+</context>
+<context>
+    <name>app::ClickerPage</name>
+    <message>
+        <source>Hours</source>
+        <translation>Heures</translation>
+    </message>
+    <message>
+        <source> h</source>
+        <translation> h</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Secondes</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Milliseconds</source>
+        <translation>Millisecondes</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>Intervalle</translation>
+    </message>
+    <message>
+        <source>Button</source>
+        <translation>Bouton</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Gauche</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Droit</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>Milieu</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Précédent</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Suivant</translation>
+    </message>
+    <message>
+        <source>Click</source>
+        <translation>Clic</translation>
+    </message>
+    <message>
+        <source>Single</source>
+        <translation>Simple</translation>
+    </message>
+    <message>
+        <source>Double</source>
+        <translation>Double</translation>
+    </message>
+    <message>
+        <source>Hold for</source>
+        <translation>Maintenir</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Répéter</translation>
+    </message>
+    <message>
+        <source>Until stopped</source>
+        <translation>Jusqu&apos;à l&apos;arrêt</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <translation>Fois</translation>
+    </message>
+    <message>
+        <source>For</source>
+        <translation>Pendant</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Where the pointer is</source>
+        <translation>Là où est le pointeur</translation>
+    </message>
+    <message>
+        <source>A picked point</source>
+        <translation>Un point choisi</translation>
+    </message>
+    <message>
+        <source>A random point in an area</source>
+        <translation>Un point au hasard dans une zone</translation>
+    </message>
+    <message>
+        <source>Pick</source>
+        <translation>Choisir</translation>
+    </message>
+    <message>
+        <source>Random interval</source>
+        <translation>Intervalle aléatoire</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Démarrer</translation>
+    </message>
+    <message>
+        <source>Clicking</source>
+        <translation>Clics</translation>
+    </message>
+    <message>
+        <source>No point picked yet.</source>
+        <translation>Aucun point choisi.</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 à %2</translation>
+    </message>
+    <message>
+        <source>No area picked yet.</source>
+        <translation>Aucune zone choisie.</translation>
+    </message>
+    <message>
+        <source>A playback is under way: stop it first.</source>
+        <translation>Une lecture est en cours : arrêtez-la d&apos;abord.</translation>
+    </message>
+    <message>
+        <source>Pick a point first.</source>
+        <translation>Choisissez d&apos;abord un point.</translation>
+    </message>
+    <message>
+        <source>Pick an area first.</source>
+        <translation>Choisissez d&apos;abord une zone.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Clicking: %1 clicks, %2 per second</source>
+        <translation>Clics : %1 clics, %2 par seconde</translation>
+    </message>
+    <message>
+        <source>Clicking stopped due to an error: %1</source>
+        <translation>Clics arrêtés à cause d&apos;une erreur : %1</translation>
+    </message>
+    <message>
+        <source>Done: %1 clicks.</source>
+        <translation>Terminé : %1 clics.</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>Script</translation>
+    </message>
+    <message>
+        <source>Clicker</source>
+        <translation>Cliqueur</translation>
     </message>
 </context>
 <context>
@@ -897,6 +1113,14 @@ Ctrl+P dans cette fenêtre montre où chaque étape cliquera.</translation>
     <message>
         <source>When ON, a recording also records the keys you type: text as Type steps, other keys and combinations as Key steps. Anything typed meanwhile lands in the script file, passwords included. The record and play hotkeys are never recorded.</source>
         <translation>Si ACTIVÉ, une capture note aussi les touches tapées : le texte en étapes Type, les autres touches et combinaisons en étapes Key. Tout ce qui est tapé pendant ce temps finit dans le fichier de script, mots de passe compris. Les raccourcis de capture et de lecture ne sont jamais capturés.</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>Vitesse :</translation>
+    </message>
+    <message>
+        <source>How fast to play, from 0.1 to 10 (1 by default): 2 plays twice as fast, 0.5 half as fast. Delays, holds and drags follow it; the pause after each click, the countdown and random breaks do not.</source>
+        <translation>La vitesse de lecture, de 0,1 à 10 (1 par défaut) : 2 joue deux fois plus vite, 0,5 deux fois moins vite. Les délais, les maintiens et les glissers la suivent ; la pause après chaque clic, le compte à rebours et les pauses aléatoires non.</translation>
     </message>
 </context>
 <context>

@@ -69,6 +69,7 @@ struct PlayOptions {
   bool stop_on_mouse_move = false;
   std::optional<platform::KeyCombination> stop_key;  // --stop-key; else the saved hotkey
   std::optional<double> pause;                       // --pause; else the settings file's
+  std::optional<double> speed;                       // --speed; else the settings file's
 };
 
 // The settings file, read once for the run; what it held that cannot be used
@@ -132,6 +133,7 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
   playback::set_stop_on_mouse_move(options.stop_on_mouse_move ||
                                    settings->values().stop_on_mouse_move);
   playback::set_pause(options.pause.value_or(settings->values().pause.seconds));
+  playback::set_speed(options.speed.value_or(settings->values().speed.factor));
   keep_grant_in(input, *settings);
   // Where the pointer cannot be read the option cannot work: say so rather
   // than leave the user relying on it.
@@ -374,6 +376,15 @@ std::optional<double> given_pause(const Invocation& given, std::string& error) {
   return pause;
 }
 
+// A number from 0.1 to 10, or the usage error.
+std::optional<double> given_speed(const Invocation& given, std::string& error) {
+  if (!given.is_set("speed")) return std::nullopt;
+  const std::string text = given.value("speed");
+  const auto speed = playback::parse_speed(text);
+  if (!speed) error = "--speed must be a number from 0.1 to 10, not '" + text + "'";
+  return speed;
+}
+
 // A whole number of at least `least`, or the usage error naming the option.
 std::optional<std::int64_t> given_whole(const Invocation& given, const char* option,
                                         std::int64_t least, std::string& error) {
@@ -464,6 +475,8 @@ int run_play(const Invocation& given, platform::InputBackend& input) {
   if (!error.empty()) return usage_error(error);
   options.pause = given_pause(given, error);
   if (!error.empty()) return usage_error(error);
+  options.speed = given_speed(given, error);
+  if (!error.empty()) return usage_error(error);
   return play(options, input);
 }
 
@@ -489,6 +502,11 @@ const std::vector<Command>& commands() {
          "Waits SECONDS (0 to 1) after each click and key, for this run (default 0.1, or "
          "pause= in group [playback] of the settings file).",
          "SECONDS"},
+        {"speed",
+         "Plays X times as fast, 0.1 to 10 (default 1, or speed= in group [playback] of the "
+         "settings file): delays, holds and drags are divided by X; the pause after each click, "
+         "the countdown and random breaks are not.",
+         "X"},
         stop_key_option()},
        run_play},
       {"click",

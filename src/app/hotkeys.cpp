@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/clicker_page.h"
 #include "capture/recording.h"
 #include "platform/services.h"
 #include "playback/playback.h"
@@ -13,7 +14,11 @@ namespace app {
 
 void hotkey_toggle_recording() { capture::record_button_clicked(false); }
 
-void hotkey_toggle_playback() { playback::play_button_clicked(); }
+void hotkey_toggle_playback() {
+  // On the Clicker page the hotkey starts and stops the clicker.
+  if (clicker_page_takes_hotkey()) return;
+  playback::play_button_clicked();
+}
 
 std::function<void()> when_ui_ready(std::function<void()> action) {
   return [action = std::move(action)] {

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QUrl>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/clicker_page.h"
 #include "app/hotkey_label.h"
 #include "app/palette.h"
 #include "app/preview_overlay.h"
@@ -257,7 +259,7 @@ QLineEdit* make_entry(QWidget* parent, const char* name, const QString& text,
   return entry;
 }
 
-// Repeat and, beside it, the pause after each click.
+// Repeat and, beside it, the pause after each click and the speed.
 void add_repeat_row(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) {
   w.repeat_frame = make_frame(window, "repeat_frame");
   auto* row = row_layout(w.repeat_frame);
@@ -286,6 +288,18 @@ void add_repeat_row(QWidget* window, QVBoxLayout* column, MainWindowWidgets& w) 
           "Seconds to wait after each click and key press, from 0 to 1 (0.1 by default). Some "
           "applications miss a click that follows a move too quickly: raise it for those, or set 0 "
           "for the fastest clicking.")));
+
+  w.speed_label = make_label(w.repeat_frame, "speed_label", MainWindow::tr("Speed:"), TEXT_COLOR);
+  w.speed_entry = make_entry(w.repeat_frame, "speed_entry", "1", MainWindow::tr("Speed:"));
+  w.speed_help = make_help_mark(w.repeat_frame, "speed_help");
+  place_side(row, w.speed_label, 20, 0);
+  row->addWidget(w.speed_entry);
+  place_side(row, w.speed_help, 4, 0);
+  w.tooltips.push_back(std::make_unique<ToolTip>(
+      w.speed_help, MainWindow::tr("How fast to play, from 0.1 to 10 (1 by default): 2 plays "
+                                   "twice as fast, 0.5 half as fast. Delays, holds and drags "
+                                   "follow it; the pause after each click, the countdown and "
+                                   "random breaks do not.")));
   place(column, w.repeat_frame, 5, 5);
 }
 
@@ -442,7 +456,8 @@ MainWindow::MainWindow() {
   scroller->setWidgetResizable(true);
   scroller->setFocusPolicy(Qt::NoFocus);
   scroller->viewport()->setAutoFillBackground(false);
-  column_layout(this)->addWidget(scroller);
+  // The Script page, and the Clicker page beside it.
+  column_layout(this)->addWidget(make_window_pages(*this, scroller));
   auto* content = new QWidget;
   content->setObjectName("window_content");
   auto* column = column_layout(content);
@@ -543,6 +558,17 @@ void MainWindow::keep_pause_in(SettingsStore& settings) {
     const auto seconds = playback::parse_pause(entry->text().toStdString());
     if (!seconds || PauseSetting{*seconds} == settings.values().pause) return;
     if (auto failure = settings.set(&Settings::pause, PauseSetting{*seconds}); !failure.empty())
+      platform::window().show_notice(failure);
+  });
+}
+
+void MainWindow::keep_speed_in(SettingsStore& settings) {
+  QLineEdit* entry = widgets_.speed_entry;
+  entry->setText(QString::fromStdString(playback::speed_text(settings.values().speed.factor)));
+  connect(entry, &QLineEdit::editingFinished, this, [entry, &settings] {
+    const auto factor = playback::parse_speed(entry->text().toStdString());
+    if (!factor || SpeedSetting{*factor} == settings.values().speed) return;
+    if (auto failure = settings.set(&Settings::speed, SpeedSetting{*factor}); !failure.empty())
       platform::window().show_notice(failure);
   });
 }

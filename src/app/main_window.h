@@ -64,6 +64,9 @@ struct MainWindowWidgets {
   QLabel* pause_label = nullptr;
   QLineEdit* pause_entry = nullptr;
   QLabel* pause_help = nullptr;
+  QLabel* speed_label = nullptr;
+  QLineEdit* speed_entry = nullptr;
+  QLabel* speed_help = nullptr;
   QFrame* toggles_container = nullptr;
   QFrame* deviation_frame = nullptr;
   SwitchButton* deviation_checkbox = nullptr;
@@ -112,6 +115,8 @@ public:
   // The pause field starts at the saved pause and saves each valid value
   // typed into it; a failed write is told as a notice.
   void keep_pause_in(SettingsStore& settings);
+  // The speed field likewise.
+  void keep_speed_in(SettingsStore& settings);
   // "Record Keys" starts as saved and saves each change; a failed write is
   // told as a notice.
   void keep_record_keys_in(SettingsStore& settings);
@@ -142,6 +147,9 @@ private:
 // from then on the pointer over the program's windows (for the tests on
 // Wayland).
 void report_first_paint_if_asked(QWidget& widget);
+// With TUMBLEWICK_REPORT_WINDOW set, the places of the buttons and entries
+// of a page the next time it is painted, as for the window.
+void report_places_if_asked(QWidget& page);
 // With TUMBLEWICK_REPORT_WINDOW set, prints "status TEXT" for each status.
 void report_status_if_asked(const QString& text);
 // With TUMBLEWICK_REPORT_WINDOW set, prints "warning TITLE: MESSAGE" (the

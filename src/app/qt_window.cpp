@@ -144,6 +144,10 @@ std::string QtWindow::pause_entry_text() {
   return ui_.read([this] { return window_.widgets_.pause_entry->text().toStdString(); });
 }
 
+std::string QtWindow::speed_entry_text() {
+  return ui_.read([this] { return window_.widgets_.speed_entry->text().toStdString(); });
+}
+
 void QtWindow::remove_all_rows() {
   ui_.call([this] { window_.widgets_.step_list->remove_all_rows(); });
 }

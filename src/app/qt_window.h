@@ -35,6 +35,7 @@ public:
   bool record_keys_var() override;
   std::string repeat_entry_text() override;
   std::string pause_entry_text() override;
+  std::string speed_entry_text() override;
   void remove_all_rows() override;
   void append_rows(const std::vector<std::string>& rows) override;
   int row_count() override;

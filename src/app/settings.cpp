@@ -60,6 +60,99 @@ std::string read_setting(const std::string& text, PauseSetting& value) {
   return {};
 }
 
+std::string setting_text(SpeedSetting value) { return playback::speed_text(value.factor); }
+
+std::string read_setting(const std::string& text, SpeedSetting& value) {
+  const auto factor = playback::parse_speed(QString::fromStdString(text).trimmed().toStdString());
+  if (!factor) return steps::translated("Settings", "it is not a number from 0.1 to 10");
+  value.factor = *factor;
+  return {};
+}
+
+std::string whole_setting_text(std::int64_t value) { return steps::whole_number_text(value); }
+
+std::string read_whole_setting(const std::string& text, std::int64_t least, std::int64_t most,
+                               std::int64_t& value) {
+  const auto number = steps::parse_whole_number(text);
+  if (!number || !number->fits || number->value < least || number->value > most)
+    return steps::filled(steps::translated("Settings", "it is not a whole number from %1 to %2"),
+                         {steps::whole_number_text(least), steps::whole_number_text(most)});
+  value = number->value;
+  return {};
+}
+
+std::string read_word_setting(const std::string& text, const char* const* words, std::size_t count,
+                              std::size_t& index) {
+  const std::string word = QString::fromStdString(text).trimmed().toLower().toStdString();
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (word == words[i]) {
+      index = i;
+      return {};
+    }
+    list += (i ? ", " : "") + std::string(words[i]);
+  }
+  return steps::filled(steps::translated("Settings", "it is none of %1"), {list});
+}
+
+namespace {
+
+// Whole numbers in screen range, split at the commas; nothing unless there
+// are exactly `count` of them.
+std::optional<std::vector<int>> screen_numbers(const std::string& text, std::size_t count) {
+  std::vector<int> numbers;
+  std::string_view rest = text;
+  while (true) {
+    const auto comma = rest.find(',');
+    const auto number = steps::parse_whole_number(rest.substr(0, comma));
+    if (!number || !number->fits || number->value < -1'000'000 || number->value > 1'000'000)
+      return std::nullopt;
+    numbers.push_back(static_cast<int>(number->value));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (numbers.size() != count) return std::nullopt;
+  return numbers;
+}
+
+}  // namespace
+
+std::string setting_text(const PointSetting& value) {
+  if (!value.point) return {};
+  return steps::whole_number_text(value.point->x) + "," + steps::whole_number_text(value.point->y);
+}
+
+std::string read_setting(const std::string& text, PointSetting& value) {
+  if (QString::fromStdString(text).trimmed().isEmpty()) {
+    value.point.reset();
+    return {};
+  }
+  const auto numbers = screen_numbers(text, 2);
+  if (!numbers) return steps::translated("Settings", "it is not a point X,Y");
+  value.point = platform::ScreenPoint{(*numbers)[0], (*numbers)[1]};
+  return {};
+}
+
+std::string setting_text(const AreaSetting& value) {
+  if (!value.area) return {};
+  const platform::ScreenRect& a = *value.area;
+  return steps::whole_number_text(a.x) + "," + steps::whole_number_text(a.y) + "," +
+         steps::whole_number_text(std::int64_t{a.x} + a.width - 1) + "," +
+         steps::whole_number_text(std::int64_t{a.y} + a.height - 1);
+}
+
+std::string read_setting(const std::string& text, AreaSetting& value) {
+  if (QString::fromStdString(text).trimmed().isEmpty()) {
+    value.area.reset();
+    return {};
+  }
+  const auto n = screen_numbers(text, 4);
+  if (!n || (*n)[2] < (*n)[0] || (*n)[3] < (*n)[1])
+    return steps::translated("Settings", "it is not an area X0,Y0,X1,Y1");
+  value.area = platform::ScreenRect{(*n)[0], (*n)[1], (*n)[2] - (*n)[0] + 1, (*n)[3] - (*n)[1] + 1};
+  return {};
+}
+
 std::string setting_text(const RecentScripts& value) {
   std::string text;
   for (const std::string& path : value.paths) {

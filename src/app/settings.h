@@ -11,11 +11,14 @@
 // know, their order). Nothing is written until a setting changes, and what
 // could not be read (a folder, a pipe, a device) is never replaced.
 
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/input.h"
 #include "platform/key_combination.h"
 #include "playback/click_performer.h"
 
@@ -25,6 +28,54 @@ namespace app {
 struct PauseSetting {
   double seconds = playback::DEFAULT_PAUSE;
   friend bool operator==(PauseSetting, PauseSetting) = default;
+};
+
+// The playback speed, from 0.1 to 10.
+struct SpeedSetting {
+  double factor = playback::DEFAULT_SPEED;
+  friend bool operator==(SpeedSetting, SpeedSetting) = default;
+};
+
+// A whole number of the Clicker page, from Least to Most.
+template <std::int64_t Least, std::int64_t Most>
+struct WholeSetting {
+  std::int64_t value = Least;
+  static constexpr std::int64_t least = Least;
+  static constexpr std::int64_t most = Most;
+  friend bool operator==(WholeSetting, WholeSetting) = default;
+};
+// Milliseconds from 1 to a day: the interval, the hold, the random part.
+using MillisecondsSetting = WholeSetting<1, 86'400'000>;
+// A number of clicks, and a duration in seconds (up to a day).
+using TimesSetting = WholeSetting<1, 1'000'000'000>;
+using SecondsSetting = WholeSetting<1, 86'400>;
+
+// One of a few words, kept as its place in the list.
+template <const char* const* Words, std::size_t Count>
+struct WordSetting {
+  std::size_t index = 0;
+  static constexpr const char* const* words = Words;
+  static constexpr std::size_t count = Count;
+  friend bool operator==(WordSetting, WordSetting) = default;
+};
+inline constexpr const char* CLICKER_BUTTONS[] = {"left", "right", "middle", "back", "forward"};
+inline constexpr const char* CLICKER_CLICKS[] = {"single", "double", "hold"};
+inline constexpr const char* CLICKER_REPEATS[] = {"until_stopped", "times", "duration"};
+inline constexpr const char* CLICKER_POSITIONS[] = {"pointer", "point", "area"};
+using ClickerButtonSetting = WordSetting<CLICKER_BUTTONS, 5>;
+using ClickerClickSetting = WordSetting<CLICKER_CLICKS, 3>;
+using ClickerRepeatSetting = WordSetting<CLICKER_REPEATS, 3>;
+using ClickerPositionSetting = WordSetting<CLICKER_POSITIONS, 3>;
+
+// A picked point ("X,Y") or area ("X0,Y0,X1,Y1", both corners included);
+// nothing until one was picked.
+struct PointSetting {
+  std::optional<platform::ScreenPoint> point;
+  friend bool operator==(const PointSetting&, const PointSetting&) = default;
+};
+struct AreaSetting {
+  std::optional<platform::ScreenRect> area;
+  friend bool operator==(const AreaSetting&, const AreaSetting&) = default;
 };
 
 // The scripts last loaded or saved, newest first, by canonical path. The file
@@ -51,6 +102,21 @@ struct Settings {
   bool keep_playing_in_tray = false;
   // A recording also records the keys typed meanwhile ("Record Keys").
   bool record_keys = false;
+  SpeedSetting speed;
+
+  // The Clicker page, as the user left it.
+  MillisecondsSetting clicker_interval_ms{100};
+  ClickerButtonSetting clicker_button;
+  ClickerClickSetting clicker_click;
+  MillisecondsSetting clicker_hold_ms{100};
+  ClickerRepeatSetting clicker_repeat;
+  TimesSetting clicker_times{10};
+  SecondsSetting clicker_duration_s{10};
+  ClickerPositionSetting clicker_position;
+  PointSetting clicker_point;
+  AreaSetting clicker_area;
+  bool clicker_random = false;
+  MillisecondsSetting clicker_random_ms{20};
 };
 
 // Every setting: its group and key in the file, and its member. A new setting
@@ -62,6 +128,19 @@ void for_each_setting(Fields& settings, Visit&& visit) {
   visit("hotkeys", "play", settings.play_hotkey);
   visit("playback", "stop_on_mouse_move", settings.stop_on_mouse_move);
   visit("playback", "pause", settings.pause);
+  visit("playback", "speed", settings.speed);
+  visit("clicker", "interval_ms", settings.clicker_interval_ms);
+  visit("clicker", "button", settings.clicker_button);
+  visit("clicker", "click", settings.clicker_click);
+  visit("clicker", "hold_ms", settings.clicker_hold_ms);
+  visit("clicker", "repeat", settings.clicker_repeat);
+  visit("clicker", "times", settings.clicker_times);
+  visit("clicker", "duration_s", settings.clicker_duration_s);
+  visit("clicker", "position", settings.clicker_position);
+  visit("clicker", "point", settings.clicker_point);
+  visit("clicker", "area", settings.clicker_area);
+  visit("clicker", "random", settings.clicker_random);
+  visit("clicker", "random_ms", settings.clicker_random_ms);
   visit("portal", "remote_desktop_token", settings.remote_desktop_token);
   visit("recent", "scripts", settings.recent_scripts);
   visit("recording", "keys", settings.record_keys);
@@ -75,11 +154,41 @@ std::string setting_text(bool value);
 std::string setting_text(const std::string& value);
 std::string setting_text(PauseSetting value);
 std::string setting_text(const RecentScripts& value);
+std::string setting_text(SpeedSetting value);
+std::string setting_text(const PointSetting& value);
+std::string setting_text(const AreaSetting& value);
 std::string read_setting(const std::string& text, platform::KeyCombination& value);
 std::string read_setting(const std::string& text, bool& value);
 std::string read_setting(const std::string& text, std::string& value);
 std::string read_setting(const std::string& text, PauseSetting& value);
 std::string read_setting(const std::string& text, RecentScripts& value);
+std::string read_setting(const std::string& text, SpeedSetting& value);
+std::string read_setting(const std::string& text, PointSetting& value);
+std::string read_setting(const std::string& text, AreaSetting& value);
+
+// The shared halves of the templates' readers.
+std::string whole_setting_text(std::int64_t value);
+std::string read_whole_setting(const std::string& text, std::int64_t least, std::int64_t most,
+                               std::int64_t& value);
+std::string read_word_setting(const std::string& text, const char* const* words, std::size_t count,
+                              std::size_t& index);
+
+template <std::int64_t L, std::int64_t M>
+std::string setting_text(WholeSetting<L, M> value) {
+  return whole_setting_text(value.value);
+}
+template <std::int64_t L, std::int64_t M>
+std::string read_setting(const std::string& text, WholeSetting<L, M>& value) {
+  return read_whole_setting(text, L, M, value.value);
+}
+template <const char* const* W, std::size_t N>
+std::string setting_text(WordSetting<W, N> value) {
+  return W[value.index];
+}
+template <const char* const* W, std::size_t N>
+std::string read_setting(const std::string& text, WordSetting<W, N>& value) {
+  return read_word_setting(text, W, N, value.index);
+}
 
 std::string default_settings_path();
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <exception>
 
+#include "app/clicker_page.h"
 #include "app/hotkey_label.h"
 #include "app/hotkeys.h"
 #include "app/instances.h"
@@ -68,10 +70,12 @@ bool window_report_asked() { return qEnvironmentVariableIsSet("TUMBLEWICK_REPORT
 
 class FirstPaintReport final : public QObject {
 public:
+  // `places_only`: a page of the window, whose paint is no start-up.
+  explicit FirstPaintReport(bool places_only = false) : places_only_(places_only) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Paint) return false;
     watched->removeEventFilter(this);
-    if (shown_report_asked()) {
+    if (shown_report_asked() && !places_only_) {
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
       std::printf("shown %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
@@ -80,9 +84,10 @@ public:
     if (window && window_report_asked()) {
       for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (widget->objectName().isEmpty() || !widget->isVisible() ||
-            (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QLineEdit*>(widget)))
+            (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
+             !qobject_cast<QComboBox*>(widget)))
           continue;
-        const QPoint at = widget->mapTo(window, QPoint(0, 0));
+        const QPoint at = widget->mapTo(window->window(), QPoint(0, 0));
         std::printf("place %s %d %d %d %d\n", widget->objectName().toUtf8().constData(), at.x(),
                     at.y(), widget->width(), widget->height());
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
@@ -91,8 +96,12 @@ public:
       }
     }
     std::fflush(stdout);
+    deleteLater();
     return false;
   }
+
+private:
+  bool places_only_;
 };
 
 // With the pointer at a known point of the desktop, its place in a window
@@ -156,6 +165,13 @@ void report_first_paint_if_asked(QWidget& widget) {
     pointer_report->setParent(qApp);
     qApp->installEventFilter(pointer_report);
   }
+}
+
+void report_places_if_asked(QWidget& page) {
+  if (!window_report_asked()) return;
+  auto* report = new FirstPaintReport(true);
+  report->setParent(&page);
+  page.installEventFilter(report);
 }
 
 void report_status_if_asked(const QString& text) {
@@ -241,7 +257,9 @@ int run_main_window(QApplication& application, platform::QtUi& ui,
   services.window = window_ops;
   new HotkeyChooser(*window, *settings);  // lives as long as the window
   window->keep_pause_in(*settings);
+  window->keep_speed_in(*settings);
   window->keep_record_keys_in(*settings);
+  if (auto* clicker = window->findChild<ClickerPage*>()) clicker->keep_in(*settings);
   new RecentScriptsMenu(*window, *settings);  // lives as long as the window
 
   // Closing the window ends the process at once, unless the user chose that

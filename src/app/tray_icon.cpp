@@ -1,4 +1,5 @@
 #include "app/tray_icon.h"
+#include "app/clicker_page.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -126,6 +127,11 @@ TrayIcon::TrayIcon(MainWindow& window, QtWindow& window_ops, SettingsStore& sett
   play_action_ = menu_->addAction(QString());
   play_action_->setObjectName("tray_play");
   connect(play_action_, &QAction::triggered, this, [] { playback::play_button_clicked(); });
+  clicker_action_ = menu_->addAction(QString());
+  clicker_action_->setObjectName("tray_clicker");
+  connect(clicker_action_, &QAction::triggered, this, [this] {
+    if (auto* page = window_.findChild<ClickerPage*>()) page->start_button_clicked();
+  });
   menu_->addSeparator();
   keep_action_ = menu_->addAction(
       QCoreApplication::translate("TrayIcon", "Keep Playing Here When the Window Closes"));
@@ -146,7 +152,10 @@ TrayIcon::TrayIcon(MainWindow& window, QtWindow& window_ops, SettingsStore& sett
   connect(quit_action, &QAction::triggered, this, [this] { quit_(); });
   // Where the icon was when the press that opened the menu came: a panel
   // may move its icons while the menu is open.
-  connect(menu_, &QMenu::aboutToShow, this, [this] { icon_place_ = icon_->geometry(); });
+  connect(menu_, &QMenu::aboutToShow, this, [this] {
+    icon_place_ = icon_->geometry();
+    show_clicker_action();
+  });
   icon_->setContextMenu(menu_);
   connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
     if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick) show_window();
@@ -154,6 +163,7 @@ TrayIcon::TrayIcon(MainWindow& window, QtWindow& window_ops, SettingsStore& sett
 
   window_ops_.on_activity_changed = [this] { show_activity(); };
   show_activity();
+  show_clicker_action();
   icon_->show();
 }
 
@@ -187,6 +197,13 @@ void TrayIcon::show_activity() {
     record_action_->setText(record->text());
   if (auto* play = window_.findChild<QPushButton*>("play_button"))
     play_action_->setText(play->text());
+}
+
+void TrayIcon::show_clicker_action() {
+  const auto* page = window_.findChild<ClickerPage*>();
+  clicker_action_->setText(page && page->clicking()
+                               ? QCoreApplication::translate("TrayIcon", "Stop Clicking")
+                               : QCoreApplication::translate("TrayIcon", "Start Clicking"));
 }
 
 void TrayIcon::record_clicked() {

@@ -1,6 +1,6 @@
 #pragma once
 // The tray icon, where the desktop has a tray: what is under way (idle,
-// recording, playing), Record, Play, Show and Quit, and whether closing the
+// recording, playing), Record, Play, Start Clicking, Show and Quit, and whether closing the
 // window leaves a playback running there.
 
 #include <QIcon>
@@ -46,6 +46,8 @@ public:
 private:
   void show_activity();
   void record_clicked();
+  // Start Clicking or Stop Clicking, as the Clicker page is.
+  void show_clicker_action();
   void show_window();
 
   MainWindow& window_;
@@ -57,6 +59,7 @@ private:
   QMenu* menu_ = nullptr;
   QAction* record_action_ = nullptr;
   QAction* play_action_ = nullptr;
+  QAction* clicker_action_ = nullptr;
   QAction* keep_action_ = nullptr;
   QRect icon_place_;
   bool told_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -151,7 +152,12 @@ void add_click_at_pointer_clicked() {
 
 namespace {
 
-void pick_worker(std::shared_ptr<PickCancel> cancel) {
+// What a pick is for: a step of the list (the window's pick buttons), or a
+// point or area handed to someone else (the Clicker page).
+using PointUse = std::function<void(Point)>;
+using AreaUse = std::function<void(Point, Point)>;
+
+void pick_worker(std::shared_ptr<PickCancel> cancel, PointUse use, bool for_step) {
   CountedOut counted;
   auto captured = std::make_shared<std::optional<Point>>();
   listen_until_done({[captured, cancel](int x, int y, MouseButton button, bool pressed, double) {
@@ -173,16 +179,37 @@ void pick_worker(std::shared_ptr<PickCancel> cancel) {
   if (cancel->cancelled()) {
     window.set_status(steps::translated("Picking", cancelled_text));
   } else if (*captured) {
-    const Point point = **captured;
-    add_step(picked_step(point.x, point.y));
-    window.set_status(
-        steps::filled(steps::translated("Picking", "Added click at (%1, %2)."),
-                      {steps::whole_number_text(point.x), steps::whole_number_text(point.y)}));
+    use(**captured);
   }
-  window.set_pick_button_enabled(true);
+  if (for_step) window.set_pick_button_enabled(true);
 }
 
-void worker(std::shared_ptr<DragState> drag_state, std::shared_ptr<PickCancel> cancel) {
+void add_picked_point(Point point) {
+  add_step(picked_step(point.x, point.y));
+  platform::window().set_status(
+      steps::filled(steps::translated("Picking", "Added click at (%1, %2)."),
+                    {steps::whole_number_text(point.x), steps::whole_number_text(point.y)}));
+}
+
+// Corners in order, both included.
+void add_picked_area(Point a, Point b) {
+  const std::int64_t x0 = a.x;
+  const std::int64_t y0 = a.y;
+  const std::int64_t x1 = b.x;
+  const std::int64_t y1 = b.y;
+  auto step = picked_step(half_rounded_down(x0 + x1), half_rounded_down(y0 + y1));
+  steps::Object area;
+  area.set("x0", x0);
+  area.set("y0", y0);
+  area.set("x1", x1);
+  area.set("y1", y1);
+  step->set("area", std::move(area));
+  add_step(std::move(step));
+  platform::window().set_status(steps::translated("Picking", "Added random-area click."));
+}
+
+void worker(std::shared_ptr<DragState> drag_state, std::shared_ptr<PickCancel> cancel, AreaUse use,
+            bool for_step) {
   CountedOut counted;
   listen_until_done({[drag_state, cancel](int x, int y, MouseButton button, bool pressed, double) {
                        if (pressed && button == platform::right_button) {
@@ -224,49 +251,62 @@ void worker(std::shared_ptr<DragState> drag_state, std::shared_ptr<PickCancel> c
   } else if (dragged) {
     const Point a = *drag_state->start;
     const Point b = *drag_state->end;
-    const std::int64_t x0 = std::min(a.x, b.x);
-    const std::int64_t y0 = std::min(a.y, b.y);
-    const std::int64_t x1 = std::max(a.x, b.x);
-    const std::int64_t y1 = std::max(a.y, b.y);
-    auto step = picked_step(half_rounded_down(x0 + x1), half_rounded_down(y0 + y1));
-    steps::Object area;
-    area.set("x0", x0);
-    area.set("y0", y0);
-    area.set("x1", x1);
-    area.set("y1", y1);
-    step->set("area", std::move(area));
-    add_step(std::move(step));
-    window.set_status(steps::translated("Picking", "Added random-area click."));
+    use(Point{std::min(a.x, b.x), std::min(a.y, b.y)},
+        Point{std::max(a.x, b.x), std::max(a.y, b.y)});
   }
-  window.set_pick_area_button_enabled(true);
+  if (for_step) window.set_pick_area_button_enabled(true);
+}
+
+void start_point_pick(PointUse use, bool for_step) {
+  auto& window = platform::window();
+  window.set_status(steps::translated("Picking", "Click anywhere on screen to add that spot..."));
+  if (for_step) window.set_pick_button_enabled(false);
+  if (platform::input().wayland_native()) window.open_overlay();
+  auto cancel = std::make_shared<PickCancel>();
+  show_hint(steps::translated("Picking", "Click the point to add. Esc cancels."), cancel);
+  ++workers_running;
+  std::thread(pick_worker, std::move(cancel), std::move(use), for_step).detach();
+}
+
+void start_area_pick(AreaUse use, bool for_step) {
+  auto& window = platform::window();
+  window.set_status(
+      steps::translated("Picking", "Click and drag to select an area, then release..."));
+  if (for_step) window.set_pick_area_button_enabled(false);
+  window.open_overlay();
+  auto cancel = std::make_shared<PickCancel>();
+  show_hint(steps::translated("Picking", "Drag the area to click in. Esc cancels."), cancel);
+  auto drag_state = std::make_shared<DragState>();
+  ++workers_running;
+  std::thread(worker, std::move(drag_state), std::move(cancel), std::move(use), for_step).detach();
 }
 
 }  // namespace
 
 void pick_location_clicked() {
   if (refused_as_busy()) return;
-  auto& window = platform::window();
-  window.set_status(steps::translated("Picking", "Click anywhere on screen to add that spot..."));
-  window.set_pick_button_enabled(false);
-  if (platform::input().wayland_native()) window.open_overlay();
-  auto cancel = std::make_shared<PickCancel>();
-  show_hint(steps::translated("Picking", "Click the point to add. Esc cancels."), cancel);
-  ++workers_running;
-  std::thread(pick_worker, std::move(cancel)).detach();
+  start_point_pick(add_picked_point, true);
 }
 
 void pick_area_clicked() {
   if (refused_as_busy()) return;
-  auto& window = platform::window();
-  window.set_status(
-      steps::translated("Picking", "Click and drag to select an area, then release..."));
-  window.set_pick_area_button_enabled(false);
-  window.open_overlay();
-  auto cancel = std::make_shared<PickCancel>();
-  show_hint(steps::translated("Picking", "Drag the area to click in. Esc cancels."), cancel);
-  auto drag_state = std::make_shared<DragState>();
-  ++workers_running;
-  std::thread(worker, std::move(drag_state), std::move(cancel)).detach();
+  start_area_pick(add_picked_area, true);
+}
+
+bool pick_point_for(std::function<void(platform::ScreenPoint)> picked) {
+  if (refused_as_busy()) return false;
+  start_point_pick([picked = std::move(picked)](Point p) { picked({p.x, p.y}); }, false);
+  return true;
+}
+
+bool pick_area_for(std::function<void(platform::ScreenRect)> picked) {
+  if (refused_as_busy()) return false;
+  start_area_pick(
+      [picked = std::move(picked)](Point a, Point b) {
+        picked({a.x, a.y, b.x - a.x + 1, b.y - a.y + 1});
+      },
+      false);
+  return true;
 }
 
 int pick_workers_running() { return workers_running; }

@@ -100,6 +100,8 @@ public:
   // The pause field's text, seconds after each injected operation; empty
   // where there is no such field, and the pause stays as it was set.
   virtual std::string pause_entry_text() { return {}; }
+  // The Speed field's text; empty where there is none (the command line).
+  virtual std::string speed_entry_text() { return {}; }
 
   // step_list, rows counted from 0
   virtual void remove_all_rows() = 0;  // also clears the selection

@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <locale>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +37,7 @@ PointerMemory& pointer_memory() {
 
 std::atomic<bool> watch_hand{false};
 std::atomic<double> pause{DEFAULT_PAUSE};
+std::atomic<double> speed{DEFAULT_SPEED};
 
 void remember_pointer(int x, int y) {
   auto& memory = pointer_memory();
@@ -175,6 +179,22 @@ std::optional<double> parse_pause(std::string_view text) {
   return *seconds;
 }
 
+void set_speed(double factor) { speed = factor; }
+double speed_factor() { return speed; }
+
+std::optional<double> parse_speed(std::string_view text) {
+  const auto factor = steps::parse_decimal_number(text);
+  if (!factor || !(*factor >= SLOWEST_SPEED && *factor <= FASTEST_SPEED)) return std::nullopt;
+  return *factor;
+}
+
+std::string speed_text(double factor) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << std::setprecision(3) << factor;
+  return text.str();
+}
+
 void perform_click(const steps::StepPtr& step) {
   const StepCopy copy = copy_step(step);
   const bool here = at_pointer_of(copy);
@@ -216,6 +236,7 @@ void perform_click(const steps::StepPtr& step) {
   const int py = static_cast<int>(y);
 
   Pacer pacer{platform::clock(), platform::clock().now()};
+  const double factor = speed_factor();
   // The pointer is put at the step's point, or left where it is.
   const auto go_to_point = [&] {
     check_hand(injector);
@@ -269,8 +290,8 @@ void perform_click(const steps::StepPtr& step) {
     // A stop during the hold or the glide ends it at once: the pointer jumps
     // to the end and lets go there, so whatever is dragged lands where the
     // step meant it to, never somewhere on the way.
-    bool going = pacer.wait(members.hold > 0.0 ? members.hold : pacer.length);
-    const double glide = pacer.length;
+    bool going = pacer.wait(members.hold > 0.0 ? members.hold / factor : pacer.length);
+    const double glide = pacer.length / factor;
     for (int move = 1; move <= DRAG_MOVES; ++move) {
       const bool last = move == DRAG_MOVES || !going || !from;
       int mx = tx, my = ty;
@@ -293,7 +314,7 @@ void perform_click(const steps::StepPtr& step) {
     go_to_point();
     check_hand(injector);
     HeldButton button(injector, action->button);
-    pacer.wait(members.hold);
+    pacer.wait(members.hold / factor);
     check_hand(injector);
     button.release();
     if (key) pacer.pause();

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "playback/step_check.h"
@@ -49,6 +50,23 @@ double pause_seconds();
 std::optional<double> parse_pause(std::string_view text);
 inline constexpr const char* PAUSE_RULE = QT_TRANSLATE_NOOP(
     "Playback", "Pause must be a number of seconds from 0 to 1.");
+
+// The playback speed, from 0.1 to 10; 1 unless set. Every wait of a step (its
+// delay, the Random Delay extra, a hold, a drag's glide) is divided by it; the
+// pause after each operation, the countdown and the random breaks are not,
+// since they are there for the applications and for looking human. A
+// playback reads it at its start; a hold or a glide at its step.
+inline constexpr double DEFAULT_SPEED = 1.0;
+inline constexpr double SLOWEST_SPEED = 0.1;
+inline constexpr double FASTEST_SPEED = 10.0;
+void set_speed(double speed);
+double speed_factor();
+// A speed typed by the user: a number from 0.1 to 10.
+std::optional<double> parse_speed(std::string_view text);
+inline constexpr const char* SPEED_RULE = QT_TRANSLATE_NOOP(
+    "Playback", "Speed must be a number from 0.1 to 10.");
+// The speed as the status line shows it: 2, 0.5, 1.25.
+std::string speed_text(double speed);
 
 // One of -5..-1 or 1..5, each equally likely.
 int get_deviation();

@@ -65,12 +65,17 @@ bool runs_done(const steps::WholeNumber& count, std::int64_t run_number) {
   return run_number >= count.value;
 }
 
-std::string run_status(const steps::WholeNumber& count, std::int64_t run_number) {
+std::string run_status(const steps::WholeNumber& count, std::int64_t run_number, double speed) {
   const std::string run = steps::whole_number_text(run_number);
-  if (count.fits && count.value == 0)
-    return steps::filled(
-        steps::translated("Playback", "Playing run %1 (infinite - press Stop to end)"), {run});
-  return steps::filled(steps::translated("Playback", "Playing run %1 of %2"), {run, count.text});
+  const std::string status =
+      count.fits && count.value == 0
+          ? steps::filled(
+                steps::translated("Playback", "Playing run %1 (infinite - press Stop to end)"),
+                {run})
+          : steps::filled(steps::translated("Playback", "Playing run %1 of %2"), {run, count.text});
+  if (speed == DEFAULT_SPEED) return status;
+  //: The run status of a playback at another speed than 1: "Playing run 1 of 3 at 2×".
+  return steps::filled(steps::translated("Playback", "%1 at %2×"), {status, speed_text(speed)});
 }
 
 double step_delay(const steps::StepPtr& step, std::size_t position) {
@@ -144,10 +149,12 @@ void playback_worker(steps::WholeNumber repeat_count) {
     window.set_status(steps::translated("Playback", "Starting in 3 seconds..."));
     exact_wait(COUNTDOWN);
 
+    // Fixed for the whole playback, as the repeat count is.
+    const double speed = speed_factor();
     std::int64_t run_number = 0;
     while (steps::is_playing) {
       ++run_number;
-      const std::string status = run_status(repeat_count, run_number);
+      const std::string status = run_status(repeat_count, run_number, speed);
       window.set_status(status);
       const steps::StepListPtr list = steps::current_list();
       for (std::size_t p = 0; p < steps::list_length(list); ++p) {
@@ -164,7 +171,7 @@ void playback_worker(steps::WholeNumber repeat_count) {
 
         double delay = step_delay(step, p);
         if (window.random_delay_var()) delay += platform::random().uniform01();
-        if (!exact_wait(delay)) break;
+        if (!exact_wait(delay / speed)) break;
 
         try {
           perform_click(step);
@@ -222,6 +229,15 @@ void play_button_clicked() {
     }
     set_pause(*pause);
   }
+  if (const std::string speed_text = window.speed_entry_text(); !speed_text.empty()) {
+    const auto speed = parse_speed(speed_text);
+    if (!speed) {
+      window.show_warning(steps::translated("Playback", "Invalid speed"),
+                          steps::translated("Playback", SPEED_RULE));
+      return;
+    }
+    set_speed(*speed);
+  }
 
   // The button and F9 may both get here at once; only one claims the playback.
   bool idle = false;
@@ -239,6 +255,13 @@ void play_button_clicked() {
 }
 
 bool playback_active() { return active; }
+
+bool claim_playback() {
+  bool idle = false;
+  return active.compare_exchange_strong(idle, true);
+}
+
+void end_claim(PlaybackOutcome outcome) { mark_idle(std::move(outcome)); }
 
 PlaybackOutcome last_outcome() {
   auto& signal = idle_signal();

@@ -47,4 +47,11 @@ bool wait_until_idle(double timeout);
 // How the latest playback ended; set before it counts as ended.
 PlaybackOutcome last_outcome();
 
+// For another kind of playback (the window's clicker): claims the one
+// playback that may be under way, as a Play press does; false while one is
+// under way or still ending. end_claim, its last act, gives it back with the
+// outcome.
+bool claim_playback();
+void end_claim(PlaybackOutcome outcome);
+
 }  // namespace playback

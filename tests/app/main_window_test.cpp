@@ -95,6 +95,7 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
       widgets(window).delete_button,
       widgets(window).repeat_entry,
       widgets(window).pause_entry,
+      widgets(window).speed_entry,
       widgets(window).deviation_checkbox,
       widgets(window).random_delay_checkbox,
       widgets(window).random_breaks_checkbox,
@@ -104,6 +105,9 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
       widgets(window).load_button,
       widgets(window).record_key_label,
       widgets(window).play_key_label,
+      // The page switch over the top-left corner, then round to the top.
+      window.findChild<QWidget*>("script_page_button"),
+      window.findChild<QWidget*>("clicker_page_button"),
   };
   std::vector<QWidget*> chain;
   QWidget* widget = widgets(window).record_button;
@@ -113,6 +117,12 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
     }
     widget = widget->nextInFocusChain();
   } while (widget != widgets(window).record_button);
+  const auto names = [](const std::vector<QWidget*>& widgets) {
+    QStringList list;
+    for (const QWidget* w : widgets) list << w->objectName();
+    return list.join(' ').toStdString();
+  };
+  EXPECT_EQ(names(chain), names(expected));
   EXPECT_EQ(chain, expected);
   for (auto* button : window.findChildren<QAbstractButton*>()) {
     EXPECT_EQ(button->accessibleName(), button->text());
@@ -120,6 +130,7 @@ TEST_F(MainWindowTest, ControlsAreReachableByTabWithTheirTextAsName) {
   EXPECT_FALSE(widgets(window).step_list->accessibleName().isEmpty());
   EXPECT_FALSE(widgets(window).repeat_entry->accessibleName().isEmpty());
   EXPECT_FALSE(widgets(window).pause_entry->accessibleName().isEmpty());
+  EXPECT_FALSE(widgets(window).speed_entry->accessibleName().isEmpty());
   EXPECT_EQ(widgets(window).record_key_label->accessibleName(), "Record hotkey: F6");
   EXPECT_EQ(widgets(window).play_key_label->accessibleName(), "Play hotkey: F9");
 }
@@ -260,6 +271,28 @@ TEST_F(MainWindowTest, ThePauseFieldKeepsEachValidValueInTheSettingsFile) {
     entry->setText(text);
     emit entry->editingFinished();
     EXPECT_EQ(app::SettingsStore(file).values().pause.seconds, kept) << text;
+  }
+}
+
+// The speed field likewise, from 0.1 to 10.
+TEST_F(MainWindowTest, TheSpeedFieldKeepsEachValidValueInTheSettingsFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string file = (folder.path() + "/tumblewick.conf").toStdString();
+  QFile seed(QString::fromStdString(file));
+  ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+  seed.write("[playback]\nspeed=1.5\n");
+  seed.close();
+  app::SettingsStore settings(file);
+  window.keep_speed_in(settings);
+  QLineEdit* entry = widgets(window).speed_entry;
+  EXPECT_EQ(entry->text(), "1.5");
+  const std::pair<const char*, double> typed[] = {{"2", 2.0}, {"0.05", 2.0}, {"11", 2.0},
+                                                  {"x", 2.0}, {"0.1", 0.1},  {"10", 10.0}};
+  for (const auto& [text, kept] : typed) {
+    entry->setText(text);
+    emit entry->editingFinished();
+    EXPECT_EQ(app::SettingsStore(file).values().speed.factor, kept) << text;
   }
 }
 

@@ -381,6 +381,78 @@ TEST_F(SettingsFile, AWriteLeavesTheFileAndItsFolderToTheUserAlone) {
   }
 }
 
+TEST_F(SettingsFile, TheSpeedAndTheClickerPageKeepOnlyWhatTheyCanUse) {
+  struct KeyCase {
+    const char* group;
+    const char* line;
+    const char* kept;  // the value's text as read back; nullptr: not used
+  };
+  const KeyCase cases[] = {
+      {"playback", "speed=2", "2"},
+      {"playback", "speed=0.1", "0.1"},
+      {"playback", "speed=10", "10"},
+      {"playback", "speed=0.05", nullptr},
+      {"playback", "speed=11", nullptr},
+      {"playback", "speed=fast", nullptr},
+      {"clicker", "interval_ms=1", "1"},
+      {"clicker", "interval_ms=86400000", "86400000"},
+      {"clicker", "interval_ms=0", nullptr},
+      {"clicker", "interval_ms=86400001", nullptr},
+      {"clicker", "interval_ms=1.5", nullptr},
+      {"clicker", "button=Forward", "forward"},
+      {"clicker", "button=side", nullptr},
+      {"clicker", "click=hold", "hold"},
+      {"clicker", "repeat=duration", "duration"},
+      {"clicker", "repeat=forever", nullptr},
+      {"clicker", "position=area", "area"},
+      {"clicker", "times=0", nullptr},
+      {"clicker", "duration_s=86401", nullptr},
+      {"clicker", "point=\"-20,300\"", "-20,300"},
+      {"clicker", "point=300", nullptr},
+      {"clicker", "point=\"1,2,3\"", nullptr},
+      {"clicker", "area=\"10,20,30,40\"", "10,20,30,40"},
+      {"clicker", "area=\"30,20,10,40\"", nullptr},  // corners out of order
+      {"clicker", "random=true", "true"},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    SettingsStore store(write(std::string("[") + c.group + "]\n" + c.line + "\n").string());
+    const std::string key(c.line, std::string_view(c.line).find('='));
+    std::string read;
+    app::for_each_setting(store.values(), [&](const char* group, const char* name, auto& field) {
+      if (group == std::string_view(c.group) && name == key) read = app::setting_text(field);
+    });
+    if (c.kept) {
+      EXPECT_EQ(read, c.kept);
+      EXPECT_EQ(store.problem(), "");
+    } else {
+      EXPECT_NE(store.problem().find(" in [" + std::string(c.group) + "] is not used"),
+                std::string::npos)
+          << store.problem();
+      Settings defaults;
+      std::string default_text;
+      app::for_each_setting(defaults, [&](const char* group, const char* name, auto& field) {
+        if (group == std::string_view(c.group) && name == key)
+          default_text = app::setting_text(field);
+      });
+      EXPECT_EQ(read, default_text);
+    }
+  }
+  // A picked point and area are written so that they read back the same.
+  const fs::path file = path();
+  {
+    SettingsStore store(file.string());
+    EXPECT_EQ(store.set(&Settings::clicker_point, app::PointSetting{{{650, 420}}}), "");
+    EXPECT_EQ(store.set(&Settings::clicker_area,
+                        app::AreaSetting{platform::ScreenRect{600, 300, 81, 65}}),
+              "");
+  }
+  const SettingsStore again(file.string());
+  EXPECT_EQ(again.values().clicker_point.point, (platform::ScreenPoint{650, 420}));
+  EXPECT_EQ(again.values().clicker_area.area, (platform::ScreenRect{600, 300, 81, 65}));
+  EXPECT_NE(test::slurp(file).find("[clicker]"), std::string::npos) << test::slurp(file);
+}
+
 // The portal's token is whatever text it hands out: it comes back as it was
 // written, and the hotkeys beside it stay.
 TEST_F(SettingsFile, TheRemoteDesktopTokenComesBackAsItWasWritten) {

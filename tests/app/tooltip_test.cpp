@@ -31,16 +31,17 @@ protected:
   app::MainWindow window;
 };
 
-TEST_F(ToolTipTest, TheWindowKeepsSevenWithTheirTargetsAndTexts) {
-  ASSERT_EQ(widgets(window).tooltips.size(), 7);
+TEST_F(ToolTipTest, TheWindowKeepsEightWithTheirTargetsAndTexts) {
+  ASSERT_EQ(widgets(window).tooltips.size(), 8);
   const QWidget* targets[] = {widgets(window).repeat_help,
                               widgets(window).pause_help,
+                              widgets(window).speed_help,
                               widgets(window).deviation_checkbox,
                               widgets(window).random_delay_checkbox,
                               widgets(window).random_breaks_checkbox,
                               widgets(window).record_keys_checkbox,
                               widgets(window).hotkey_help_icon};
-  for (std::size_t i = 0; i < 7; ++i) {
+  for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(widgets(window).tooltips[i]->widget, targets[i]);
     EXPECT_EQ(widgets(window).tooltips[i]->tooltip_window, nullptr);
   }
@@ -48,9 +49,12 @@ TEST_F(ToolTipTest, TheWindowKeepsSevenWithTheirTargetsAndTexts) {
             "Enter 0 to repeat forever, until you hit Stop or press F9 again.");
   // The pause's help says what it is for.
   EXPECT_TRUE(widgets(window).tooltips[1]->text.contains("miss a click"));
+  // The speed's help says which waits it leaves alone.
+  EXPECT_TRUE(widgets(window).tooltips[2]->text.contains(
+      "the pause after each click, the countdown and random breaks do not"));
   // Recording keys warns that a password typed meanwhile is recorded.
-  EXPECT_TRUE(widgets(window).tooltips[5]->text.contains("passwords included"));
-  EXPECT_TRUE(widgets(window).tooltips[6]->text.startsWith("Click out of your game window"));
+  EXPECT_TRUE(widgets(window).tooltips[6]->text.contains("passwords included"));
+  EXPECT_TRUE(widgets(window).tooltips[7]->text.startsWith("Click out of your game window"));
 }
 
 TEST_F(ToolTipTest, EnterOpensTheBoxBelowRightOfTheTargetAndLeaveClosesIt) {

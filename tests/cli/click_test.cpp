@@ -245,4 +245,37 @@ TEST_F(Clicking, PauseOptionAndSettingTakeZeroToOne) {
   EXPECT_NE(run.err().find("pause=7 in [playback] is not used"), std::string::npos) << run.err();
 }
 
+TEST_F(Clicking, SpeedOptionAndSettingTakeATenthToTen) {
+  write("one.json",
+        R"([{"x": 5, "y": 5, "action_type": "Left Click", "delay_before_this_click": 0}])");
+  for (const std::string bad : {"0.09", "10.5", "0", "-2", "abc", "", "1e400", "nan"}) {
+    ProgramRun run(folder_, {"play", "one.json", "--speed", bad});
+    EXPECT_EQ(run.wait(), 2) << bad;
+    EXPECT_NE(run.err().find("--speed must be a number from 0.1 to 10"), std::string::npos)
+        << run.err();
+    EXPECT_EQ(run.err().find("Playing run"), std::string::npos) << bad << ": it played";
+  }
+  // The ends of the range play, and the run's status names a speed other than 1.
+  for (const auto& [given, shown] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"0.1", "Playing run 1 of 1 at 0.1\xC3\x97"},
+           {"10", "Playing run 1 of 1 at 10\xC3\x97"}}) {
+    ProgramRun run(folder_, {"play", "one.json", "--speed", given});
+    EXPECT_EQ(run.wait(), 0) << run.err();
+    EXPECT_NE(run.err().find(shown), std::string::npos) << run.err();
+  }
+  // The settings file's speed is the default; a bad one is named and 1 stands.
+  fs::create_directories(folder_ / "config" / "tumblewick");
+  std::ofstream(folder_ / "config" / "tumblewick" / "tumblewick.conf") << "[playback]\nspeed=2\n";
+  {
+    ProgramRun run(folder_, {"play", "one.json"});
+    EXPECT_EQ(run.wait(), 0) << run.err();
+    EXPECT_NE(run.err().find("Playing run 1 of 1 at 2\xC3\x97"), std::string::npos) << run.err();
+  }
+  std::ofstream(folder_ / "config" / "tumblewick" / "tumblewick.conf") << "[playback]\nspeed=20\n";
+  ProgramRun run(folder_, {"play", "one.json"});
+  EXPECT_EQ(run.wait(), 0) << run.err();
+  EXPECT_NE(run.err().find("speed=20 in [playback] is not used"), std::string::npos) << run.err();
+  EXPECT_NE(run.err().find("Playing run 1 of 1\n"), std::string::npos) << run.err();
+}
+
 }  // namespace

@@ -33,7 +33,7 @@ expect() {
   fi
 }
 
-options="--help --pause --random-breaks --random-delay --random-deviation --repeat --stop-key --stop-on-mouse-move"
+options="--help --pause --random-breaks --random-delay --random-deviation --repeat --speed --stop-key --stop-on-mouse-move"
 expect "--help --version check click daily.json play preview record saved" tumblewick ""
 expect "play preview" tumblewick p
 expect "check click" tumblewick c
@@ -66,13 +66,18 @@ expect "--help --stop-key" tumblewick record --keys daily.json -
 expect "$options" tumblewick play daily.json ""
 # An option already given is not offered again, in either --repeat form.
 expect "--random-breaks --random-deviation --repeat" tumblewick play --random-delay daily.json --r
-expect "--help --pause --random-breaks --random-delay --random-deviation --stop-key --stop-on-mouse-move" \
+expect "--help --pause --random-breaks --random-delay --random-deviation --speed --stop-key --stop-on-mouse-move" \
   tumblewick play --repeat=3 daily.json --
-expect "--help --pause --random-breaks --random-delay --random-deviation --stop-key" \
+expect "--help --pause --random-breaks --random-delay --random-deviation --speed --stop-key" \
   tumblewick play --repeat 3 --stop-on-mouse-move daily.json -
-expect "--help --pause --random-breaks --random-delay --random-deviation --repeat --stop-on-mouse-move" \
+expect "--help --pause --random-breaks --random-delay --random-deviation --repeat --speed --stop-on-mouse-move" \
   tumblewick play --stop-key Ctrl+Alt+S daily.json -
 expect "" tumblewick play --pause ""
+# The value of --speed is a number, not a file; once given, it is not offered again.
+expect "" tumblewick play --speed ""
+expect "daily.json saved" tumblewick play --speed 2 ""
+expect "--help --pause --random-breaks --random-delay --random-deviation --repeat --stop-key --stop-on-mouse-move" \
+  tumblewick play --speed 0.5 daily.json -
 # click takes no file: only its options, and a button's three names.
 clicks="--at --button --count --delay-start --double --help --hold --interval --stop-key"
 expect "$clicks" tumblewick click ""

@@ -96,6 +96,7 @@ protected:
     steps::is_playing = false;
     steps::is_recording = false;
     playback::set_pause(playback::DEFAULT_PAUSE);
+    playback::set_speed(playback::DEFAULT_SPEED);
   }
 
   void TearDown() override {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/clicker_page.h"
 #include "app/main_window.h"
 #include "app/main_window_access.h"
 #include "app/palette.h"
@@ -25,6 +26,7 @@
 #include "capture/recording.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_input.h"
+#include "playback/playback.h"
 #include "steps/activity.h"
 #include "steps/step_list.h"
 #include "support/scoped_services.h"
@@ -225,6 +227,37 @@ TEST_F(Tray, StoppingFromTheMenuKeepsOnlyTheClicksMadeElsewhere) {
   EXPECT_EQ(steps::step_count(), 3u);
   EXPECT_EQ(widgets(window).status_label->text().toStdString(), "Stopped. 3 clicks recorded.");
   EXPECT_EQ(record->text().toStdString(), "Record");
+}
+
+// The menu's Start Clicking is the Clicker page's Start, and reads Stop
+// Clicking while it clicks.
+TEST_F(Tray, StartClickingAndStopClickingRunTheClickerPage) {
+  QAction* clicker = action(tray->menu(), "tray_clicker");
+  ASSERT_NE(clicker, nullptr);
+  const auto shown_text = [&] {
+    emit tray->menu()->aboutToShow();
+    return clicker->text().toStdString();
+  };
+  const auto clicks = [&] {
+    std::size_t n = 0;
+    for (const auto& op : input.fake_injector().log())
+      if (op.kind == platform::fake::Injected::click_at_pointer) ++n;
+    return n;
+  };
+  EXPECT_EQ(shown_text(), "Start Clicking");
+  clicker->trigger();
+  ASSERT_TRUE(tray_test::process_until([&] { return clicks() >= 2; }))
+      << "Start Clicking did not click";
+  EXPECT_EQ(shown_text(), "Stop Clicking");
+  clicker->trigger();
+  auto* page = window.findChild<app::ClickerPage*>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(tray_test::process_until([&] { return !page->clicking(); }));
+  ASSERT_TRUE(playback::wait_until_idle(5.0));
+  const std::size_t made = clicks();
+  EXPECT_EQ(shown_text(), "Start Clicking");
+  EXPECT_TRUE(input.fake_injector().held_buttons().empty());
+  EXPECT_EQ(clicks(), made) << "it clicked on after Stop Clicking";
 }
 
 }  // namespace

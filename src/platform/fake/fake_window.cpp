@@ -45,6 +45,10 @@ std::string FakeWindow::repeat_entry_text() {
   return on_ui([&] { return state_.repeat_text; });
 }
 
+std::string FakeWindow::speed_entry_text() {
+  return on_ui([&] { return state_.speed_text; });
+}
+
 void FakeWindow::remove_all_rows() {
   on_ui([&] {
     state_.rows.clear();

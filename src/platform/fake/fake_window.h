@@ -31,6 +31,7 @@ public:
   bool random_breaks_var() override;
   bool record_keys_var() override;
   std::string repeat_entry_text() override;
+  std::string speed_entry_text() override;
   void remove_all_rows() override;
   void append_rows(const std::vector<std::string>& rows) override;
   int row_count() override;
@@ -70,6 +71,7 @@ public:
     bool random_breaks = false;
     bool record_keys = false;
     std::string repeat_text = "1";
+    std::string speed_text;  // empty: the speed stays as it was set
     std::vector<std::string> rows;
     std::optional<int> selected;
     std::vector<int> selection_history;  // every row selected, in order
