@@ -40,7 +40,8 @@ void close_from(unsigned first) noexcept {
   sigfillset(&all);
   ::sigprocmask(SIG_SETMASK, &all, nullptr);
   ::setsid();
-  ::prctl(PR_SET_NAME, "tumblewick-guard", 0, 0, 0);
+  // Its own name in ps and top (15 characters at most).
+  ::prctl(PR_SET_NAME, "tumblewick-grd", 0, 0, 0);
   // Nothing else of the program's is kept open: a pipe that another process
   // waits to see closed is not held open by the guard.
   const int notes_copy = ::fcntl(notes_fd, F_DUPFD, X_FD + 1);
