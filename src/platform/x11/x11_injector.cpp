@@ -87,6 +87,37 @@ void emergency_release() noexcept {
   }
 }
 
+// The guard's line: an X connection of its own, on which it writes raw
+// requests once the program has gone.
+void release_on_guard_line(const GuardLine& line, const GuardHeld& held) noexcept {
+  const int opcode = static_cast<int>(line.ids[0]);
+  for (int code = 0; code < 256; ++code) {
+    if (held.keys[code]) raw::fake_release(line.fd, opcode, KeyRelease, code);
+    if (held.buttons[code]) raw::fake_release(line.fd, opcode, ButtonRelease, code);
+  }
+  for (int code = 0; code < 256; ++code)
+    if (held.lent[code]) raw::clear_keycode(line.fd, code, held.lent[code]);
+  raw::await_round_trip(line.fd, static_cast<int>(held.read_from_server % 32));
+}
+
+std::optional<GuardLine> open_guard_line() {
+  // Never closed through Xlib, which would speak on it: the guard has it.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(display, "XTEST", &opcode, &event, &error)) {
+    XCloseDisplay(display);
+    return std::nullopt;
+  }
+  // Nothing of Xlib's may be left to come on it.
+  XSync(display, False);
+  GuardLine line;
+  line.fd = ConnectionNumber(display);
+  line.ids[0] = static_cast<std::uint32_t>(opcode);
+  line.release = release_on_guard_line;
+  return line;
+}
+
 }  // namespace
 
 void arm_emergency_release(Display* display, int xtest_opcode) {
@@ -224,7 +255,8 @@ std::string character_text(char32_t c) {
 
 }  // namespace
 
-X11Injector::X11Injector(DisplayPtr display) : display_(std::move(display)) {}
+X11Injector::X11Injector(DisplayPtr display)
+    : display_(std::move(display)), guard_(open_guard_line) {}
 
 X11Injector::~X11Injector() { release_held_keys(); }
 
@@ -278,7 +310,7 @@ void X11Injector::button_down(MouseButton button) {
   button_is_held[number] = true;
   if (std::find(held_buttons_.begin(), held_buttons_.end(), number) == held_buttons_.end())
     held_buttons_.push_back(number);
-  guard_.tell({ReleaseGuard::Word::button_down, static_cast<std::uint8_t>(number)});
+  guard_.tell({ReleaseGuard::Word::button_down, static_cast<std::uint16_t>(number)});
   XTestFakeButtonEvent(display_.get(), number, True, CurrentTime);
   finish("XTestFakeButtonEvent");
 }
@@ -292,7 +324,7 @@ void X11Injector::button_up(MouseButton button) {
                       held_buttons_.end());
   if (number > 0 && number < 256) {
     button_is_held[number] = false;
-    guard_.tell({ReleaseGuard::Word::button_up, static_cast<std::uint8_t>(number)});
+    guard_.tell({ReleaseGuard::Word::button_up, static_cast<std::uint16_t>(number)});
   }
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "platform/x11/release_guard.h"
+#include "platform/release_guard.h"
 #include "platform/x11/x11_display.h"
 
 namespace platform::x11 {
@@ -53,7 +53,7 @@ private:
 
   std::mutex mutex_;  // one operation at a time on the connection
   DisplayPtr display_;
-  ReleaseGuard guard_;
+  ReleaseGuard guard_;  // made with the injector, started at its first press
   std::vector<KeyCode> held_;
   std::vector<unsigned> held_buttons_;
   // The monitors as last read, and when: RandR is three round trips, too

@@ -1,6 +1,5 @@
-#include "platform/x11/release_guard.h"
+#include "platform/release_guard.h"
 
-#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,19 +11,19 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
-#include "platform/x11/raw_requests.h"
-
-namespace platform::x11 {
+namespace platform {
 namespace {
 
 using Word = ReleaseGuard::Word;
+static_assert(sizeof(ReleaseGuard::Note) == 4);
 
 std::atomic<int> guard_socket{-1};
 
-// The guard's file descriptors: its end of the socket and its X connection.
+// The guard's file descriptors: its end of the socket and its own connection.
 constexpr int NOTES_FD = 3;
-constexpr int X_FD = 4;
+constexpr int LINE_FD = 4;
 
 void close_from(unsigned first) noexcept {
   if (::close_range(first, ~0U, 0) == 0) return;
@@ -32,8 +31,8 @@ void close_from(unsigned first) noexcept {
 }
 
 // The guard itself: forked from a program with threads, it makes only
-// async-signal-safe calls, and so speaks X through raw requests.
-[[noreturn]] void guard_main(int notes_fd, int x_fd, int xtest_opcode) noexcept {
+// async-signal-safe calls; the backend's release writes raw requests.
+[[noreturn]] void guard_main(int notes_fd, GuardLine line) noexcept {
   // Its job ends with its socket, not with a signal meant for the program: a
   // terminal's Ctrl+C or a kill of the program's group must not take it first.
   sigset_t all;
@@ -44,36 +43,35 @@ void close_from(unsigned first) noexcept {
   ::prctl(PR_SET_NAME, "tumblewick-grd", 0, 0, 0);
   // Nothing else of the program's is kept open: a pipe that another process
   // waits to see closed is not held open by the guard.
-  const int notes_copy = ::fcntl(notes_fd, F_DUPFD, X_FD + 1);
-  const int x_copy = ::fcntl(x_fd, F_DUPFD, X_FD + 1);
-  if (notes_copy < 0 || x_copy < 0) ::_exit(1);
+  const int notes_copy = ::fcntl(notes_fd, F_DUPFD, LINE_FD + 1);
+  const int line_copy = ::fcntl(line.fd, F_DUPFD, LINE_FD + 1);
+  if (notes_copy < 0 || line_copy < 0) ::_exit(1);
   ::dup2(notes_copy, NOTES_FD);
-  ::dup2(x_copy, X_FD);
-  close_from(X_FD + 1);
+  ::dup2(line_copy, LINE_FD);
+  close_from(LINE_FD + 1);
   const int null = ::open("/dev/null", O_RDWR);
   for (int fd = 0; fd < 3 && null >= 0; ++fd)
     if (null != fd) ::dup2(null, fd);
-  if (null > X_FD) ::close(null);
+  if (null > LINE_FD) ::close(null);
+  line.fd = LINE_FD;
 
-  static bool key[256], button[256];
-  static unsigned char lent[256];
-  unsigned char note[4];
+  static GuardHeld held;
+  unsigned char note[sizeof(ReleaseGuard::Note)];
   std::size_t note_have = 0;
-  std::size_t x_skip = 0;  // bytes read into the server's current 32-byte message
   for (;;) {
-    pollfd fds[2] = {{NOTES_FD, POLLIN, 0}, {X_FD, POLLIN, 0}};
+    pollfd fds[2] = {{NOTES_FD, POLLIN, 0}, {LINE_FD, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (fds[1].revents) {
-      // Nobody reads this connection's events (MappingNotify reaches every
-      // client): read and dropped, so that they never pile up at the server.
+      // Nobody reads the line's events (X11's MappingNotify reaches every
+      // client): read and dropped, so that they never pile up.
       unsigned char junk[4096];
-      const ssize_t n = ::read(X_FD, junk, sizeof junk);
+      const ssize_t n = ::read(LINE_FD, junk, sizeof junk);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
         ::_exit(0);  // the server is gone, and what it held with it
-      if (n > 0) x_skip = (x_skip + static_cast<std::size_t>(n)) % 32;
+      if (n > 0) held.read_from_server += static_cast<std::size_t>(n);
     }
     if (!fds[0].revents) continue;
     unsigned char bytes[512];
@@ -84,43 +82,30 @@ void close_from(unsigned first) noexcept {
       note[note_have++] = bytes[i];
       if (note_have < sizeof note) continue;
       note_have = 0;
-      const unsigned char code = note[1];
-      switch (static_cast<Word>(note[0])) {
-        case Word::key_down: key[code] = true; break;
-        case Word::key_up: key[code] = false; break;
-        case Word::button_down: button[code] = true; break;
-        case Word::button_up: button[code] = false; break;
-        case Word::lent: lent[code] = note[2]; break;
-        case Word::returned: lent[code] = 0; break;
+      ReleaseGuard::Note told;
+      std::memcpy(&told, note, sizeof told);
+      const unsigned code = told.code % 1024u;
+      switch (told.word) {
+        case Word::key_down: held.keys[code] = true; break;
+        case Word::key_up: held.keys[code] = false; break;
+        case Word::button_down: held.buttons[code] = true; break;
+        case Word::button_up: held.buttons[code] = false; break;
+        case Word::lent: held.lent[code % 256] = told.width; break;
+        case Word::returned: held.lent[code % 256] = 0; break;
         case Word::all_clear:
-          std::memset(key, 0, sizeof key);
-          std::memset(button, 0, sizeof button);
-          std::memset(lent, 0, sizeof lent);
+          std::memset(held.keys, 0, sizeof held.keys);
+          std::memset(held.buttons, 0, sizeof held.buttons);
+          std::memset(held.lent, 0, sizeof held.lent);
           break;
       }
     }
   }
-
   bool any = false;
-  for (int code = 0; code < 256; ++code) {
-    if (key[code]) raw::fake_release(X_FD, xtest_opcode, KeyRelease, code);
-    if (button[code]) raw::fake_release(X_FD, xtest_opcode, ButtonRelease, code);
-    any = any || key[code] || button[code];
-  }
-  for (int code = 0; code < 256; ++code)
-    if (lent[code]) {
-      raw::clear_keycode(X_FD, code, lent[code]);
-      any = true;
-    }
-  if (any) raw::await_round_trip(X_FD, static_cast<int>(x_skip));
+  for (bool key : held.keys) any = any || key;
+  for (bool button : held.buttons) any = any || button;
+  for (std::uint8_t width : held.lent) any = any || width;
+  if (any && line.release) line.release(line, held);
   ::_exit(0);
-}
-
-// The connections given to guards: Xlib must never speak on them again, nor
-// close them (that is a round trip), so they stay allocated.
-std::vector<Display*>& given_connections() {
-  static auto* given = new std::vector<Display*>;
-  return *given;
 }
 
 bool send_all(int fd, const void* data, std::size_t size) noexcept {
@@ -153,13 +138,14 @@ ReleaseGuard::~ReleaseGuard() {
 }
 
 void ReleaseGuard::keep(const Note& note) noexcept {
+  if (note.code >= 1024) return;
   switch (note.word) {
     case Word::key_down: keys_.set(note.code); break;
     case Word::key_up: keys_.reset(note.code); break;
     case Word::button_down: buttons_.set(note.code); break;
     case Word::button_up: buttons_.reset(note.code); break;
-    case Word::lent: lent_[note.code] = note.width; break;
-    case Word::returned: lent_[note.code] = 0; break;
+    case Word::lent: lent_[note.code % 256] = note.width; break;
+    case Word::returned: lent_[note.code % 256] = 0; break;
     case Word::all_clear:
       keys_.reset();
       buttons_.reset();
@@ -182,33 +168,25 @@ void ReleaseGuard::tell(const std::vector<Note>& notes) noexcept {
 }
 
 bool ReleaseGuard::start() noexcept {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  int opcode = 0, event = 0, error = 0;
-  if (!XQueryExtension(display, "XTEST", &opcode, &event, &error)) {
-    XCloseDisplay(display);
+  std::optional<GuardLine> line;
+  try {
+    if (connect_) line = connect_();
+  } catch (...) {
     return false;
   }
-  // Nothing of Xlib's may be left to come on the connection the guard takes.
-  XSync(display, False);
+  if (!line || line->fd < 0) return false;
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-    XCloseDisplay(display);
+    ::close(line->fd);
     return false;
   }
   const pid_t pid = ::fork();
-  if (pid == 0) guard_main(pair[1], ConnectionNumber(display), opcode);
+  if (pid == 0) guard_main(pair[1], *line);
   ::close(pair[1]);
+  ::close(line->fd);  // the guard's alone from here on
   if (pid < 0) {
     ::close(pair[0]);
-    XCloseDisplay(display);
     return false;
-  }
-  ::close(ConnectionNumber(display));
-  try {
-    given_connections().push_back(display);
-  } catch (...) {
-    // Only the bookkeeping of an allocation that is never freed anyway.
   }
   fd_ = pair[0];
   pid_ = pid;
@@ -216,11 +194,11 @@ bool ReleaseGuard::start() noexcept {
 
   std::vector<Note> held;
   try {
-    for (unsigned code = 0; code < 256; ++code) {
-      const auto c = static_cast<std::uint8_t>(code);
+    for (unsigned code = 0; code < 1024; ++code) {
+      const auto c = static_cast<std::uint16_t>(code);
       if (keys_.test(code)) held.push_back({Word::key_down, c});
       if (buttons_.test(code)) held.push_back({Word::button_down, c});
-      if (lent_[code]) held.push_back({Word::lent, c, lent_[code]});
+      if (code < 256 && lent_[code]) held.push_back({Word::lent, c, lent_[code]});
     }
   } catch (...) {
     return true;
@@ -240,4 +218,4 @@ void ReleaseGuard::stop() noexcept {
   pid_ = 0;
 }
 
-}  // namespace platform::x11
+}  // namespace platform
