@@ -29,8 +29,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // The guard that the injector forked at its first press, found by its parent
-// and name, and killed.
-void end_release_guard() {
+// and name, or 0.
+pid_t release_guard() {
   const std::string parent = ") S " + std::to_string(getpid()) + " ";
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream in(entry.path() / "stat");
@@ -38,13 +38,18 @@ void end_release_guard() {
     std::getline(in, stat);
     const auto close = stat.rfind(')');
     if (stat.find("(tumblewick-grd)") == std::string::npos || close == std::string::npos) continue;
-    if (stat.compare(close, parent.size(), parent) != 0) continue;
-    const pid_t guard = std::stoi(entry.path().filename());
-    kill(guard, SIGKILL);
-    waitpid(guard, nullptr, 0);
-    return;
+    if (stat.compare(close, parent.size(), parent) == 0) return std::stoi(entry.path().filename());
   }
-  _exit(102);  // no guard: the control would prove nothing about it
+  return 0;
+}
+
+// Kills the guard; it names itself only once it runs.
+void end_release_guard() {
+  pid_t guard = 0;
+  if (!test::eventually([&] { return (guard = release_guard()) > 0; }, 5s))
+    _exit(102);  // no guard: the control would prove nothing about it
+  kill(guard, SIGKILL);
+  waitpid(guard, nullptr, 0);
 }
 
 [[noreturn]] void hold_shift_then(const std::string& how) {
