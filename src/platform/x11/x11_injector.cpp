@@ -111,6 +111,9 @@ std::optional<GuardLine> open_guard_line() {
   }
   // Nothing of Xlib's may be left to come on it.
   XSync(display, False);
+  // Kept, never freed: freeing goes through XCloseDisplay, a round trip.
+  static auto* given = new std::vector<Display*>;
+  given->push_back(display);
   GuardLine line;
   line.fd = ConnectionNumber(display);
   line.ids[0] = static_cast<std::uint32_t>(opcode);
