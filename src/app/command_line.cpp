@@ -117,7 +117,11 @@ std::unique_ptr<platform::Listener> listen_for(platform::InputBackend& input,
 int play(const PlayOptions& options, platform::InputBackend& input) {
   // F9 and the signals are stop requests, as Stop is in the window.
   platform::StopSignals stop_signals;
-  stop_signals.on_signal([] { playback::request_stop(); });
+  // A run cut short says so, and by what, in place of "Playback finished!".
+  stop_signals.on_signal([](int signal_number) {
+    playback::request_stop(signal_number == SIGTERM ? "Stopped: SIGTERM received."
+                                                    : "Stopped: SIGINT received.");
+  });
   if (!load_into_list(options.file)) return EXIT_USAGE;
   if (const auto reason = input.unavailable_reason(); !reason.empty()) {
     say("tumblewick: " + reason);
@@ -143,7 +147,10 @@ int play(const PlayOptions& options, platform::InputBackend& input) {
         platform::combination_text(stop_key) + ", Ctrl+C or SIGTERM");
   // A window of this session leaves the key to this run while it lasts.
   const auto window_hold = hold_in_window(stop_key);
-  auto hotkeys = listen_for(input, stop_key, [] { playback::request_stop(); });
+  auto hotkeys = listen_for(
+      input, stop_key, [shown = "Stopped: " + platform::combination_text(stop_key) + " pressed."] {
+        playback::request_stop(shown);
+      });
 
   services.ui.call([] { playback::play_button_clicked(); });
   if (services.window.warning_count() > 0) return EXIT_FAILED;

@@ -159,8 +159,13 @@ public:
   virtual void press_keys(const KeyCombination& keys);
   // Types UTF-8 text character by character, whatever the keyboard layout;
   // throws InputError, before typing anything, with the reason when this
-  // desktop cannot type some of it.
+  // desktop cannot type some of it. Ends early, without a failure, once the
+  // check given to stop_typing_when says so.
   virtual void type_text(const std::string& text);
+  // What type_text asks between its characters, as a wait asks for a stop
+  // request; an empty check never stops it. Set by the one thread that
+  // injects, before it types.
+  void stop_typing_when(std::function<bool()> stopped) { typing_stop_ = std::move(stopped); }
   // Releases every key and button that this injector pressed and has not
   // released.
   virtual void release_held_keys() noexcept = 0;
@@ -169,6 +174,12 @@ public:
   virtual std::vector<ScreenRect> screen_layout() = 0;
   // Where the pointer is now; nothing when the backend cannot tell.
   virtual std::optional<ScreenPoint> pointer_position() = 0;
+
+protected:
+  bool typing_stopped() const { return typing_stop_ && typing_stop_(); }
+
+private:
+  std::function<bool()> typing_stop_;
 };
 
 // Raised when a listener cannot start or the injector cannot inject; the

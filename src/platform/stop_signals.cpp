@@ -21,7 +21,7 @@ namespace {
 struct Shared {
   sigset_t set{};
   std::mutex mutex;
-  std::function<void()> stop;
+  std::function<void(int)> stop;
   std::atomic<int> received{0};
 };
 
@@ -35,12 +35,12 @@ void wait_for_signals() {
   int signal_number = 0;
   if (sigwait(&state.set, &signal_number) != 0) return;
   state.received = signal_number;
-  std::function<void()> stop;
+  std::function<void(int)> stop;
   {
     std::lock_guard lock(state.mutex);
     stop = state.stop;
   }
-  if (stop) stop();
+  if (stop) stop(signal_number);
   // The usual way out ends the process meanwhile, and this thread with it.
   std::this_thread::sleep_for(std::chrono::duration<double>(STOP_GRACE_SECONDS));
   release_injected_keys_now();
@@ -63,6 +63,11 @@ StopSignals::StopSignals() {
 }
 
 void StopSignals::on_signal(std::function<void()> stop) {
+  if (!stop) return on_signal(std::function<void(int)>());
+  on_signal(std::function<void(int)>([stop = std::move(stop)](int) { stop(); }));
+}
+
+void StopSignals::on_signal(std::function<void(int)> stop) {
   auto& state = shared();
   std::lock_guard lock(state.mutex);
   state.stop = std::move(stop);

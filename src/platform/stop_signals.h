@@ -28,6 +28,8 @@ public:
   // What the first signal asks for; runs on the waiting thread. A signal
   // that comes before any request is set ends the process after the grace.
   void on_signal(std::function<void()> stop);
+  // The same, told which signal came (SIGINT or SIGTERM).
+  void on_signal(std::function<void(int signal_number)> stop);
 
   // The signal received, or 0.
   int received() const;

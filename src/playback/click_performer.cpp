@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <iomanip>
 #include <limits>
 #include <locale>
@@ -258,6 +259,9 @@ void perform_click(const steps::StepPtr& step) {
       return;
     case steps::ActionKind::type:
       check_hand(injector);
+      // A long text ends at a stop request as a wait does.
+      injector.stop_typing_when(
+          pacer.playing ? std::function<bool()>([] { return !steps::is_playing; }) : nullptr);
       injector.type_text(members.text);
       pacer.last_pause();
       return;

@@ -39,6 +39,7 @@ struct IdleSignal {
   std::mutex mutex;
   std::condition_variable changed;
   PlaybackOutcome outcome;  // of the latest playback, under `mutex`
+  std::string stop_shown;   // of the stop request to the playback under way, under `mutex`
 };
 // Never destroyed: the detached worker may still be signalling it while the
 // process runs its exit handlers.
@@ -125,6 +126,15 @@ void request_stop() {
   platform::clock().wake();
 }
 
+void request_stop(const std::string& shown) {
+  {
+    auto& signal = idle_signal();
+    std::lock_guard lock(signal.mutex);
+    if (active && signal.stop_shown.empty()) signal.stop_shown = shown;
+  }
+  request_stop();
+}
+
 bool exact_wait(double seconds) {
   if (!(seconds > 0.0)) return steps::is_playing;  // also ends a NaN wait before it starts
   auto& clock = platform::clock();
@@ -181,7 +191,15 @@ void playback_worker(steps::WholeNumber repeat_count) {
       }
       if (runs_done(repeat_count, run_number)) break;
     }
-    if (!steps::is_playing) outcome.end = PlaybackEnd::stopped;
+    if (!steps::is_playing) {
+      outcome.end = PlaybackEnd::stopped;
+      {
+        auto& signal = idle_signal();
+        std::lock_guard lock(signal.mutex);
+        outcome.reason = signal.stop_shown;
+      }
+      if (!outcome.reason.empty()) window.set_status(outcome.reason);
+    }
   } catch (const HandOnMouse& e) {
     outcome = {PlaybackEnd::stopped, e.what()};  // a stop by the user, not a failure
     window.set_status(steps::translated("Playback", e.what()));
@@ -242,6 +260,11 @@ void play_button_clicked() {
   // The button and F9 may both get here at once; only one claims the playback.
   bool idle = false;
   if (!active.compare_exchange_strong(idle, true)) return;
+  {
+    auto& signal = idle_signal();
+    std::lock_guard lock(signal.mutex);
+    signal.stop_shown.clear();
+  }
   steps::is_playing = true;
   window.set_play_button_text(steps::translated("Playback", "Stop"));
   try {

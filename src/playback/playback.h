@@ -30,6 +30,9 @@ void playback_worker(steps::WholeNumber repeat_count);
 // A stop request from anywhere: clears is_playing and ends a wait under way
 // at once. Safe from any thread.
 void request_stop();
+// The same, and the playback that it ends says `shown` as its end in place of
+// "Playback finished!": what cut the run short (a signal, the stop key).
+void request_stop(const std::string& shown);
 
 // Waits `seconds` to a deadline read from the clock, or until a stop request;
 // returns at once for 0 or less, or NaN, and waits for a stop request alone

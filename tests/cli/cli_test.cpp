@@ -313,11 +313,15 @@ TEST_F(CommandLine, PlayStopsOnTheSavedPlayKeyOrTheOneGivenForTheRun) {
     const char* settings;
     std::vector<std::string> options;
     std::vector<KeySym> stop;
+    const char* said;  // the run's end, naming the key that cut it short
   };
   const Case cases[] = {
-      {"[hotkeys]\nplay=Ctrl+Alt+P\n", {}, {XK_Control_L, XK_Alt_L, XK_p}},
-      {"[hotkeys]\nplay=F8\n", {"--stop-key", "F10"}, {XK_F10}},
-      {"", {"--stop-key=super+f9"}, {XK_Super_L, XK_F9}},
+      {"[hotkeys]\nplay=Ctrl+Alt+P\n",
+       {},
+       {XK_Control_L, XK_Alt_L, XK_p},
+       "Stopped: Ctrl+Alt+P pressed.\n"},
+      {"[hotkeys]\nplay=F8\n", {"--stop-key", "F10"}, {XK_F10}, "Stopped: F10 pressed.\n"},
+      {"", {"--stop-key=super+f9"}, {XK_Super_L, XK_F9}, "Stopped: Super+F9 pressed.\n"},
   };
   write("shift.json",
         R"([{"x": 730, "y": 150, "action_type": "Left Click", "delay_before_this_click": 0}])");
@@ -336,7 +340,8 @@ TEST_F(CommandLine, PlayStopsOnTheSavedPlayKeyOrTheOneGivenForTheRun) {
     ASSERT_TRUE(observer.wait_for_presses(after + 2, 30s)) << run.err();
     press_keys(client, c.stop);
     EXPECT_EQ(run.wait(), 0) << run.err();
-    EXPECT_NE(run.err().find("Playback finished!"), std::string::npos) << run.err();
+    EXPECT_NE(run.err().find(c.said), std::string::npos) << run.err();
+    EXPECT_EQ(run.err().find("Playback finished!"), std::string::npos) << run.err();
   }
 }
 

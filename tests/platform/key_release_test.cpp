@@ -1,5 +1,6 @@
 // No stuck keys: a child process holds a modifier down through the injector and
-// then leaves in one of the ways a process can; the key must be up afterwards.
+// then leaves in one of the ways a process can; the key must be up afterwards,
+// let go by the process's own handlers, or after a kill by the injector's guard.
 //
 // The child is this same test program, started with TUMBLEWICK_TEST_HOLDER set;
 // it does its part before main() and never reaches the tests.
@@ -13,6 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -25,6 +28,30 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The guard that the injector forked at its first press, found by its parent
+// and name, or 0.
+pid_t release_guard() {
+  const std::string parent = ") S " + std::to_string(getpid()) + " ";
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    std::getline(in, stat);
+    const auto close = stat.rfind(')');
+    if (stat.find("(tumblewick-grd)") == std::string::npos || close == std::string::npos) continue;
+    if (stat.compare(close, parent.size(), parent) == 0) return std::stoi(entry.path().filename());
+  }
+  return 0;
+}
+
+// Kills the guard; it names itself only once it runs.
+void end_release_guard() {
+  pid_t guard = 0;
+  if (!test::eventually([&] { return (guard = release_guard()) > 0; }, 5s))
+    _exit(102);  // no guard: the control would prove nothing about it
+  kill(guard, SIGKILL);
+  waitpid(guard, nullptr, 0);
+}
+
 [[noreturn]] void hold_shift_then(const std::string& how) {
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
@@ -33,6 +60,10 @@ namespace {
   auto backend = platform::make_input_backend().release();
   if (how == "unguarded") platform::uninstall_key_release_on_signals();
   backend->injector().key_down(platform::ModifierKey::shift);
+  // The injector's guard process, which outlives the holder to let go of the
+  // key, goes first unless it is what the row is about: the handlers are
+  // left to release it.
+  if (how != "guarded") end_release_guard();
   const char held[] = "held\n";
   if (write(1, held, sizeof held - 1) < 0) _exit(100);
   char go;
@@ -114,9 +145,15 @@ TEST_F(NoStuckKeys, ShiftHeldByAProcessIsUpAfterItEnds) {
     int exit_status;  // when it exited
   };
   const Case cases[] = {
-      {"signal", SIGTERM, SIGTERM, 0}, {"signal", SIGINT, SIGINT, 0}, {"signal", SIGHUP, SIGHUP, 0},
-      {"abort", 0, SIGABRT, 0},        {"fault", 0, SIGSEGV, 0},      {"exit", 0, 0, 3},
+      {"signal", SIGTERM, SIGTERM, 0},
+      {"signal", SIGINT, SIGINT, 0},
+      {"signal", SIGHUP, SIGHUP, 0},
+      {"abort", 0, SIGABRT, 0},
+      {"fault", 0, SIGSEGV, 0},
+      {"exit", 0, 0, 3},
       {"chained", SIGTERM, 0, 7},
+      // No handler runs after SIGKILL: the guard lets go.
+      {"guarded", SIGKILL, SIGKILL, 0},
   };
   test::X11Client client;
   for (const Case& c : cases) {

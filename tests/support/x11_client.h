@@ -108,6 +108,29 @@ public:
     return false;
   }
 
+  // Whether the server has pointer button `number` (1 to 5) down.
+  bool is_button_down(unsigned number) const {
+    Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &x, &y,
+                  &mask);
+    return mask & (Button1Mask << (number - 1));
+  }
+
+  // The whole keyboard map as the server has it now, every keysym of every
+  // keycode in order: what a program lent to a character and did not give
+  // back shows as a difference.
+  std::vector<KeySym> keyboard_map() const {
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(display_, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(display_, KeyCode(min), max - min + 1, &per);
+    std::vector<KeySym> map;
+    if (syms) map.assign(syms, syms + (max - min + 1) * per);
+    if (syms) XFree(syms);
+    return map;
+  }
+
   // Modifier families that the server has down right now.
   std::set<Family> modifiers_down() const {
     char keys[32] = {};

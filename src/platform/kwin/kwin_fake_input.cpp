@@ -378,6 +378,7 @@ void FakeInputInjector::type_text(const std::string& text) {
   // focused client with it.
   constexpr std::size_t per_round = 100;
   for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (typing_stopped()) break;  // a stop request ends the typing, as it ends a wait
     const auto place = wayland::find_key(layout.get(), wayland::keysym_of_character(characters[i]));
     if (place->shift) send_code(KEY_LEFTSHIFT, true);
     if (place->level3) send_code(place->level3, true);

@@ -5,12 +5,13 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/xtestproto.h>
 #include <X11/keysym.h>
-#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <unordered_map>
 
 #include "platform/typed_text.h"
+#include "platform/x11/raw_requests.h"
 
 namespace platform::x11 {
 namespace {
@@ -29,6 +31,7 @@ std::atomic<int> emergency_opcode{0};
 std::atomic<bool> emergency_written{false};
 std::atomic<bool> key_is_held[256];
 std::atomic<bool> button_is_held[256];
+std::atomic<int> lent_width[256];  // the keymap row's width of a lent keycode, or 0
 
 // A layout older than this is read again even without a RandR event: a
 // monitor set with xrandr --setmonitor sends none.
@@ -39,57 +42,16 @@ constexpr double LAYOUT_LIFETIME = 1.0;
 // after a restore that follows at once: it would then find nothing on the key.
 constexpr auto MAP_SETTLE = std::chrono::milliseconds(200);
 
+// How long a batch of typed characters should take, from its first key to
+// the server's answer: a stop request waits for the batch under way, and each
+// batch costs a round trip.
+constexpr double BATCH_SECONDS = 0.002;
+// Characters of a batch written before its first flush.
+constexpr std::size_t EARLY_FLUSH = 8;
+
 double seconds_now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-void write_all(int fd, const unsigned char* bytes, size_t size) noexcept {
-  while (size > 0) {
-    ssize_t n = ::write(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
-// The server drops a client whose socket has hung up without reading what is
-// left in it, so the requests are answered before the process may die.
-void await_reply(int fd) noexcept {
-  unsigned char response[32];
-  size_t have = 0;
-  for (int waits = 0; waits < 100;) {
-    pollfd readable{fd, POLLIN, 0};
-    int ready = ::poll(&readable, 1, 10);
-    if (ready < 0 && errno != EINTR) return;
-    if (ready <= 0) {
-      ++waits;
-      continue;
-    }
-    ssize_t n = ::read(fd, response + have, sizeof response - have);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    have += static_cast<size_t>(n);
-    if (have < sizeof response) continue;
-    if (response[0] == X_Reply) return;  // errors and events are 32 bytes too
-    have = 0;
-  }
-}
-
-void fake_release(int fd, int opcode, BYTE type, BYTE detail) noexcept {
-  xXTestFakeInputReq request;
-  std::memset(&request, 0, sizeof request);
-  request.reqType = static_cast<CARD8>(opcode);
-  request.xtReqType = X_XTestFakeInput;
-  request.length = sz_xXTestFakeInputReq / 4;
-  request.type = type;
-  request.detail = detail;
-  request.deviceid = 0;  // the core keyboard or pointer
-  emergency_written = true;
-  write_all(fd, reinterpret_cast<const unsigned char*>(&request), sizeof request);
 }
 
 void emergency_release() noexcept {
@@ -99,21 +61,64 @@ void emergency_release() noexcept {
   bool any = false;
   for (int code = 0; code < 256; ++code) {
     if (key_is_held[code].exchange(false)) {
-      fake_release(fd, opcode, KeyRelease, static_cast<BYTE>(code));
+      raw::fake_release(fd, opcode, KeyRelease, code);
       any = true;
     }
     if (button_is_held[code].exchange(false)) {
-      fake_release(fd, opcode, ButtonRelease, static_cast<BYTE>(code));
+      raw::fake_release(fd, opcode, ButtonRelease, code);
       any = true;
     }
   }
+  // A keycode lent to a character would type it in place of nothing until
+  // the server restarts.
+  for (int code = 0; code < 256; ++code)
+    if (const int width = lent_width[code].exchange(0)) {
+      raw::clear_keycode(fd, code, width);
+      any = true;
+    }
   if (!any) return;
-  xReq sync;  // GetInputFocus: the cheapest request that has a reply
-  std::memset(&sync, 0, sizeof sync);
-  sync.reqType = X_GetInputFocus;
-  sync.length = 1;
-  write_all(fd, reinterpret_cast<const unsigned char*>(&sync), sizeof sync);
-  await_reply(fd);
+  emergency_written = true;
+  raw::await_round_trip(fd);
+  // The server has it all: the guard has nothing left to do, and must not
+  // release what someone else may press from now on.
+  if (const int guard = release_guard_socket(); guard >= 0) {
+    const ReleaseGuard::Note clear{ReleaseGuard::Word::all_clear, 0};
+    [[maybe_unused]] const ssize_t sent = ::send(guard, &clear, sizeof clear, MSG_NOSIGNAL);
+  }
+}
+
+// The guard's line: an X connection of its own, on which it writes raw
+// requests once the program has gone.
+void release_on_guard_line(const GuardLine& line, const GuardHeld& held) noexcept {
+  const int opcode = static_cast<int>(line.ids[0]);
+  for (int code = 0; code < 256; ++code) {
+    if (held.keys[code]) raw::fake_release(line.fd, opcode, KeyRelease, code);
+    if (held.buttons[code]) raw::fake_release(line.fd, opcode, ButtonRelease, code);
+  }
+  for (int code = 0; code < 256; ++code)
+    if (held.lent[code]) raw::clear_keycode(line.fd, code, held.lent[code]);
+  raw::await_round_trip(line.fd, static_cast<int>(held.read_from_server % 32));
+}
+
+std::optional<GuardLine> open_guard_line() {
+  // Never closed through Xlib, which would speak on it: the guard has it.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(display, "XTEST", &opcode, &event, &error)) {
+    XCloseDisplay(display);
+    return std::nullopt;
+  }
+  // Nothing of Xlib's may be left to come on it.
+  XSync(display, False);
+  // Kept, never freed: freeing goes through XCloseDisplay, a round trip.
+  static auto* given = new std::vector<Display*>;
+  given->push_back(display);
+  GuardLine line;
+  line.fd = ConnectionNumber(display);
+  line.ids[0] = static_cast<std::uint32_t>(opcode);
+  line.release = release_on_guard_line;
+  return line;
 }
 
 }  // namespace
@@ -137,7 +142,7 @@ bool disarm_emergency_release(Display* display) {
 // and the map is given back when this ends.
 class X11Injector::KeyMap {
 public:
-  explicit KeyMap(Display* display) : display_(display) {
+  KeyMap(Display* display, ReleaseGuard& guard) : display_(display), guard_(guard) {
     XDisplayKeycodes(display, &min_, &max_);
     const int count = max_ - min_ + 1;
     KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(min_), count, &per_);
@@ -164,6 +169,10 @@ public:
   KeyMap(const KeyMap&) = delete;
   KeyMap& operator=(const KeyMap&) = delete;
 
+  // Whether stroke_for(sym) can place it without giving back what is lent,
+  // which would take the character from a key pressed but not yet sent.
+  bool places_at_once(KeySym sym) const { return places_.count(sym) > 0 || !spare_.empty(); }
+
   Stroke stroke_for(KeySym sym, const char* what) {
     if (auto found = places_.find(sym); found != places_.end()) return found->second;
     if (spare_.empty()) give_back();
@@ -175,6 +184,10 @@ public:
     // Alone on a key, a letter becomes its lower case with the upper one on
     // Shift: the same on both levels, it is the letter asked for.
     KeySym mapped[2] = {sym, sym};
+    // Told before the map changes, so that no way out can miss it; emptied
+    // at the width the server keeps.
+    guard_.tell({ReleaseGuard::Word::lent, code, static_cast<std::uint8_t>(per_)});
+    lent_width[code] = per_;
     XChangeKeyboardMapping(display_, code, 2, mapped, 1);
     lent_.push_back(code);
     places_[sym] = Stroke{code, false};
@@ -195,13 +208,20 @@ public:
     for (auto it = places_.begin(); it != places_.end();)
       it = std::find(lent_.begin(), lent_.end(), it->second.code) != lent_.end() ? places_.erase(it)
                                                                                  : std::next(it);
-    lent_.clear();
     XSync(display_, False);
     take_error(display_);
+    std::vector<ReleaseGuard::Note> returned;
+    for (KeyCode code : lent_) {
+      lent_width[code] = 0;
+      returned.push_back({ReleaseGuard::Word::returned, code});
+    }
+    guard_.tell(returned);
+    lent_.clear();
   }
 
 private:
   Display* display_;
+  ReleaseGuard& guard_;
   int min_ = 8, max_ = 255, per_ = 1;
   std::unordered_map<KeySym, Stroke> places_;
   std::vector<KeyCode> spare_;
@@ -238,7 +258,8 @@ std::string character_text(char32_t c) {
 
 }  // namespace
 
-X11Injector::X11Injector(DisplayPtr display) : display_(std::move(display)) {}
+X11Injector::X11Injector(DisplayPtr display)
+    : display_(std::move(display)), guard_(open_guard_line) {}
 
 X11Injector::~X11Injector() { release_held_keys(); }
 
@@ -292,6 +313,7 @@ void X11Injector::button_down(MouseButton button) {
   button_is_held[number] = true;
   if (std::find(held_buttons_.begin(), held_buttons_.end(), number) == held_buttons_.end())
     held_buttons_.push_back(number);
+  guard_.tell({ReleaseGuard::Word::button_down, static_cast<std::uint16_t>(number)});
   XTestFakeButtonEvent(display_.get(), number, True, CurrentTime);
   finish("XTestFakeButtonEvent");
 }
@@ -303,7 +325,10 @@ void X11Injector::button_up(MouseButton button) {
   finish("XTestFakeButtonEvent");
   held_buttons_.erase(std::remove(held_buttons_.begin(), held_buttons_.end(), number),
                       held_buttons_.end());
-  if (number > 0 && number < 256) button_is_held[number] = false;
+  if (number > 0 && number < 256) {
+    button_is_held[number] = false;
+    guard_.tell({ReleaseGuard::Word::button_up, static_cast<std::uint16_t>(number)});
+  }
 }
 
 void X11Injector::key_down(ModifierKey key) {
@@ -312,6 +337,7 @@ void X11Injector::key_down(ModifierKey key) {
   // Marked before it goes down, so that no way out can miss it.
   key_is_held[code] = true;
   if (std::find(held_.begin(), held_.end(), code) == held_.end()) held_.push_back(code);
+  guard_.tell({ReleaseGuard::Word::key_down, code});
   XTestFakeKeyEvent(display_.get(), code, True, CurrentTime);
   finish("XTestFakeKeyEvent");
 }
@@ -323,6 +349,7 @@ void X11Injector::key_up(ModifierKey key) {
   finish("XTestFakeKeyEvent");
   held_.erase(std::remove(held_.begin(), held_.end(), code), held_.end());
   key_is_held[code] = false;
+  guard_.tell({ReleaseGuard::Word::key_up, code});
 }
 
 void X11Injector::fake_key(KeyCode code, bool pressed) {
@@ -363,7 +390,7 @@ void X11Injector::press_keys(const KeyCombination& keys) {
     throw InputError("Cannot press " + combination_text(keys) + ": '" + keys.key +
                      "' is not a key name.");
   std::lock_guard lock(mutex_);
-  KeyMap map(display_.get());
+  KeyMap map(display_.get(), guard_);
   const std::pair<unsigned, KeySym> modifiers[] = {{modifier::ctrl, XK_Control_L},
                                                    {modifier::alt, XK_Alt_L},
                                                    {modifier::shift, XK_Shift_L},
@@ -376,24 +403,74 @@ void X11Injector::press_keys(const KeyCombination& keys) {
   if (key.shift && !(keys.modifiers & modifier::shift))
     order.push_back(map.stroke_for(XK_Shift_L, "Shift").code);
   order.push_back(key.code);
+  std::vector<ReleaseGuard::Note> notes;
+  for (KeyCode code : order) notes.push_back({ReleaseGuard::Word::key_down, code});
+  guard_.tell(notes);
   for (KeyCode code : order) fake_key(code, true);
   for (auto code = order.rbegin(); code != order.rend(); ++code) fake_key(*code, false);
   finish("XTestFakeKeyEvent");
+  for (auto& note : notes) note.word = ReleaseGuard::Word::key_up;
+  guard_.tell(notes);
+}
+
+bool X11Injector::strike(const std::vector<Stroke>& strokes, KeyCode shift) {
+  std::bitset<256> pressed;
+  std::vector<ReleaseGuard::Note> notes;
+  for (const Stroke& stroke : strokes)
+    for (KeyCode code : {stroke.shift ? shift : KeyCode{0}, stroke.code})
+      if (code && !pressed.test(code)) {
+        pressed.set(code);
+        notes.push_back({ReleaseGuard::Word::key_down, code});
+      }
+  guard_.tell(notes);
+  bool stopped = false;
+  for (std::size_t i = 0; i < strokes.size(); ++i) {
+    if (typing_stopped()) {
+      stopped = true;
+      break;
+    }
+    const Stroke& stroke = strokes[i];
+    if (stroke.shift) fake_key(shift, true);
+    fake_key(stroke.code, true);
+    fake_key(stroke.code, false);
+    if (stroke.shift) fake_key(shift, false);
+    // The server, idle since the last round trip, starts on the batch while
+    // the rest of it is written.
+    if (i == EARLY_FLUSH) XFlush(display_.get());
+  }
+  finish("XTestFakeKeyEvent");
+  for (auto& note : notes) note.word = ReleaseGuard::Word::key_up;
+  guard_.tell(notes);
+  return !stopped;
 }
 
 void X11Injector::type_text(const std::string& text) {
   const std::vector<char32_t> characters = typed_characters(text);
   std::lock_guard lock(mutex_);
-  KeyMap map(display_.get());
+  KeyMap map(display_.get(), guard_);
   const KeyCode shift = map.stroke_for(XK_Shift_L, "Shift").code;
-  for (char32_t c : characters) {
-    const Stroke stroke = map.stroke_for(keysym_of(c), character_text(c).c_str());
-    if (stroke.shift) fake_key(shift, true);
-    fake_key(stroke.code, true);
-    fake_key(stroke.code, false);
-    if (stroke.shift) fake_key(shift, false);
+  // A batch at a time, each waited for, so that the server is never far
+  // behind: a stop seen between two characters ends the typing within the
+  // batch's time. The batch grows or shrinks to take about BATCH_SECONDS.
+  std::vector<Stroke> batch;
+  std::size_t batch_size = 256;
+  std::size_t next = 0;
+  while (next < characters.size()) {
+    if (typing_stopped()) return;
+    const double started = seconds_now();
+    batch.clear();
+    for (; next < characters.size() && batch.size() < batch_size; ++next) {
+      const KeySym sym = keysym_of(characters[next]);
+      // The keys lent to the batch's characters stay theirs until it is sent.
+      if (!batch.empty() && !map.places_at_once(sym)) break;
+      batch.push_back(map.stroke_for(sym, character_text(characters[next]).c_str()));
+    }
+    if (!strike(batch, shift)) return;
+    const double took = seconds_now() - started;
+    const double scaled = took > 0.0 ? static_cast<double>(batch_size) * BATCH_SECONDS / took
+                                     : static_cast<double>(batch_size) * 2.0;
+    batch_size = static_cast<std::size_t>(std::clamp(scaled, 16.0, 16384.0));
   }
-  finish("XTestFakeKeyEvent");
 }
 
 void X11Injector::release_held_keys() noexcept {
@@ -409,6 +486,8 @@ void X11Injector::release_held_keys() noexcept {
     if (number < 256) button_is_held[number] = false;
   held_.clear();
   held_buttons_.clear();
+  // No keycode is lent outside an operation, which holds the mutex.
+  guard_.tell({ReleaseGuard::Word::all_clear, 0});
 }
 
 std::vector<ScreenRect> X11Injector::screen_layout() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/release_guard.h"
 #include "platform/x11/x11_display.h"
 
 namespace platform::x11 {
@@ -42,11 +43,17 @@ private:
     bool shift = false;
   };
   class KeyMap;
-  void fake_key(KeyCode code, bool pressed);  // marks and unmarks it as held
-  void finish(const char* call);              // waits for the server; throws on its error
+  // Marks and unmarks it as held; the guard is told by the caller, a batch at a time.
+  void fake_key(KeyCode code, bool pressed);
+  // Presses and releases `strokes` in order, Shift with those that take it,
+  // and waits for the server: the guard hears of the keys before they go
+  // down and after they are up. Returns false when a stop ended it early.
+  bool strike(const std::vector<Stroke>& strokes, KeyCode shift);
+  void finish(const char* call);  // waits for the server; throws on its error
 
   std::mutex mutex_;  // one operation at a time on the connection
   DisplayPtr display_;
+  ReleaseGuard guard_;  // made with the injector, started at its first press
   std::vector<KeyCode> held_;
   std::vector<unsigned> held_buttons_;
   // The monitors as last read, and when: RandR is three round trips, too
