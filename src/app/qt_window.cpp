@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <climits>
+#include <cstdio>
 
 #include "app/edit_dialog.h"
 #include "app/main_window.h"
@@ -149,11 +150,19 @@ void QtWindow::remove_all_rows() {
 }
 
 void QtWindow::append_rows(const std::vector<std::string>& rows) {
+  // With TUMBLEWICK_REPORT_WINDOW set, the rows shown after each append
+  // ("rows N"), so that a test knows when a recording has its clicks.
+  const auto append = [this](const std::vector<std::string>& added) {
+    window_.widgets_.step_list->append_rows(added);
+    if (!qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_WINDOW")) return;
+    std::printf("rows %d\n", window_.widgets_.step_list->row_count());
+    std::fflush(stdout);
+  };
   if (ui_.on_ui_thread()) {
-    window_.widgets_.step_list->append_rows(rows);
+    append(rows);
     return;
   }
-  ui_.call([this, rows] { window_.widgets_.step_list->append_rows(rows); });
+  ui_.call([append, rows] { append(rows); });
 }
 
 int QtWindow::row_count() {

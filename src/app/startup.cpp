@@ -62,7 +62,8 @@ void warn_input_unavailable(QWidget* window, const std::string& reason) {
 // window, once painted ("place NAME X Y WIDTH HEIGHT", then for a button
 // "text NAME TEXT"), the pointer over any
 // window of the program in that window's own pixels ("pointer NAME X Y"), the
-// pointer leaving one ("left NAME"), and each status ("status TEXT").
+// pointer leaving one ("left NAME"), each status ("status TEXT") and the
+// step list's rows after each append ("rows N", qt_window.cpp).
 bool shown_report_asked() { return qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN"); }
 bool window_report_asked() { return qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_WINDOW"); }
 
