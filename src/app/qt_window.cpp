@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <climits>
-#include <cstdio>
 
 #include "app/edit_dialog.h"
 #include "app/main_window.h"
@@ -150,13 +149,9 @@ void QtWindow::remove_all_rows() {
 }
 
 void QtWindow::append_rows(const std::vector<std::string>& rows) {
-  // With TUMBLEWICK_REPORT_WINDOW set, the rows shown after each append
-  // ("rows N"), so that a test knows when a recording has its clicks.
   const auto append = [this](const std::vector<std::string>& added) {
     window_.widgets_.step_list->append_rows(added);
-    if (!qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_WINDOW")) return;
-    std::printf("rows %d\n", window_.widgets_.step_list->row_count());
-    std::fflush(stdout);
+    report_rows_if_asked(static_cast<std::size_t>(window_.widgets_.step_list->row_count()));
   };
   if (ui_.on_ui_thread()) {
     append(rows);

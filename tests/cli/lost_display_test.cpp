@@ -121,6 +121,37 @@ TEST_F(LostDisplay, TheXServerGoingAwayEndsTheWindowOnceAndKeepsTheRecording) {
   }
 }
 
+// `tumblewick record` lost every click when its X server went away: the
+// listener's thread ended the process before anything was written.
+TEST_F(LostDisplay, TheXServerGoingAwayKeepsTheClicksOfACommandLineRecording) {
+  auto xvfb = std::make_unique<test::PrivateXvfb>();
+  const std::string display = xvfb->display();
+  auto run = start("record", {"record", "clicks.json"}, {});
+  ASSERT_TRUE(run->wait_for_err("to stop.")) << run->err();
+  const std::vector<std::pair<int, int>> points = {{300, 200}, {640, 480}};
+  {
+    test::X11Client user;
+    // The stop key's context, then the recording's buttons and modifiers.
+    ASSERT_TRUE(test::eventually([&] { return user.live_record_contexts(run->pid()) >= 3; }, 20s))
+        << run->err();
+    for (const auto& [x, y] : points) user.click(x, y);
+    ASSERT_TRUE(run->wait_for_out("rows " + std::to_string(points.size()))) << run->out();
+  }
+  xvfb.reset();
+
+  EXPECT_EQ(run->wait(20s), 1) << run->err();
+  EXPECT_NE(run->err().find("tumblewick: the recording so far was saved\ntumblewick: lost the "
+                            "display " +
+                            display + "\n"),
+            std::string::npos)
+      << run->err();
+  const fs::path saved = folder_ / "record" / "clicks.json";
+  const QJsonArray steps = QJsonDocument::fromJson(QByteArray::fromStdString(slurp(saved))).array();
+  ASSERT_EQ(steps.size(), static_cast<qsizetype>(points.size())) << slurp(saved);
+  EXPECT_EQ(steps[1]["x"].toInt(), 640);
+  EXPECT_EQ(steps[1]["y"].toInt(), 480);
+}
+
 // The toolkit aborted with a core dump and "Reinstalling the application may
 // fix this problem".
 TEST_F(LostDisplay, ADisplayThatIsNotThereIsSaidAndEndsWithStatusOne) {
