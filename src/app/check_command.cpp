@@ -26,6 +26,7 @@ int check_script(const std::string& file, platform::InputBackend& input) {
   std::string out;
   std::size_t problems = 0;
   std::size_t first_stop = 0;  // a step number; 0 for none
+  std::size_t first_hold = 0;  // a step whose delay holds the playback up; 0 for none
   std::size_t step_count = 0;
   // Steps that click at the pointer are never checked against the screens.
   std::vector<std::size_t> here;
@@ -38,6 +39,7 @@ int check_script(const std::string& file, platform::InputBackend& input) {
       for (const auto& problem : playback::step_problems(step, monitors)) {
         ++problems;
         if (problem.stops && first_stop == 0) first_stop = i + 1;
+        if (problem.holds_up && first_hold == 0) first_hold = i + 1;
         out += "step " + steps::whole_number_text(static_cast<std::int64_t>(i) + 1) + ": " +
                problem.reason + "\n";
       }
@@ -54,6 +56,13 @@ int check_script(const std::string& file, platform::InputBackend& input) {
   int status = EXIT_DONE;
   if (step_count == 0) {
     out += "No steps: there is nothing to play.\n";
+    status = EXIT_FAILED;
+  } else if (first_hold && (!first_stop || first_hold <= first_stop)) {
+    // The wait comes before the step's click, and so before whatever stops it.
+    out += "The playback would wait at step " +
+           steps::whole_number_text(static_cast<std::int64_t>(first_hold)) +
+           " for more than a day (" + count(problems, "problem", "problems") + " in " +
+           count(step_count, "step", "steps") + ").\n";
     status = EXIT_FAILED;
   } else if (first_stop) {
     out += "The playback would stop at step " +

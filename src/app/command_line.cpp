@@ -30,6 +30,7 @@
 #include "app/settings.h"
 #include "capture/recording.h"
 #include "platform/clock.h"
+#include "platform/display_server.h"
 #include "platform/input.h"
 #include "platform/input_lost.h"
 #include "platform/services.h"
@@ -223,6 +224,12 @@ int record(const std::string& file, const std::optional<platform::KeyCombination
   // The recording's stop writes the working script; here that is FILE, so a
   // stop by its hotkey, Ctrl+C or SIGTERM writes it the same crash-safe way.
   steps::set_working_script_path(file);
+  // An X server that goes away ends the process from the listener's thread:
+  // the clicks so far are written to FILE first, as a stop writes them.
+  platform::set_display_lost_hook([] {
+    if (capture::keep_recording_before_abort())
+      std::fputs("tumblewick: the recording so far was saved\n", stderr);
+  });
   const auto window_hold = hold_in_window(stop_key);
   auto hotkeys = listen_for(input, stop_key, [] { stop_requested = true; });
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/main_window.h"
+
 namespace app {
 
 namespace {
@@ -29,6 +31,10 @@ void ConsoleWindow::print_line(const std::string& line) {
   const std::string text = line + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+}
+
+void ConsoleWindow::append_rows(const std::vector<std::string>& rows) {
+  report_rows_if_asked(rows.size());
 }
 
 void ConsoleWindow::set_status(const std::string& text) {

@@ -4,6 +4,8 @@
 #include <QLibraryInfo>
 #include <QStringList>
 
+#include "platform/display_server.h"
+
 namespace app {
 namespace {
 
@@ -56,6 +58,20 @@ DisplayFacts display_facts(bool wayland_native) {
   folders << QLibraryInfo::path(QLibraryInfo::PluginsPath);
   return {is_set("QT_QPA_PLATFORM"), wayland_native, wayland_plugin_in(folders), is_set("DISPLAY"),
           is_set("WAYLAND_DISPLAY")};
+}
+
+std::string display_problem(const std::string& platforms) {
+  std::string first_problem;
+  for (const QString& name : QString::fromStdString(platforms).split(';', Qt::SkipEmptyParts)) {
+    std::string problem;
+    if (name == "xcb")
+      problem = platform::x_display_problem();
+    else if (name.startsWith("wayland"))
+      problem = platform::wayland_display_problem();
+    if (problem.empty()) return {};
+    if (first_problem.empty()) first_problem = "tumblewick: " + problem;
+  }
+  return first_problem;
 }
 
 }  // namespace app

@@ -31,4 +31,11 @@ bool wayland_plugin_in(const QStringList& plugin_folders);
 // The session as this process finds it.
 DisplayFacts display_facts(bool wayland_native);
 
+// Why the toolkit could not open its window on `platforms` (QT_QPA_PLATFORM's
+// form: names split by ';', tried in turn), the display server that the
+// environment names not answering: "tumblewick: cannot open the display :249:
+// no X server answers there". Empty when one of them answers or is none that
+// a server must answer for (offscreen).
+std::string display_problem(const std::string& platforms);
+
 }  // namespace app

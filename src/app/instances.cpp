@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "app/hotkeys.h"
 
@@ -29,21 +31,69 @@ using Clock = std::chrono::steady_clock;
 
 std::string error_text(int error) { return std::generic_category().message(error); }
 
+// The socket this process claimed, for its removal at the end, which may come
+// from a signal or a lost display: a plain array.
+char served_path[sizeof(sockaddr_un{}.sun_path)] = {};
+
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f = -1) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
 // A folder only this user can reach: owned by them, not a link, and closed to
-// everyone else.
-bool private_folder(const std::string& path) {
+// everyone else. A folder of the program's own that is open to others is
+// closed first: opened without following a link, it is the one looked at.
+bool private_folder(const std::string& path, bool may_close) {
+  Fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-         (st.st_mode & 077) == 0;
+  if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 || st.st_uid != ::getuid()) return false;
+  return (st.st_mode & 077) == 0 || (may_close && ::fchmod(folder.fd, 0700) == 0);
 }
 
-std::string runtime_folder() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-      runtime && *runtime == '/' && private_folder(runtime))
-    return runtime;
+// Where the window's socket may be, best first: the runtime folder, then
+// folders of the user's own under /tmp and in their home. Another user may
+// make the first /tmp folder before them, and a folder they do not own is
+// never used, so the next name is tried; the home's cannot be taken. Every
+// start goes down the same list, and a window is looked for in each folder
+// before one is claimed: a runtime folder made after the window started
+// (Qt makes a missing one) must not hide it.
+struct SocketFolder {
+  std::string path;
+  bool made_here;  // made when missing; the runtime folder is the session's to make
+};
+std::vector<SocketFolder> socket_folders() {
+  std::vector<SocketFolder> folders;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+    folders.push_back({runtime, false});
   const std::string own = "/tmp/tumblewick-" + std::to_string(::getuid());
-  ::mkdir(own.c_str(), 0700);
-  return private_folder(own) ? own : std::string();
+  folders.push_back({own, true});
+  const char* home = std::getenv("HOME");
+  if (!home || *home != '/') {
+    const passwd* user = ::getpwuid(::getuid());
+    home = user ? user->pw_dir : nullptr;
+  }
+  if (home && *home == '/') folders.push_back({std::string(home) + "/.cache/tumblewick", true});
+  // For a user without a home.
+  for (int n = 2; n <= 4; ++n) folders.push_back({own + "-" + std::to_string(n), true});
+  return folders;
+}
+
+// The folder exists and is private, made first when missing where that is ours
+// to do.
+bool usable_folder(const SocketFolder& folder, bool make) {
+  if (make && folder.made_here) {
+    // A missing ~/.cache is made as private as the folder in it.
+    const std::string parent = folder.path.substr(0, folder.path.rfind('/'));
+    if (parent != "/tmp") ::mkdir(parent.c_str(), 0700);
+    ::mkdir(folder.path.c_str(), 0700);
+  }
+  return private_folder(folder.path, folder.made_here);
 }
 
 // The desktop session: its Wayland display, or else its X display.
@@ -66,17 +116,6 @@ sockaddr_un address_of(const std::string& path) {
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   return address;
 }
-
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f = -1) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  int release() { return std::exchange(fd, -1); }
-};
 
 // Connects without waiting; gives the socket, or -1 with `error` set.
 int connect_to(const std::string& path, int& error) {
@@ -181,42 +220,54 @@ int listen_at(const std::string& path, int& error) {
 
 }  // namespace
 
-std::string window_socket_path() {
-  const std::string folder = runtime_folder();
-  if (folder.empty()) return {};
-  const std::string path = folder + "/tumblewick-" + session_name() + ".socket";
-  if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return {};
-  return path;
+namespace {
+
+// The socket's place in each usable folder of the list, in its order;
+// `make` makes the folders that are the program's own to make.
+std::vector<std::string> window_socket_paths(bool make) {
+  std::vector<std::string> paths;
+  for (const SocketFolder& folder : socket_folders()) {
+    const std::string path = folder.path + "/tumblewick-" + session_name() + ".socket";
+    if (path.size() < sizeof(sockaddr_un{}.sun_path) && usable_folder(folder, make))
+      paths.push_back(path);
+  }
+  return paths;
 }
+
+}  // namespace
 
 WindowClaim claim_window(const std::optional<std::string>& file) {
   WindowClaim claim;
-  const std::string path = window_socket_path();
-  if (path.empty()) {
-    claim.reason = "no private runtime folder for the window's socket";
-    return claim;
-  }
   const std::string line = file ? "open " + encoded(*file) + "\n" : std::string("show\n");
   // Twice: a window that starts at the same moment may claim the socket
   // between this start's look and its own claim.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    bool connected = false;
+    for (const std::string& path : window_socket_paths(false)) {
+      bool connected = false;
+      int error = 0;
+      if (Fd answered(request(path, line, connected, error)); answered.fd >= 0) {
+        claim.outcome = WindowClaim::Outcome::handed_over;
+        return claim;
+      }
+      if (connected) {
+        claim.outcome = WindowClaim::Outcome::unanswered;
+        claim.reason = "the Tumblewick window already open does not answer (" + path + ")";
+        return claim;
+      }
+    }
+    const std::vector<std::string> paths = window_socket_paths(true);
+    if (paths.empty()) {
+      claim.reason = "no private runtime folder for the window's socket";
+      break;
+    }
     int error = 0;
-    if (Fd answered(request(path, line, connected, error)); answered.fd >= 0) {
-      claim.outcome = WindowClaim::Outcome::handed_over;
-      return claim;
-    }
-    if (connected) {
-      claim.outcome = WindowClaim::Outcome::unanswered;
-      claim.reason = "the Tumblewick window already open does not answer (" + path + ")";
-      return claim;
-    }
-    claim.socket = listen_at(path, error);
+    claim.socket = listen_at(paths.front(), error);
     if (claim.socket >= 0) {
       claim.outcome = WindowClaim::Outcome::claimed;
+      std::memcpy(served_path, paths.front().c_str(), paths.front().size() + 1);
       return claim;
     }
-    claim.reason = "cannot make the window's socket " + path + ": " + error_text(error);
+    claim.reason = "cannot make the window's socket " + paths.front() + ": " + error_text(error);
     if (error != EADDRINUSE) break;
   }
   claim.outcome = WindowClaim::Outcome::unavailable;
@@ -228,14 +279,15 @@ WindowHold::~WindowHold() {
 }
 
 std::unique_ptr<WindowHold> hold_in_window(const platform::KeyCombination& key) {
-  const std::string path = window_socket_path();
-  if (path.empty()) return nullptr;
-  bool connected = false;
-  int error = 0;
-  const int fd = request(path, "hold " + encoded(platform::combination_text(key)) + "\n", connected,
-                         error);
-  if (fd < 0) return nullptr;
-  return std::make_unique<WindowHold>(fd);
+  for (const std::string& path : window_socket_paths(false)) {
+    bool connected = false;
+    int error = 0;
+    const int fd = request(path, "hold " + encoded(platform::combination_text(key)) + "\n",
+                           connected, error);
+    if (fd >= 0) return std::make_unique<WindowHold>(fd);
+    if (connected) return nullptr;
+  }
+  return nullptr;
 }
 
 namespace {
@@ -326,19 +378,12 @@ private:
 
 }  // namespace
 
-namespace {
-// The socket this process serves, for its removal at the end.
-char served_path[sizeof(sockaddr_un{}.sun_path)] = {};
-}  // namespace
-
 void remove_window_socket() {
   if (served_path[0]) ::unlink(served_path);
 }
 
 void serve_window(QObject& owner, int socket,
                   std::function<void(const std::optional<std::string>&)> open) {
-  const std::string path = window_socket_path();
-  if (path.size() < sizeof served_path) std::memcpy(served_path, path.c_str(), path.size() + 1);
   auto* server = new QLocalServer(&owner);
   if (!server->listen(socket)) {
     std::fprintf(stderr, "tumblewick: the window's socket cannot be used: %s\n",

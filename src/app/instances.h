@@ -23,10 +23,9 @@ namespace app {
 // How long a start waits for a window that does not answer.
 inline constexpr std::chrono::milliseconds WINDOW_ANSWER_DEADLINE{3000};
 
-// "$XDG_RUNTIME_DIR/tumblewick-DISPLAY.socket", or the same in a folder of
-// the user's own under /tmp when the runtime folder is unset or unsafe. Empty
-// when there is no safe place.
-std::string window_socket_path();
+// The window listens at "tumblewick-DISPLAY.socket" in the runtime folder,
+// or, when that is unset, missing or not the user's alone, in a folder of the
+// user's own that no other user can take (instances.cpp has the list).
 
 // The start of a window process, before it has a window.
 struct WindowClaim {
@@ -44,6 +43,9 @@ struct WindowClaim {
 // Hands `file` (absolute, or nothing for a plain start) to this session's
 // window, or claims the session's socket when there is none. A socket left
 // behind by a window that crashed is removed and claimed.
+// Every start looks for a window in every folder of the list before it
+// claims the first, so that a folder that appears or goes meanwhile never
+// makes two windows.
 WindowClaim claim_window(const std::optional<std::string>& file);
 
 // The window's side: takes over the claimed socket. `open` runs on the UI
@@ -51,8 +53,8 @@ WindowClaim claim_window(const std::optional<std::string>& file);
 void serve_window(QObject& owner, int socket,
                   std::function<void(const std::optional<std::string>& file)> open);
 
-// The window's end: its socket goes with it, so that the next start need not
-// find out that nobody listens there. Async-signal-safe.
+// The window's end: the socket it claimed goes with it, so that the next
+// start need not find out that nobody listens there. Async-signal-safe.
 void remove_window_socket();
 
 // A command-line run's hold on a hotkey in this session's window: while the

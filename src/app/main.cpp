@@ -14,6 +14,7 @@
 #include "app/translations.h"
 #include "capture/recording.h"
 #include "platform/clock.h"
+#include "platform/display_server.h"
 #include "platform/input.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/services.h"
@@ -26,17 +27,33 @@ namespace {
 
 // The toolkit ends the process when the display connection breaks, as when
 // the compositor or the X server goes away, with a warning (these texts)
-// right before it exits, and on other fatal errors. A recording under way is
-// written first, as its stop would write it; the toolkit's own handler then
-// says what happened and the process ends.
+// right before its exit() or _exit(). exit() runs the static destructors
+// while the listeners' threads run on, and they meet the loss too: the
+// process ends here instead, once, as end_for_lost_display ends it.
 QtMessageHandler toolkit_handler = nullptr;
 void on_toolkit_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  const bool ending = type == QtFatalMsg ||
-                      (type == QtWarningMsg && (text.startsWith("The Wayland connection") ||
-                                                text.startsWith("The X11 connection broke")));
-  if (ending && capture::keep_recording_before_abort())
+  const bool wayland = text.startsWith("The Wayland connection");
+  if (type == QtWarningMsg && (wayland || text.startsWith("The X11 connection broke"))) {
+    // A connection that broke on an error of its own, not because the
+    // server went away, is worth the toolkit's words.
+    if (!text.contains("Did the")) toolkit_handler(type, context, text);
+    platform::end_for_lost_display(
+        wayland ? qEnvironmentVariable("WAYLAND_DISPLAY", "wayland-0").toStdString()
+                : qEnvironmentVariable("DISPLAY").toStdString());
+  }
+  // Other fatal errors abort: a recording under way is written first, as its
+  // stop would write it, and the toolkit's own handler says what happened.
+  if (type == QtFatalMsg && capture::keep_recording_before_abort())
     std::fprintf(stderr, "tumblewick: the recording so far was saved\n");
   toolkit_handler(type, context, text);
+}
+
+// The last act of a window whose display went away: what a stop would write
+// is written, and the next start need not find the socket stale.
+void keep_what_the_display_took() {
+  if (capture::keep_recording_before_abort())
+    std::fprintf(stderr, "tumblewick: the recording so far was saved\n");
+  app::remove_window_socket();
 }
 
 }  // namespace
@@ -87,14 +104,24 @@ int main(int argc, char** argv) {
       app::display_facts(input->wayland_native()));
   if (!display.error.empty()) {
     std::fprintf(stderr, "%s\n", display.error.c_str());
+    app::remove_window_socket();
     return 1;
   }
   if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", display.platform.c_str());
+  if (const std::string problem = app::display_problem(
+          qEnvironmentVariable("QT_QPA_PLATFORM").toStdString());
+      !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    app::remove_window_socket();
+    return 1;
+  }
   // SIGINT and SIGTERM end the window's process as closing the window does;
   // both are blocked before the toolkit starts threads of its own.
   platform::StopSignals stop_signals;
+  platform::set_display_lost_hook(keep_what_the_display_took);
   toolkit_handler = qInstallMessageHandler(on_toolkit_message);
   QApplication application(argc, argv);
+  if (QGuiApplication::platformName() == "xcb") platform::reclaim_xlib_handlers();
   app::install_translations(application);
   stop_signals.on_signal([] {
     QMetaObject::invokeMethod(

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/display_choice.h"
 #include "app/main_window.h"
 #include "app/preview_overlay.h"
 #include "platform/input.h"
@@ -15,14 +16,20 @@ namespace app {
 
 int preview_script(const std::string& file, int argc, char** argv, platform::InputBackend& input) {
   if (!load_into_list(file)) return EXIT_USAGE;
-  if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
-      !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+  // Empty is unset, to the toolkit as here.
+  const auto is_set = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
+  if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY") && !is_set("QT_QPA_PLATFORM")) {
     std::fputs("tumblewick: the preview needs a display, and none is set (DISPLAY)\n", stderr);
     return EXIT_FAILED;
   }
   // The points are X screen points: on X, also inside a Wayland session.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "xcb");
+  if (!is_set("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", is_set("DISPLAY") ? "xcb" : "wayland");
+  if (const std::string problem = display_problem(
+          qEnvironmentVariable("QT_QPA_PLATFORM").toStdString());
+      !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return EXIT_FAILED;
+  }
   QApplication application(argc, argv);
   const auto plan = playback::plan_preview(playback::copy_list(steps::current_list()),
                                            input.injector().screen_layout());

@@ -153,11 +153,15 @@ void QtWindow::remove_all_rows() {
 }
 
 void QtWindow::append_rows(const std::vector<std::string>& rows) {
+  const auto append = [this](const std::vector<std::string>& added) {
+    window_.widgets_.step_list->append_rows(added);
+    report_rows_if_asked(static_cast<std::size_t>(window_.widgets_.step_list->row_count()));
+  };
   if (ui_.on_ui_thread()) {
-    window_.widgets_.step_list->append_rows(rows);
+    append(rows);
     return;
   }
-  ui_.call([this, rows] { window_.widgets_.step_list->append_rows(rows); });
+  ui_.call([append, rows] { append(rows); });
 }
 
 int QtWindow::row_count() {

@@ -64,7 +64,8 @@ void warn_input_unavailable(QWidget* window, const std::string& reason) {
 // window, once painted ("place NAME X Y WIDTH HEIGHT", then for a button
 // "text NAME TEXT"), the pointer over any
 // window of the program in that window's own pixels ("pointer NAME X Y"), the
-// pointer leaving one ("left NAME"), and each status ("status TEXT").
+// pointer leaving one ("left NAME"), each status ("status TEXT") and the
+// step list's rows after each append ("rows N").
 bool shown_report_asked() { return qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_SHOWN"); }
 bool window_report_asked() { return qEnvironmentVariableIsSet("TUMBLEWICK_REPORT_WINDOW"); }
 
@@ -177,6 +178,12 @@ void report_places_if_asked(QWidget& page) {
 void report_status_if_asked(const QString& text) {
   if (!window_report_asked()) return;
   std::printf("status %s\n", text.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+void report_rows_if_asked(std::size_t rows) {
+  if (!window_report_asked()) return;
+  std::printf("rows %zu\n", rows);
   std::fflush(stdout);
 }
 

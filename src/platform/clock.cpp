@@ -22,10 +22,6 @@ public:
   }
 };
 
-// Beyond this many seconds a deadline counts as never: the clock's time
-// points would overflow long before.
-constexpr double NEVER = 1e9;
-
 class TwisterRandom final : public Random {
 public:
   explicit TwisterRandom(std::uint64_t seed) : engine_(seed) {}
@@ -52,7 +48,7 @@ bool Clock::wait_until(double deadline, const std::function<bool()>& stopped) {
   if (stopped()) return true;
   const double left = deadline - now();
   if (!(left > 0.0)) return false;  // NaN too
-  if (!std::isfinite(left) || left > NEVER) {
+  if (!std::isfinite(left) || left > NEVER_SECONDS) {
     woken_.wait(lock, stopped);
     return true;
   }

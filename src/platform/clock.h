@@ -10,6 +10,10 @@
 
 namespace platform {
 
+// A wait longer than this many seconds counts as never ending: the clock's
+// time points would overflow long before.
+inline constexpr double NEVER_SECONDS = 1e9;
+
 // A steady clock read in seconds. Only differences of readings mean anything.
 class Clock {
 public:
@@ -21,8 +25,8 @@ public:
   void sleep_for(double seconds) { sleep_until(now() + seconds); }
 
   // Sleeps until the clock reads `deadline` or `stopped` answers true,
-  // whichever comes first; returns whether it was `stopped`. An infinite
-  // deadline waits for `stopped` alone. `stopped` is asked at the start and
+  // whichever comes first; returns whether it was `stopped`. A deadline
+  // further than NEVER_SECONDS waits for `stopped` alone. `stopped` is asked at the start and
   // after each wake(), so whoever changes what it reads calls wake() after.
   virtual bool wait_until(double deadline, const std::function<bool()>& stopped);
   // Wakes every wait_until under way to ask its `stopped` again.

@@ -6,7 +6,9 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/clock.h"
 #include "platform/quoted_text.h"
+#include "platform/typed_text.h"
 #include "steps/number_text.h"
 #include "steps/step_list.h"
 
@@ -201,6 +203,15 @@ ActionMembers action_members(const StepCopy& step, const steps::Action& action) 
             name + " needs a text to type" +
             (step.text && !step.text->is_string() ? ", not " + shown(*step.text) : std::string()));
       members.text = step.text->as_string();
+      // Every injector refuses such a text before it types anything; refused
+      // here it is refused by the script check too, in the same words.
+      try {
+        platform::typed_characters(members.text);
+      } catch (const platform::InputError& e) {
+        std::string reason = e.what();
+        if (!reason.empty() && reason.back() == '.') reason.pop_back();
+        throw StepError(reason);
+      }
       break;
   }
   return members;
@@ -262,7 +273,11 @@ std::vector<StepProblem> step_problems(const StepCopy& step,
                                        const std::vector<platform::ScreenRect>& monitors) {
   std::vector<StepProblem> problems;
   try {
-    delay_of(step);
+    if (const double delay = delay_of(step); delay > LONGEST_DELAY)
+      problems.push_back(
+          {"a delay of " + shown(*step.delay) + " s would " +
+               (delay > platform::NEVER_SECONDS ? "never end" : "last longer than a day"),
+           false, true});
     const bool here = at_pointer_of(step);
     const steps::Action* action = step.row;
     // Keys and text go to the focus: such a step needs no point.

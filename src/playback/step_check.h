@@ -69,7 +69,8 @@ struct ActionMembers {
 };
 
 // Throws StepError, with a reason that names the action and says what it
-// needs ("Drag needs to.x and to.y"), for a member that is missing or wrong.
+// needs ("Drag needs to.x and to.y"), for a member that is missing or wrong,
+// and with the injectors' own reason for a text that no key types.
 ActionMembers action_members(const StepCopy& step, const steps::Action& action);
 
 // Why a drag would end off every monitor, or nothing when it ends on one or
@@ -89,15 +90,21 @@ std::optional<std::string> off_screen_reason(const StepTarget& target,
 // Whether one point lies on a monitor (or, with none known, within range).
 bool on_screen(std::int64_t x, std::int64_t y, const std::vector<platform::ScreenRect>& monitors);
 
-// One problem that would stop or spoil a playback of a step.
+// A delay longer than this is no pause a script means: the playback would
+// sit in it for days, or for ever past platform::NEVER_SECONDS.
+inline constexpr double LONGEST_DELAY = 24 * 60 * 60;
+
+// One problem that would stop, hold up or spoil a playback of a step.
 struct StepProblem {
-  std::string reason;  // reads on after "step N"
-  bool stops;          // the playback would end at it; otherwise the step injects nothing
+  std::string reason;     // reads on after "step N"
+  bool stops;             // the playback would end at it; otherwise the step injects nothing
+  bool holds_up = false;  // the playback would wait at it for more than a day, never ending
 };
 
 // Every problem of a step, in the order a playback meets them: its delay,
 // its point or area, its action, the screens. Playback stops at the first
-// problem that stops it, so a step has at most one of those.
+// problem that stops it, so a step has at most one of those; a delay that
+// holds the playback up comes before it.
 std::vector<StepProblem> step_problems(const StepCopy& step,
                                        const std::vector<platform::ScreenRect>& monitors);
 

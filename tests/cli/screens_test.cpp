@@ -158,10 +158,63 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(80, 'k') + "...' is not a key name\n",
              "step 2: has an x that is not a whole number (\"" + repeated("\u00e9", 80) +
                  "...\")\n"}},
+        // What play refuses when it comes to the step, check names before: a
+        // character that no key types, in any of the control ranges.
+        CheckCase{"control_characters",
+                  script({point(10, 10),
+                          R"({"delay_before_this_click": 0, "action_type": "Type",
+                              "text": "a\u0001b"})",
+                          R"({"delay_before_this_click": 0, "action_type": "Type",
+                              "text": "\u007f"})",
+                          R"({"delay_before_this_click": 0, "action_type": "Type",
+                              "text": "x\u0085"})",
+                          R"({"delay_before_this_click": 0, "action_type": "Type",
+                              "text": "tab\tand\r\nline"})"}),
+                  1,
+                  {"step 2: Cannot type the text: it holds a control character (code 1) that no "
+                   "key types\n",
+                   "step 3: Cannot type the text: it holds a control character (code 127)",
+                   "step 4: Cannot type the text: it holds a control character (code 133)",
+                   "The playback would stop at step 2 (3 problems in 5 steps)."}},
+        // A day is the longest delay that is no problem; past NEVER_SECONDS
+        // the playback's wait never ends. A delay that holds the playback up
+        // comes before a later step's stop.
+        CheckCase{
+            "huge_delays",
+            script({point(10, 10, "Left Click", "86400"), point(10, 10, "Left Click", "86400.5"),
+                    point(10, 10, "Left Click", "1e308"),
+                    point(10, 10, "Left Click", "123456789012345678901234567890"),
+                    point(3000, 200)}),
+            1,
+            {"step 2: a delay of 86400.5 s would last longer than a day\n",
+             "step 3: a delay of 1e+308 s would never end\n",
+             "step 4: a delay of 123456789012345678901234567890 s would never end\n",
+             "step 5: at (3000, 200) is outside every screen\n",
+             "The playback would wait at step 2 for more than a day (4 problems in 5 "
+             "steps)."}},
         CheckCase{"no_steps", "[]", 1, {"No steps"}},
         CheckCase{"unparsable", "[\n  {\"x\": 1,,}\n]", 2, {"script.json", "line 2, column 11"}},
         CheckCase{"missing", "", 2, {"cannot read script.json"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// check and play refuse a text that no key types in the same words, play
+// before it types any of it.
+TEST_F(TwoMonitors, PlayRefusesTheTextThatCheckRefusesWithTheSameReason) {
+  const std::string reason =
+      "step 2: Cannot type the text: it holds a control character (code 1) that no key types\n";
+  write("script.json", script({point(300, 300), R"({"delay_before_this_click": 0,
+      "action_type": "Type", "text": "a\u0001b"})"}));
+  ProgramRun check(folder_, {"check", "script.json"});
+  ASSERT_EQ(check.wait(), 1) << check.out() << check.err();
+  EXPECT_NE(check.out().find(reason), std::string::npos) << check.out();
+
+  Observer observer;
+  ProgramRun play(folder_, {"play", "script.json"});
+  ASSERT_EQ(play.wait(), 1) << play.err();
+  EXPECT_NE(play.err().find("Playback stopped due to an error: " + reason), std::string::npos)
+      << play.err();
+  EXPECT_EQ(observer.presses().size(), 1u);
+}
 
 TEST_F(TwoMonitors, PlayClicksTheSecondMonitorThenStopsBeforeAnOffScreenStep) {
   Observer observer;

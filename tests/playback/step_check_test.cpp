@@ -39,6 +39,7 @@ struct ProblemCase {
   std::vector<ScreenRect> monitors;
   std::string reason;  // empty: no problem
   bool stops = true;
+  bool holds_up = false;
 };
 
 class StepProblems : public testing::TestWithParam<ProblemCase> {};
@@ -53,6 +54,7 @@ TEST_P(StepProblems, ReasonAndWhetherItStops) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].reason, c.reason);
   EXPECT_EQ(problems[0].stops, c.stops);
+  EXPECT_EQ(problems[0].holds_up, c.holds_up);
 }
 
 const steps::Value D = 0.5;
@@ -136,6 +138,36 @@ INSTANTIATE_TEST_SUITE_P(
             "at_pointer_text",
             step({{"x", 5}, {"y", 5}, {"delay_before_this_click", D}, {"at_pointer", "yes"}}),
             two_monitors, "at_pointer must be true or false"},
+        // A text that no key types is refused before the playback comes to
+        // it; tabs and line breaks are typed.
+        ProblemCase{"type_control_character",
+                    step({{"action_type", "Type"},
+                          {"text",
+                           "a\x01"
+                           "b"},
+                          {"delay_before_this_click", D}}),
+                    two_monitors,
+                    "Cannot type the text: it holds a control character (code 1) that no key "
+                    "types"},
+        ProblemCase{"type_tab_and_line_breaks",
+                    step({{"action_type", "Type"},
+                          {"text", "a\tb\r\nc\n"},
+                          {"delay_before_this_click", D}}),
+                    two_monitors, ""},
+        ProblemCase{
+            "type_not_utf8",
+            step({{"action_type", "Type"}, {"text", "caf\xe9"}, {"delay_before_this_click", D}}),
+            two_monitors, "Cannot type the text: it is not UTF-8 (byte 4)"},
+        // Up to a day a delay is a wait like any other.
+        ProblemCase{"delay_of_a_day",
+                    step({{"x", 5}, {"y", 5}, {"delay_before_this_click", 86400}}), two_monitors,
+                    ""},
+        ProblemCase{"delay_past_a_day",
+                    step({{"x", 5}, {"y", 5}, {"delay_before_this_click", 86400.5}}), two_monitors,
+                    "a delay of 86400.5 s would last longer than a day", false, true},
+        ProblemCase{"delay_never_ending",
+                    step({{"x", 5}, {"y", 5}, {"delay_before_this_click", 1e308}}), two_monitors,
+                    "a delay of 1e+308 s would never end", false, true},
         ProblemCase{
             "no_layout_beyond_range",
             step({{"x", std::int64_t{5'000'000'000}}, {"y", 0}, {"delay_before_this_click", D}}),

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/display_server.h"
 
 namespace platform::x11 {
 namespace {
@@ -23,8 +26,10 @@ ErrorTrap& trap() {
 
 int trap_error(Display* display, XErrorEvent* event) {
   ErrorTrap& t = trap();
+  XErrorHandler previous = nullptr;
   {
     std::lock_guard lock(t.mutex);
+    previous = t.previous;
     auto it = t.last_error.find(display);
     if (it != t.last_error.end()) {
       // Only the error text is kept: an error names a request, never user input.
@@ -36,18 +41,13 @@ int trap_error(Display* display, XErrorEvent* event) {
     }
   }
   // Not one of ours (e.g. a toolkit's own Xlib connection).
-  return t.previous ? t.previous(display, event) : 0;
+  return previous ? previous(display, event) : 0;
 }
 
-// Xlib ends the process once this returns, after a text of its own that
-// names neither the program nor what happened; a lost server is no request's
-// error, and nothing is left to release on it.
-int lost_display(Display* display) {
-  const std::string line = "tumblewick: lost the display " +
-                           std::string(display ? DisplayString(display) : "") + "\n";
-  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-  ::_exit(1);
-}
+// Xlib ends the process with exit() once this returns, after a text of its
+// own that names neither the program nor what happened; a lost server is no
+// request's error, and nothing is left to release on it.
+int lost_display(Display* display) { end_for_lost_display(display ? DisplayString(display) : ""); }
 
 }  // namespace
 
@@ -55,7 +55,9 @@ void init_xlib() {
   static std::once_flag once;
   std::call_once(once, [] {
     XInitThreads();
-    trap().previous = XSetErrorHandler(trap_error);
+    const XErrorHandler previous = XSetErrorHandler(trap_error);
+    std::lock_guard lock(trap().mutex);
+    trap().previous = previous;
     XSetIOErrorHandler(lost_display);
   });
 }
@@ -95,3 +97,28 @@ std::string sync_and_take_error(Display* display) {
 }
 
 }  // namespace platform::x11
+
+namespace platform {
+
+std::string x_display_problem() {
+  x11::init_xlib();
+  if (x11::open_display()) return {};
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return "cannot open an X display: DISPLAY is not set";
+  return std::string("cannot open the display ") + name + ": no X server answers there";
+}
+
+void reclaim_xlib_handlers() {
+  x11::init_xlib();
+  x11::ErrorTrap& t = x11::trap();
+  const XErrorHandler toolkit = XSetErrorHandler(x11::trap_error);
+  // The program's own handler is already in place when no toolkit came in
+  // between: forwarding to it would loop.
+  if (toolkit != x11::trap_error) {
+    std::lock_guard lock(t.mutex);
+    t.previous = toolkit;
+  }
+  XSetIOErrorHandler(x11::lost_display);
+}
+
+}  // namespace platform
