@@ -72,5 +72,19 @@ elseif(TUMBLEWICK_SHELL_MODULES)
 else()
   set(shell_style legacy)
 endif()
-install(DIRECTORY ${TUMBLEWICK_SHELL_BUILD_DIR}/${shell_style}/${TUMBLEWICK_SHELL_UUID}
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
+set(shell_built ${TUMBLEWICK_SHELL_BUILD_DIR}/${shell_style}/${TUMBLEWICK_SHELL_UUID})
+install(DIRECTORY ${shell_built} DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions
+  PATTERN metadata.json EXCLUDE)
+# The metadata names the program that the extension serves, where it is
+# installed; like the desktop entry it is written at install time, when the
+# prefix is known, into a folder of that prefix's own.
+install(CODE "
+  file(READ \"${shell_built}/metadata.json\" metadata)
+  string(REPLACE [[${TUMBLEWICK_SHELL_PROGRAMS}]]
+    \"\\\"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tumblewick\\\"\" metadata \"\${metadata}\")
+  string(SHA1 prefix_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(metadata_file \"${TUMBLEWICK_SHELL_BUILD_DIR}/installed/\${prefix_key}/metadata.json\")
+  file(WRITE \"\${metadata_file}\" \"\${metadata}\")
+  file(INSTALL \"\${metadata_file}\" DESTINATION
+    \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions/${TUMBLEWICK_SHELL_UUID}\")
+")

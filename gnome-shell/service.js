@@ -92,7 +92,8 @@ function hotkeyProblem(accelerator) {
     if (!TYPING_KEYS.has(key))
         return `${key} cannot be a hotkey`;
     if (!/<(Control|Alt|Super)>/.test(modifiers))
-        return `${accelerator} cannot be a hotkey: it needs Control, Alt or Super, or typing would fire it`;
+        return `${accelerator} cannot be a hotkey: it needs Control, Alt or Super, ` +
+            'or typing would fire it';
     return null;
 }
 
@@ -274,7 +275,10 @@ function makeService(lib) {
                 }
                 let program;
                 try {
-                    program = GLib.file_read_link(`/proc/${pid}/exe`);
+                    // A program replaced by an upgrade while it runs is
+                    // still the one installed at that path.
+                    program = GLib.file_read_link(`/proc/${pid}/exe`)
+                        .replace(/ \(deleted\)$/, '');
                 } catch (e) {
                     done(uid === 0 ? null
                         : `Cannot tell which program is asking (process ${pid}): ${e.message}`);
@@ -308,8 +312,8 @@ function makeService(lib) {
     // Calls `done` with whether mutter has a remote desktop session: each
     // one is an object of its service, made by a client that GNOME let
     // control the pointer (through the portal, with the user's consent).
-    // Asked each time, so that a session made while the extension was off
-    // (as the screen was locked) counts as well.
+    // Asked each time, so that a session made before the extension was
+    // enabled counts as well.
     function remoteDesktopRuns(done) {
         bus.call('org.gnome.Mutter.RemoteDesktop', '/org/gnome/Mutter/RemoteDesktop/Session',
             'org.freedesktop.DBus.Introspectable', 'Introspect', null, new GLib.VariantType('(s)'),
