@@ -181,12 +181,12 @@ function makeService(lib) {
         activeWatch = 0;
         if (pressClients.size === 0) return;
         activeWatch = idleMonitor.add_user_active_watch(onInput);
-        // Clicks on the lock screen are nobody's to record.
-        if (Main.sessionMode.isLocked || !indicatorShown()) return;
         const event = Clutter.get_current_event();
         if (!event) return;
         const type = event.type();
         if (type !== E.BUTTON_PRESS && type !== E.BUTTON_RELEASE) return;
+        // Clicks on the lock screen are nobody's to record.
+        if (Main.sessionMode.isLocked || !indicatorShown()) return;
         // Clutter numbers the buttons as X does (1 left, 2 middle, 3 right,
         // 8 back, 9 forward); the event's time is the device's, in
         // milliseconds of the monotonic clock.

@@ -473,4 +473,32 @@ TEST_F(WithExtensionNotEnabled, RecordAndTheHotkeySayHowToEnableIt) {
       << slurp(folder / "record.txt");
 }
 
+// The form of the other GNOME releases, enabled: the Shell refuses it, and
+// the program says so in GNOME's terms with the build to install.
+class WithTheOtherForm : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    shell_ = new HeadlessShell({"1280x1024"}, true, true);
+    setenv("DBUS_SESSION_BUS_ADDRESS", shell_->bus_address().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete shell_;
+    shell_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(shell_->error().empty()) << shell_->error(); }
+  static inline HeadlessShell* shell_ = nullptr;
+};
+
+TEST_F(WithTheOtherForm, SaysThatGnomeRefusesItAsOutOfDate) {
+  const std::string version = installed_shell_version();
+  const auto digits = version.find_first_of("0123456789");
+  ASSERT_NE(digits, std::string::npos) << version;
+  const int major = std::atoi(version.c_str() + digits);
+  const std::string expected =
+      "not usable|GNOME Shell " + std::to_string(major) +
+      " refuses the extension as out of date: install the Tumblewick built for GNOME " +
+      (major >= 45 ? "45 and later" : "43 and 44") + ".\n";
+  EXPECT_EQ(probed(*shell_), expected);
+}
+
 }  // namespace

@@ -60,7 +60,7 @@ inline std::string installed_shell_version() {
 class HeadlessShell {
 public:
   explicit HeadlessShell(const std::vector<std::string>& monitors = {"1280x1024"},
-                         bool enabled = true) {
+                         bool enabled = true, bool other_form = false) {
     char pattern[] = "/tmp/tumblewick-shell-XXXXXX";
     if (!mkdtemp(pattern)) {
       error_ = "cannot make a runtime folder in /tmp";
@@ -76,11 +76,13 @@ public:
       }
     }
     const std::string version = installed_shell_version();
-    const std::string form = extension_form(version);
+    std::string form = extension_form(version);
     if (form.empty()) {
       error_ = "gnome-shell --version names no version: '" + version + "'";
       return;
     }
+    // The form of the other GNOME releases, which this Shell refuses.
+    if (other_form) form = form == "modules" ? "legacy" : "modules";
     const fs::path extension = fs::path(TUMBLEWICK_BINARY_DIR) / "gnome-shell" / form /
                                extension_uuid;
     const fs::path installed = home() / ".local/share/gnome-shell/extensions" / extension_uuid;
@@ -145,7 +147,8 @@ public:
           if (!shell_->running()) return true;
           if (!fs::exists(dir_ / "tumblewick-shell") || !fs::exists(dir_ / "session-bus"))
             return false;
-          return registered(enabled ? "io.github.tumblewick.Shell" : "org.gnome.Shell") &&
+          return registered(enabled && !other_form ? "io.github.tumblewick.Shell"
+                                                   : "org.gnome.Shell") &&
                  registered("org.gnome.Mutter.RemoteDesktop") &&
                  slurp(log_).find("GNOME Shell started at") != std::string::npos;
         },
