@@ -94,6 +94,7 @@ TEST_F(WithExtension, ServesOnlyTheProgramItWasInstalledWith) {
     const char* name;
     std::vector<std::string> command;
     std::string answer;  // the start of it
+    const char* child = "TUMBLEWICK_TEST_ASK=1";
   };
   const std::string refused =
       "org.freedesktop.DBus.Error.AccessDenied: Only Tumblewick may use "
@@ -101,6 +102,17 @@ TEST_F(WithExtension, ServesOnlyTheProgramItWasInstalledWith) {
   const Case cases[] = {
       {"the program's path", {shell_->stand_in().string()}, "served\n"},
       {"the same program elsewhere", {other.string()}, refused + other.string() + " is not"},
+      // The program finds it out at the start, and goes on as without it.
+      {"the program's path, at its start",
+       {shell_->stand_in().string()},
+       "usable|",
+       "TUMBLEWICK_TEST_PROBE=1"},
+      {"the same program elsewhere, at its start",
+       {other.string()},
+       "not usable|Tumblewick's GNOME Shell extension does not serve this program: Only "
+       "Tumblewick may use this service: " +
+           other.string() + " is not the Tumblewick",
+       "TUMBLEWICK_TEST_PROBE=1"},
       {"a tool of the user's",
        {"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=io.github.tumblewick.Shell",
         "/io/github/tumblewick/Shell", "io.github.tumblewick.Shell.StartPresses"},
@@ -113,7 +125,7 @@ TEST_F(WithExtension, ServesOnlyTheProgramItWasInstalledWith) {
     std::vector<std::string> argv = shell_->as_shell_user();
     ASSERT_FALSE(argv.empty());
     argv.push_back("DBUS_SESSION_BUS_ADDRESS=" + shell_->bus_address());
-    argv.push_back("TUMBLEWICK_TEST_ASK=1");
+    argv.push_back(c.child);
     argv.insert(argv.end(), c.command.begin(), c.command.end());
     const fs::path log = folder / "asked.txt";
     Child asking(argv, {}, log);

@@ -328,7 +328,16 @@ ShellExtensionState probe_shell_extension() {
   bool is_number = false;
   const unsigned version = reply.arguments().value(0).value<QDBusVariant>().variant().toUInt(
       &is_number);
-  if (is_number && version == shell_interface_version) return {true, {}};
+  if (is_number && version == shell_interface_version) {
+    // The extension serves only the program it was installed with; another
+    // (a build of the sources beside an installed package) does as it would
+    // without the extension.
+    const QDBusMessage asked = shell_call(bus, "PointerPosition");
+    if (asked.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied"))
+      return {false, "Tumblewick's GNOME Shell extension does not serve this program: " +
+                         error_text(asked) + "."};
+    return {true, {}};
+  }
   return {false, "Tumblewick's GNOME Shell extension speaks interface version " +
                      (is_number ? std::to_string(version) : std::string("(unreadable)")) +
                      ", which this Tumblewick does not know (it speaks version " +
