@@ -321,6 +321,9 @@ TEST(DBusReplies, AnExtensionTheShellRefusedIsSaidInGnomesTerms) {
       {"the 45 form on a GNOME newer than it", 4.0, "", modules, "52.alpha",
        "GNOME Shell 52 refuses the extension as out of date: it was made for GNOME 45 to 51; "
        "install a newer Tumblewick."},
+      {"a version that is no release", 4.0, "", legacy, "99999999999.0",
+       "GNOME Shell refuses the extension as out of date: install the Tumblewick built for this "
+       "GNOME release."},
       {"out of date on a Shell that does not say its version", 4.0, "", legacy, "",
        "GNOME Shell refuses the extension as out of date: install the Tumblewick built for this "
        "GNOME release."},

@@ -76,7 +76,9 @@ std::string shell_major_version(QDBusConnection bus) {
   const std::string version =
       reply.arguments().value(0).value<QDBusVariant>().variant().toString().toStdString();
   const std::string major = version.substr(0, version.find('.'));
-  if (major.empty() || major.find_first_not_of("0123456789") != std::string::npos) return {};
+  if (major.empty() || major.size() > 4 ||
+      major.find_first_not_of("0123456789") != std::string::npos)
+    return {};
   return major;
 }
 
