@@ -1,16 +1,24 @@
 // The extension's service on the session bus. Both entry files load this one
 // logic: GNOME 45 and later import it as an ES module, earlier releases
 // through the old imports, so it names no library itself and takes them as
-// arguments (`lib`: Gio, GLib, Meta, Shell, Clutter, Main and global).
+// arguments (`lib`: Gio, GLib, Meta, Shell, Clutter, St, Main, PanelMenu,
+// global, and the extension's metadata).
 //
-// Privacy: presses are read and sent only while some client has asked for
-// them, each signal goes to the clients that asked (by unique name), and a
-// client's requests end when it leaves the bus. Nothing about keys leaves
-// here except the activation of a key that a client bound.
+// It serves Tumblewick alone, as far as the bus can tell who asks: the
+// session's own user, and of that user only the programs that the metadata
+// names ("tumblewick-programs", the installed program's path), read from
+// /proc/PID/exe of the caller's process. Presses are read and sent only
+// while some client has asked for them and the top bar shows that they are,
+// never while the screen is locked; each signal goes to the clients that
+// asked (by unique name), and a client's requests end when it leaves the
+// bus. Nothing about keys leaves here except the activation of a key that a
+// client bound, and only keys that cannot be typing are bound. The pointer
+// is placed only while a remote desktop session runs, which is where GNOME
+// asks the user's consent for control of the pointer.
 
 // Raised whenever the interface changes in a way an older program would
 // misread; the program refuses a version it does not know.
-var INTERFACE_VERSION = 1;
+var INTERFACE_VERSION = 2;
 
 var BUS_NAME = 'io.github.tumblewick.Shell';
 var OBJECT_PATH = '/io/github/tumblewick/Shell';
@@ -19,6 +27,7 @@ var INTERFACE_XML = `
 <node>
   <interface name="io.github.tumblewick.Shell">
     <property name="Version" type="u" access="read"/>
+    <property name="IndicatorShown" type="b" access="read"/>
     <method name="StartPresses"/>
     <method name="StopPresses"/>
     <signal name="Press">
@@ -52,13 +61,54 @@ var INTERFACE_XML = `
 // there.
 var LEG_US = 100000;
 
+// The program's own rule for a hotkey, as keysyms: function, navigation
+// and keypad keys may be bound alone, the typing keys only with Control,
+// Alt or Super (Shift makes another character, which is still typing), and
+// nothing else at all, so that no same-user program can take the letters
+// or Return away from the focused application and read them here.
+var ALONE_KEYS = new Set([
+    ...Array.from({length: 24}, (_, i) => `F${i + 1}`),
+    ...Array.from({length: 10}, (_, i) => `KP_${i}`),
+    'Pause', 'Scroll_Lock', 'Insert', 'Home', 'End', 'Page_Up', 'Page_Down', 'KP_Decimal',
+    'KP_Divide', 'KP_Multiply', 'KP_Subtract', 'KP_Add', 'KP_Enter',
+]);
+var TYPING_KEYS = new Set([
+    ...'abcdefghijklmnopqrstuvwxyz0123456789',
+    'space', 'Return', 'Tab', 'BackSpace', 'Delete', 'Up', 'Down', 'Left', 'Right', 'minus',
+    'equal', 'bracketleft', 'bracketright', 'semicolon', 'apostrophe', 'grave', 'backslash',
+    'comma', 'period', 'slash',
+]);
+
+// Why `accelerator` may not be bound, or null when it may. Only the form the
+// program writes is read: modifiers <Control>, <Alt>, <Shift> and <Super>,
+// then one keysym.
+function hotkeyProblem(accelerator) {
+    const form = /^((?:<(?:Control|Alt|Shift|Super)>)*)([A-Za-z0-9_]+)$/.exec(accelerator);
+    if (!form)
+        return `${accelerator} is not a key combination that Tumblewick binds`;
+    const [, modifiers, key] = form;
+    if (ALONE_KEYS.has(key))
+        return null;
+    if (!TYPING_KEYS.has(key))
+        return `${key} cannot be a hotkey`;
+    if (!/<(Control|Alt|Super)>/.test(modifiers))
+        return `${accelerator} cannot be a hotkey: it needs Control, Alt or Super, ` +
+            'or typing would fire it';
+    return null;
+}
+
 function makeService(lib) {
-    const {Gio, GLib, Meta, Shell, Clutter, Main} = lib;
+    const {Gio, GLib, Meta, Shell, Clutter, St, Main, PanelMenu} = lib;
     const global = lib.global;
+    const programs = lib.metadata['tumblewick-programs'] ?? [];
     const M = Clutter.ModifierType;
     const E = Clutter.EventType;
     // Only these modifiers leave the extension, with X's bit values.
     const MODIFIERS = [[M.SHIFT_MASK, 1], [M.CONTROL_MASK, 4], [M.MOD1_MASK, 8]];
+    // Where the bound keys work: not on the lock or login screen, where the
+    // keys are the password's.
+    const BOUND_MODES = Shell.ActionMode.NORMAL | Shell.ActionMode.OVERVIEW |
+        Shell.ActionMode.POPUP;
     const IGNORE_AUTOREPEAT = Meta.KeyBindingFlags.IGNORE_AUTOREPEAT ?? Meta.KeyBindingFlags.NONE;
 
     const bus = Gio.DBus.session;
@@ -70,6 +120,7 @@ function makeService(lib) {
     let acceleratorId = 0;
     let activeWatch = 0;
     let pointer = null;
+    let indicator = null;
 
     function modifiersOf(mask) {
         let modifiers = 0;
@@ -97,6 +148,35 @@ function makeService(lib) {
     const idleMonitor = global.backend?.get_core_idle_monitor?.() ??
         Meta.IdleMonitor?.get_core?.() ?? null;
 
+    // The top bar's sign that presses flow, as the Shell's own one for a
+    // screen being shared: shown from the first client that asks for presses
+    // to the last one's end.
+    function updateIndicator() {
+        if (pressClients.size > 0 && !indicator) {
+            indicator = new PanelMenu.Button(0.0, 'Tumblewick', true);
+            indicator.accessible_name = 'Tumblewick is recording clicks';
+            // The Shell's own colours for input or the screen being taken:
+            // GNOME 43 styles the icon, later releases the whole button.
+            indicator.add_child(new St.Icon({
+                icon_name: 'media-record-symbolic',
+                style_class: 'system-status-icon screencast-indicator',
+            }));
+            indicator.add_style_class_name('screen-sharing-indicator');
+            Main.panel.addToStatusArea('tumblewick-recording', indicator, 0, 'right');
+        } else if (pressClients.size === 0 && indicator) {
+            indicator.destroy();
+            indicator = null;
+        }
+    }
+
+    // Whether the sign is in the top bar and not hidden. The bar itself
+    // hides under a fullscreen window, as it does with the Shell's own sign
+    // of a shared screen; the recording goes on there.
+    function indicatorShown() {
+        return indicator !== null && indicator.visible && indicator.container.visible &&
+            indicator.container.get_parent() !== null;
+    }
+
     function onInput() {
         activeWatch = 0;
         if (pressClients.size === 0) return;
@@ -105,6 +185,8 @@ function makeService(lib) {
         if (!event) return;
         const type = event.type();
         if (type !== E.BUTTON_PRESS && type !== E.BUTTON_RELEASE) return;
+        // Clicks on the lock screen are nobody's to record.
+        if (Main.sessionMode.isLocked || !indicatorShown()) return;
         // Clutter numbers the buttons as X does (1 left, 2 middle, 3 right,
         // 8 back, 9 forward); the event's time is the device's, in
         // milliseconds of the monotonic clock.
@@ -117,6 +199,7 @@ function makeService(lib) {
     }
 
     function updateWatch() {
+        updateIndicator();
         if (pressClients.size > 0) {
             if (!activeWatch) activeWatch = idleMonitor.add_user_active_watch(onInput);
         } else if (activeWatch) {
@@ -154,32 +237,95 @@ function makeService(lib) {
         return pressClients.has(client) || keyClients.has(client);
     }
 
-    // Only the session's own user is served (and root, who can read every
-    // input device anyway): a session bus may let other users in.
+    function askBus(method, sender, done) {
+        bus.call('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+            method, new GLib.Variant('(s)', [sender]), null, Gio.DBusCallFlags.NONE, -1, null,
+            (connection, result) => {
+                let value = null, error = null;
+                try {
+                    [value] = connection.call_finish(result).deepUnpack();
+                } catch (e) {
+                    error = e;
+                }
+                done(value, error);
+            });
+    }
+
+    // Why `sender` may not be served, or null (through `done`). Only the
+    // session's own user is served, and root, who can read every input
+    // device anyway: a session bus may let other users in. Of this user's
+    // programs only Tumblewick is, where the bus tells the caller's process
+    // (a bus of another system, a container's, may not). Root's processes
+    // are closed to the Shell's user, and are served without that look.
+    function refusal(sender, done) {
+        askBus('GetConnectionUnixUser', sender, (uid, error) => {
+            if (error) {
+                done(`Cannot tell who is asking: ${error.message}`);
+                return;
+            }
+            const own = new Gio.Credentials().get_unix_user();
+            if (uid !== own && uid !== 0) {
+                done('Only the session\'s own user may use this service');
+                return;
+            }
+            askBus('GetConnectionUnixProcessID', sender, (pid, noPid) => {
+                if (noPid) {
+                    done(null);
+                    return;
+                }
+                let program;
+                try {
+                    // A program replaced by an upgrade while it runs is
+                    // still the one installed at that path.
+                    program = GLib.file_read_link(`/proc/${pid}/exe`)
+                        .replace(/ \(deleted\)$/, '');
+                } catch (e) {
+                    done(uid === 0 ? null
+                        : `Cannot tell which program is asking (process ${pid}): ${e.message}`);
+                    return;
+                }
+                if (programs.includes(program)) {
+                    done(null);
+                    return;
+                }
+                done(`Only Tumblewick may use this service: ${program} is not the Tumblewick ` +
+                    `that this extension was installed with (${programs.join(', ')})`);
+            });
+        });
+    }
+
     function checked(invocation, work) {
         const sender = invocation.get_sender();
-        bus.call('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
-            'GetConnectionUnixUser', new GLib.Variant('(s)', [sender]), null,
-            Gio.DBusCallFlags.NONE, -1, null, (connection, result) => {
-                let uid = -1;
+        refusal(sender, why => {
+            if (why) {
+                invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied', why);
+                return;
+            }
+            try {
+                work(sender);
+            } catch (e) {
+                invocation.return_dbus_error('org.freedesktop.DBus.Error.Failed', e.message);
+            }
+        });
+    }
+
+    // Calls `done` with whether mutter has a remote desktop session: each
+    // one is an object of its service, made by a client that GNOME let
+    // control the pointer (through the portal, with the user's consent).
+    // Asked each time, so that a session made before the extension was
+    // enabled counts as well.
+    function remoteDesktopRuns(done) {
+        bus.call('org.gnome.Mutter.RemoteDesktop', '/org/gnome/Mutter/RemoteDesktop/Session',
+            'org.freedesktop.DBus.Introspectable', 'Introspect', null, new GLib.VariantType('(s)'),
+            Gio.DBusCallFlags.NONE, 5000, null, (connection, result) => {
+                let runs = false;
                 try {
-                    [uid] = connection.call_finish(result).deepUnpack();
+                    const [xml] = connection.call_finish(result).deepUnpack();
+                    runs = Gio.DBusNodeInfo.new_for_xml(xml).nodes.length > 0;
                 } catch (e) {
-                    invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',
-                        `Cannot tell who is asking: ${e.message}`);
-                    return;
+                    // No such object: mutter has made no session yet.
                 }
-                const own = new Gio.Credentials().get_unix_user();
-                if (uid !== own && uid !== 0) {
-                    invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',
-                        'Only the session\'s own user may use this service');
-                    return;
-                }
-                try {
-                    work(sender);
-                } catch (e) {
-                    invocation.return_dbus_error('org.freedesktop.DBus.Error.Failed', e.message);
-                }
+                done(runs);
             });
     }
 
@@ -247,6 +393,9 @@ function makeService(lib) {
         get Version() {
             return INTERFACE_VERSION;
         },
+        get IndicatorShown() {
+            return indicatorShown();
+        },
         StartPressesAsync(parameters, invocation) {
             checked(invocation, client => {
                 if (!idleMonitor)
@@ -268,6 +417,14 @@ function makeService(lib) {
         GrabKeysAsync([accelerators], invocation) {
             checked(invocation, client => {
                 releaseKeysOf(client);
+                for (const accelerator of accelerators) {
+                    const problem = hotkeyProblem(accelerator);
+                    if (problem) {
+                        invocation.return_dbus_error(
+                            'io.github.tumblewick.Shell.Error.NotAHotkey', problem);
+                        return;
+                    }
+                }
                 const grabs = [];
                 for (const accelerator of accelerators) {
                     const action = global.display.grab_accelerator(accelerator,
@@ -280,7 +437,7 @@ function makeService(lib) {
                         return;
                     }
                     Main.wm.allowKeybinding(Meta.external_binding_name_for_action(action),
-                        Shell.ActionMode.ALL);
+                        BOUND_MODES);
                     grabs.push({action, accelerator});
                 }
                 keyClients.set(client, grabs);
@@ -302,7 +459,13 @@ function makeService(lib) {
             });
         },
         MovePointerAsync([x, y], invocation) {
-            checked(invocation, () => {
+            checked(invocation, () => remoteDesktopRuns(runs => {
+                if (!runs) {
+                    invocation.return_dbus_error('io.github.tumblewick.Shell.Error.NoSession',
+                        'The pointer is placed only while a remote desktop session runs, ' +
+                        'which GNOME lets control the pointer');
+                    return;
+                }
                 if (!pointer) {
                     pointer = Clutter.get_default_backend().get_default_seat()
                         .create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
@@ -314,7 +477,7 @@ function makeService(lib) {
                         invocation.return_dbus_error('io.github.tumblewick.Shell.Error.NotPlaced',
                             `The pointer went to ${px},${py} instead of ${x},${y}`);
                 });
-            });
+            }));
         },
     };
 

@@ -6,7 +6,7 @@
 
 set(TUMBLEWICK_APP_ID io.github.tumblewick.Tumblewick)
 target_compile_definitions(tumblewick PRIVATE TUMBLEWICK_APP_ID="${TUMBLEWICK_APP_ID}")
-set(TUMBLEWICK_HOMEPAGE https://github.com/tumblewick/tumblewick)
+set(TUMBLEWICK_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(generated ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${generated})

@@ -54,6 +54,13 @@ for f in metadata.json extension.js service.js; do
 done
 grep -q '"uuid": "tumblewick@tumblewick.github.io"' "$root/$shell_extension/metadata.json" ||
   fail "the GNOME Shell extension's metadata names another uuid than its folder"
+grep -q '"tumblewick-programs": \["/usr/bin/tumblewick"\]' "$root/$shell_extension/metadata.json" ||
+  fail "the GNOME Shell extension's metadata does not name /usr/bin/tumblewick as the program it serves"
+# The form that this release's GNOME loads.
+if shell_major=$(gnome-shell --version 2>/dev/null | grep -o '[0-9]\+' | head -n 1) && [[ -n $shell_major ]]; then
+  grep -q "\"shell-version\": \[.*\"$shell_major\"" "$root/$shell_extension/metadata.json" ||
+    fail "the package's GNOME Shell extension is not the form that GNOME Shell $shell_major loads"
+fi
 for size in 16 22 24 32 48 64 128 256; do
   icon="usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
   [[ -f $root/$icon ]] || fail "the package lacks /$icon"

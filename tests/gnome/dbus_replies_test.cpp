@@ -268,10 +268,11 @@ TEST(DBusReplies, AShellExtensionOfAnotherInterfaceVersionIsRefusedSayingSo) {
     const char* why_not;  // empty: taken
   };
   const Case cases[] = {
-      {"the program's own", QVariant::fromValue(1u), ""},
-      {"a newer one", QVariant::fromValue(2u),
-       "speaks interface version 2, which this Tumblewick does not know (it speaks version 1): "
+      {"the program's own", QVariant::fromValue(2u), ""},
+      {"an older one", QVariant::fromValue(1u),
+       "speaks interface version 1, which this Tumblewick does not know (it speaks version 2): "
        "install the program and the extension of the same release."},
+      {"a newer one", QVariant::fromValue(3u), "speaks interface version 3"},
       {"a text", QVariant(QStringLiteral("two")), "speaks interface version (unreadable)"},
   };
   PrivateBus bus;
@@ -292,6 +293,83 @@ TEST(DBusReplies, AShellExtensionOfAnotherInterfaceVersionIsRefusedSayingSo) {
     current = &c;
     const auto state = platform::gnome::probe_shell_extension();
     EXPECT_EQ(state.usable, std::string(c.why_not).empty()) << state.why_not;
+    EXPECT_NE(state.why_not.find(c.why_not), std::string::npos) << state.why_not;
+  }
+}
+
+// A Shell that has the extension but does not run it: what GNOME says of it
+// (GetExtensionInfo's state and error, the Shell's version and the releases
+// the extension names), said in GNOME's terms with what to do.
+TEST(DBusReplies, AnExtensionTheShellRefusedIsSaidInGnomesTerms) {
+  const QStringList legacy{"43", "44"};
+  const QStringList modules{"45", "46", "47", "48", "49", "50", "51"};
+  struct Case {
+    const char* name;
+    QVariant state;  // as GNOME Shell sends it: a double
+    QString error;
+    QStringList made_for;
+    QString shell_version;  // empty: the Shell does not say
+    const char* why_not;
+  };
+  const Case cases[] = {
+      {"the 43 form on GNOME 50", 4.0, "", legacy, "50.5",
+       "GNOME Shell 50 refuses the extension as out of date: install the Tumblewick built for "
+       "GNOME 45 and later."},
+      {"the 45 form on GNOME 43", 4.0, "", modules, "43.9",
+       "GNOME Shell 43 refuses the extension as out of date: install the Tumblewick built for "
+       "GNOME 43 and 44."},
+      {"the 45 form on a GNOME newer than it", 4.0, "", modules, "52.alpha",
+       "GNOME Shell 52 refuses the extension as out of date: it was made for GNOME 45 to 51; "
+       "install a newer Tumblewick."},
+      {"a version that is no release", 4.0, "", legacy, "99999999999.0",
+       "GNOME Shell refuses the extension as out of date: install the Tumblewick built for this "
+       "GNOME release."},
+      {"out of date on a Shell that does not say its version", 4.0, "", legacy, "",
+       "GNOME Shell refuses the extension as out of date: install the Tumblewick built for this "
+       "GNOME release."},
+      {"an error", 3.0, "SyntaxError: unexpected token", modules, "48.7",
+       "GNOME Shell 48 could not start Tumblewick's extension: SyntaxError: unexpected token."},
+      {"an error without a reason", 3.0, "", modules, "48.7",
+       "GNOME Shell 48 could not start Tumblewick's extension and gave no reason"},
+      {"disabled", 2.0, "", legacy, "43.9", "is installed but not enabled. Enable it with"},
+      {"loaded, never enabled", 6.0, "", legacy, "43.9", "is installed but not enabled."},
+      {"enabled, not on the bus", 1.0, "", legacy, "43.9",
+       "is enabled but does not answer on the session bus."},
+      {"being enabled", 8.0, "", modules, "50.5",
+       "GNOME Shell 50 is still starting Tumblewick's extension: try again in a moment."},
+      {"a state of a later GNOME", 42.0, "", modules, "53.0",
+       "GNOME Shell 53 reports it in state 42, which Tumblewick does not know."},
+      {"a state that is no number", QStringLiteral("on"), "", modules, "50.5",
+       "GNOME Shell 50 tells its state in a form Tumblewick does not know."},
+  };
+  PrivateBus bus;
+  ASSERT_TRUE(bus.ok());
+  const Case* current = nullptr;
+  FakeService shell(
+      bus.address(), "org.gnome.Shell", "/org/gnome/Shell", [&](const QDBusMessage& call) {
+        if (call.member() == "Get") {
+          if (current->shell_version.isEmpty())
+            return call.createErrorReply("org.example.Failed", "no version here");
+          QDBusMessage reply = call.createReply();
+          reply.setArguments({QVariant::fromValue(QDBusVariant(current->shell_version))});
+          return reply;
+        }
+        if (call.member() != "GetExtensionInfo")
+          return call.createErrorReply("org.example.Failed", "not served");
+        QDBusMessage reply = call.createReply();
+        reply.setArguments({QVariantMap{{"uuid", call.arguments().value(0)},
+                                        {"state", current->state},
+                                        {"error", current->error},
+                                        {"shell-version", current->made_for}}});
+        return reply;
+      });
+  ASSERT_TRUE(shell.ok());
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = &c;
+    const auto state = platform::gnome::probe_shell_extension();
+    EXPECT_FALSE(state.usable);
     EXPECT_NE(state.why_not.find(c.why_not), std::string::npos) << state.why_not;
   }
 }

@@ -1,14 +1,18 @@
 // Tumblewick's GNOME Shell extension on a headless GNOME Shell, through the
 // program's own client of it: the presses of every button with the
-// modifiers held, the hotkeys, the pointer read and placed on two monitors,
-// and what the program says when the extension is there but not enabled.
+// modifiers held and the top bar's sign while they flow, the hotkeys and the
+// keys it will not bind, the pointer read and placed on two monitors while
+// a remote desktop session runs, the programs it serves, and what the
+// program says when the extension is there but not enabled.
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 
 #include "gnome_shell/shell_fixture.h"
+#include "platform/gnome/mutter_injector.h"
 #include "platform/gnome/shell_extension.h"
+#include "platform/key_combination.h"
 #include "platform/services.h"
 
 namespace {
@@ -27,12 +31,32 @@ const bool probing_child = [] {
   _exit(0);
 }();
 
+// A child that asks the extension for presses, as a recording does, and
+// prints how it was answered.
+const bool asking_child = [] {
+  if (!std::getenv("TUMBLEWICK_TEST_ASK")) return false;
+  QDBusMessage call = QDBusMessage::createMethodCall(gnome::shell_service, gnome::shell_path,
+                                                     gnome::shell_interface, "StartPresses");
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+  if (reply.type() == QDBusMessage::ReplyMessage)
+    std::printf("served\n");
+  else
+    std::printf("%s: %s\n", reply.errorName().toUtf8().constData(),
+                reply.errorMessage().toUtf8().constData());
+  std::fflush(stdout);
+  _exit(0);
+}();
+
 std::string probed(const HeadlessShell& shell) {
   const fs::path log = shell.home().parent_path() / "probe.txt";
   Child probe({fs::read_symlink("/proc/self/exe").string()},
               shell.client_env({"TUMBLEWICK_TEST_PROBE=1"}), log);
   if (probe.wait_exit(20s) != 0) return "the probe did not end";
   return slurp(log);
+}
+
+std::string error_text_of(const QDBusMessage& reply) {
+  return (reply.errorName() + ": " + reply.errorMessage()).toStdString();
 }
 
 TEST_F(WithExtension, AnswersWithTheInterfaceVersionTheProgramKnows) {
@@ -49,6 +73,163 @@ TEST_F(WithExtension, PlacesThePointerExactlyOnEitherMonitor) {
     ASSERT_NO_THROW(gnome::shell_move_pointer(point.x, point.y));
     EXPECT_EQ(gnome::shell_pointer_position(), std::optional(point));
   }
+}
+
+// The bus tells the caller's process; of the session's user's programs the
+// extension serves the one it was installed with, whatever the program
+// asks, and a program elsewhere or another tool is refused saying why.
+TEST_F(WithExtension, ServesOnlyTheProgramItWasInstalledWith) {
+  const fs::path folder = shell_->home().parent_path();
+  const fs::path other = folder / "elsewhere/tumblewick";
+  const passwd* user = getpwnam(shell_user);
+  for (const fs::path& copy : {shell_->stand_in(), other}) {
+    fs::create_directories(copy.parent_path());
+    fs::copy_file("/proc/self/exe", copy, fs::copy_options::overwrite_existing);
+    if (geteuid() == 0 && user) {
+      ASSERT_EQ(chown(copy.parent_path().c_str(), user->pw_uid, user->pw_gid), 0);
+      ASSERT_EQ(chown(copy.c_str(), user->pw_uid, user->pw_gid), 0);
+    }
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::string> command;
+    std::string answer;  // the start of it
+    const char* child = "TUMBLEWICK_TEST_ASK=1";
+  };
+  const std::string refused =
+      "org.freedesktop.DBus.Error.AccessDenied: Only Tumblewick may use "
+      "this service: ";
+  const Case cases[] = {
+      {"the program's path", {shell_->stand_in().string()}, "served\n"},
+      {"the same program elsewhere", {other.string()}, refused + other.string() + " is not"},
+      // The program finds it out at the start, and goes on as without it.
+      {"the program's path, at its start",
+       {shell_->stand_in().string()},
+       "usable|",
+       "TUMBLEWICK_TEST_PROBE=1"},
+      {"the same program elsewhere, at its start",
+       {other.string()},
+       "not usable|Tumblewick's GNOME Shell extension does not serve this program: Only "
+       "Tumblewick may use this service: " +
+           other.string() + " is not the Tumblewick",
+       "TUMBLEWICK_TEST_PROBE=1"},
+      {"a tool of the user's",
+       {"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=io.github.tumblewick.Shell",
+        "/io/github/tumblewick/Shell", "io.github.tumblewick.Shell.StartPresses"},
+       "Error org.freedesktop.DBus.Error.AccessDenied: Only Tumblewick may use this service: "
+       "/usr/bin/dbus-send is not"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // As the session's own user, whom the extension serves alone.
+    std::vector<std::string> argv = shell_->as_shell_user();
+    ASSERT_FALSE(argv.empty());
+    argv.push_back("DBUS_SESSION_BUS_ADDRESS=" + shell_->bus_address());
+    argv.push_back(c.child);
+    argv.insert(argv.end(), c.command.begin(), c.command.end());
+    const fs::path log = folder / "asked.txt";
+    Child asking(argv, {}, log);
+    ASSERT_GE(asking.wait_exit(20s), 0);
+    const std::string answer = slurp(log);
+    EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
+  }
+  EXPECT_EQ(shell_->indicator_shown(), std::optional(false));
+}
+
+// The program's own rule for hotkeys, mirrored: every key of the program's
+// table, alone and with each modifier, is bound or refused as the program
+// would, and a form the program never writes is refused.
+TEST_F(WithExtension, RefusesHotkeysThatTypingWouldFire) {
+  const QString name = "hotkey rule client";
+  QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+  const QString not_a_hotkey = "io.github.tumblewick.Shell.Error.NotAHotkey";
+  auto grab = [&](const QString& accelerator) {
+    QDBusMessage call = QDBusMessage::createMethodCall(gnome::shell_service, gnome::shell_path,
+                                                       gnome::shell_interface, "GrabKeys");
+    call.setArguments({QStringList{accelerator}});
+    return bus.call(call, QDBus::Block, 10000);
+  };
+  namespace m = platform::modifier;
+  int bound = 0, refused = 0;
+  for (const platform::KeyName& key : platform::key_names()) {
+    for (unsigned held :
+         {0u, m::shift, m::ctrl, m::alt, m::super, m::ctrl | m::shift, m::shift | m::alt}) {
+      const platform::KeyCombination combination(key.name, held);
+      const std::string accelerator = gnome::shell_accelerator(combination);
+      if (accelerator.empty()) continue;
+      SCOPED_TRACE(accelerator);
+      const QDBusMessage reply = grab(QString::fromStdString(accelerator));
+      const bool program_refuses = !platform::hotkey_problem(combination).empty();
+      EXPECT_EQ(reply.errorName() == not_a_hotkey, program_refuses) << error_text_of(reply);
+      ++(program_refuses ? refused : bound);
+    }
+  }
+  // Both kinds were met: bare letters, Return and Escape, and F keys alone.
+  EXPECT_GT(bound, 100);
+  EXPECT_GT(refused, 100);
+  for (const char* accelerator :
+       {"a", "A", "Return", "<Shift>space", "<Primary>a", "<Ctrl>a", "<Control>Escape", "",
+        "<Control>", "<Control>a<Alt>", "<Super>KP_Home"}) {
+    SCOPED_TRACE(accelerator);
+    EXPECT_EQ(grab(accelerator).errorName(), not_a_hotkey);
+  }
+  // One refused key refuses the whole request, and none of it stays bound.
+  EXPECT_EQ(grab("F7").type(), QDBusMessage::ReplyMessage);
+  QDBusMessage both = QDBusMessage::createMethodCall(gnome::shell_service, gnome::shell_path,
+                                                     gnome::shell_interface, "GrabKeys");
+  both.setArguments({QStringList{"F8", "s"}});
+  EXPECT_EQ(bus.call(both, QDBus::Block, 10000).errorName(), not_a_hotkey);
+  QDBusConnection::disconnectFromBus(name);
+  const platform::KeyCombination f7{"F7", 0}, f8{"F8", 0};
+  EXPECT_TRUE(eventually(
+      [&] {
+        try {
+          gnome::listen_shell_hotkeys({{f7, [] {}}, {f8, [] {}}});
+          return true;
+        } catch (const platform::InputError&) {
+          return false;
+        }
+      },
+      5s));
+}
+
+// The pointer is GNOME's to hand out through a remote desktop session: with
+// none running the extension will not place it; the program's injector
+// starts its own and then places it exactly.
+TEST_F(WithExtension, PlacesThePointerOnlyWhileARemoteDesktopSessionRuns) {
+  ASSERT_TRUE(shell_->place(300, 300));
+  ASSERT_TRUE(shell_->unplug_mouse_and_keyboard());
+  struct Replug {
+    HeadlessShell& shell;
+    ~Replug() { EXPECT_TRUE(shell.plug_in_again()) << shell.error(); }
+  } replug{*shell_};
+  QDBusMessage refused;
+  EXPECT_TRUE(eventually(
+      [&] {
+        refused = shell_->place_pointer(900, 700);
+        return refused.type() == QDBusMessage::ErrorMessage;
+      },
+      5s));
+  EXPECT_EQ(refused.errorName(), "io.github.tumblewick.Shell.Error.NoSession")
+      << error_text_of(refused);
+  EXPECT_EQ(shell_->pointer(), std::optional(std::pair{300, 300}));
+  {
+    std::string why_not;
+    auto mutter = gnome::MutterInjector::connect(why_not);
+    ASSERT_TRUE(mutter) << why_not;
+    gnome::ShellPlacingInjector injector(std::move(mutter));
+    for (const platform::ScreenPoint point : {platform::ScreenPoint{1700, 300}, {5, 1000}}) {
+      ASSERT_NO_THROW(injector.move_pointer(point.x, point.y));
+      EXPECT_EQ(gnome::shell_pointer_position(), std::optional(point));
+    }
+  }
+  // Its session ends with it.
+  EXPECT_TRUE(eventually(
+      [&] {
+        return shell_->place_pointer(10, 10).errorName() ==
+               "io.github.tumblewick.Shell.Error.NoSession";
+      },
+      5s));
 }
 
 struct Seen {
@@ -137,6 +318,32 @@ TEST_F(WithExtension, SendsEachPressAndReleaseWithItsPointButtonAndModifiers) {
     EXPECT_EQ(seen.taken(), expected);
     ++x;
   }
+}
+
+// Presses flow only while the top bar shows it: the sign comes with the
+// first client that asks and goes with the last one.
+TEST_F(WithExtension, ShowsItsSignOnTheTopBarForAsLongAsPressesFlow) {
+  EXPECT_EQ(shell_->indicator_shown(), std::optional(false));
+  std::atomic<int> presses{0};
+  auto listen = [&] {
+    return gnome::listen_shell_presses({[&](int, int, platform::MouseButton, bool pressed, double) {
+                                          if (pressed) ++presses;
+                                          return platform::Listen::go_on;
+                                        },
+                                        {},
+                                        {}},
+                                       std::make_shared<platform::wayland::ModifierHub>());
+  };
+  auto first = listen();
+  EXPECT_TRUE(eventually([&] { return shell_->indicator_shown() == std::optional(true); }, 5s));
+  auto second = listen();
+  ASSERT_TRUE(shell_->button(btn_left, true));
+  ASSERT_TRUE(shell_->button(btn_left, false));
+  EXPECT_TRUE(eventually([&] { return presses == 2; }, 5s));
+  first.reset();
+  EXPECT_EQ(shell_->indicator_shown(), std::optional(true));
+  second.reset();
+  EXPECT_TRUE(eventually([&] { return shell_->indicator_shown() == std::optional(false); }, 5s));
 }
 
 // A hand that has rested on the mouse a while has its next press seen, with
@@ -276,6 +483,34 @@ TEST_F(WithExtensionNotEnabled, RecordAndTheHotkeySayHowToEnableIt) {
       << slurp(folder / "record.txt");
   EXPECT_TRUE(eventually([&] { return said("Recording other applications"); }, 20s))
       << slurp(folder / "record.txt");
+}
+
+// The form of the other GNOME releases, enabled: the Shell refuses it, and
+// the program says so in GNOME's terms with the build to install.
+class WithTheOtherForm : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    shell_ = new HeadlessShell({"1280x1024"}, true, true);
+    setenv("DBUS_SESSION_BUS_ADDRESS", shell_->bus_address().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete shell_;
+    shell_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(shell_->error().empty()) << shell_->error(); }
+  static inline HeadlessShell* shell_ = nullptr;
+};
+
+TEST_F(WithTheOtherForm, SaysThatGnomeRefusesItAsOutOfDate) {
+  const std::string version = installed_shell_version();
+  const auto digits = version.find_first_of("0123456789");
+  ASSERT_NE(digits, std::string::npos) << version;
+  const int major = std::atoi(version.c_str() + digits);
+  const std::string expected =
+      "not usable|GNOME Shell " + std::to_string(major) +
+      " refuses the extension as out of date: install the Tumblewick built for GNOME " +
+      (major >= 45 ? "45 and later" : "43 and 44") + ".\n";
+  EXPECT_EQ(probed(*shell_), expected);
 }
 
 }  // namespace

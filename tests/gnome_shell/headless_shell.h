@@ -1,6 +1,7 @@
 #pragma once
 // A private headless GNOME Shell for the tests, with Tumblewick's extension
-// installed for its user (and enabled, unless asked not to).
+// installed for its user (and enabled, unless asked not to), in the form
+// that this Shell loads.
 //
 // GNOME Shell runs as an unprivileged user (made when missing) through
 // runuser, with a private XDG_RUNTIME_DIR, a home in the same scratch folder
@@ -30,10 +31,36 @@ inline constexpr int btn_left = 0x110, btn_right = 0x111, btn_middle = 0x112, bt
                      btn_extra = 0x114;
 inline constexpr unsigned key_shift = 0xffe1, key_ctrl = 0xffe3, key_f6 = 0xffc3, key_f9 = 0xffc6;
 
+// The extension's form that a GNOME Shell loads, by what `gnome-shell
+// --version` says ("GNOME Shell 48.7"): "modules" from 45 on, "legacy"
+// before, "" for a text with no version; the build's choice follows the same
+// rule (gnome-shell/shell_form.cmake).
+inline std::string extension_form(const std::string& version_text) {
+  for (std::size_t at = 0; at < version_text.size(); ++at) {
+    const bool starts = std::isdigit(static_cast<unsigned char>(version_text[at])) &&
+                        (at == 0 || version_text[at - 1] == ' ');
+    if (!starts) continue;
+    const int major = std::atoi(version_text.c_str() + at);
+    return major >= 45 ? "modules" : major >= 3 ? "legacy" : "";
+  }
+  return {};
+}
+
+// What the installed gnome-shell says of its version.
+inline std::string installed_shell_version() {
+  std::string text;
+  if (FILE* out = popen("/usr/bin/gnome-shell --version 2>/dev/null", "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, out)) text += buffer;
+    pclose(out);
+  }
+  return text;
+}
+
 class HeadlessShell {
 public:
   explicit HeadlessShell(const std::vector<std::string>& monitors = {"1280x1024"},
-                         bool enabled = true) {
+                         bool enabled = true, bool other_form = false) {
     char pattern[] = "/tmp/tumblewick-shell-XXXXXX";
     if (!mkdtemp(pattern)) {
       error_ = "cannot make a runtime folder in /tmp";
@@ -48,7 +75,15 @@ public:
         return;
       }
     }
-    const fs::path extension = fs::path(TUMBLEWICK_BINARY_DIR) / "gnome-shell/legacy" /
+    const std::string version = installed_shell_version();
+    std::string form = extension_form(version);
+    if (form.empty()) {
+      error_ = "gnome-shell --version names no version: '" + version + "'";
+      return;
+    }
+    // The form of the other GNOME releases, which this Shell refuses.
+    if (other_form) form = form == "modules" ? "legacy" : "modules";
+    const fs::path extension = fs::path(TUMBLEWICK_BINARY_DIR) / "gnome-shell" / form /
                                extension_uuid;
     const fs::path installed = home() / ".local/share/gnome-shell/extensions" / extension_uuid;
     std::error_code ec;
@@ -58,6 +93,7 @@ public:
       error_ = "cannot copy the extension from " + extension.string() + ": " + ec.message();
       return;
     }
+    if (!serve_the_tests_programs(installed / "metadata.json")) return;
     fs::create_directories(home() / ".config/glib-2.0/settings");
     std::ofstream(home() / ".config/glib-2.0/settings/keyfile")
         << "[org/gnome/shell]\nenabled-extensions=["
@@ -111,7 +147,8 @@ public:
           if (!shell_->running()) return true;
           if (!fs::exists(dir_ / "tumblewick-shell") || !fs::exists(dir_ / "session-bus"))
             return false;
-          return registered(enabled ? "io.github.tumblewick.Shell" : "org.gnome.Shell") &&
+          return registered(enabled && !other_form ? "io.github.tumblewick.Shell"
+                                                   : "org.gnome.Shell") &&
                  registered("org.gnome.Mutter.RemoteDesktop") &&
                  slurp(log_).find("GNOME Shell started at") != std::string::npos;
         },
@@ -136,6 +173,9 @@ public:
 
   const std::string& error() const { return error_; }
   fs::path home() const { return dir_ / "home"; }
+  // A path that the extension serves as Tumblewick, for a program the test
+  // puts there.
+  fs::path stand_in() const { return dir_ / "served/tumblewick"; }
   std::string wayland_display() const { return (dir_ / "tumblewick-shell").string(); }
   std::string bus_address() const { return "unix:path=" + (dir_ / "session-bus").string(); }
   std::string log() const { return slurp(log_); }
@@ -153,10 +193,43 @@ public:
       return std::nullopt;
     return std::pair{reply.arguments()[0].toInt(), reply.arguments()[1].toInt()};
   }
-  bool place(int x, int y) {
+  bool place(int x, int y) { return place_pointer(x, y).type() == QDBusMessage::ReplyMessage; }
+  QDBusMessage place_pointer(int x, int y) {
     return call("io.github.tumblewick.Shell", "/io/github/tumblewick/Shell",
-                "io.github.tumblewick.Shell", "MovePointer", {x, y})
-               .type() == QDBusMessage::ReplyMessage;
+                "io.github.tumblewick.Shell", "MovePointer", {x, y});
+  }
+  // Whether the extension's sign of recording is on the top bar, as the
+  // Shell shows it.
+  std::optional<bool> indicator_shown() const {
+    QDBusMessage get = QDBusMessage::createMethodCall("io.github.tumblewick.Shell",
+                                                      "/io/github/tumblewick/Shell",
+                                                      "org.freedesktop.DBus.Properties", "Get");
+    get.setArguments(
+        {QStringLiteral("io.github.tumblewick.Shell"), QStringLiteral("IndicatorShown")});
+    const QDBusMessage reply = bus().call(get, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
+    return reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+  }
+
+  // The harness's mouse and keyboard come through a remote desktop session
+  // of its own; it can end it, and plug them in again.
+  bool unplug_mouse_and_keyboard() {
+    const bool stopped = call("org.gnome.Mutter.RemoteDesktop", session_,
+                              "org.gnome.Mutter.RemoteDesktop.Session", "Stop")
+                             .type() == QDBusMessage::ReplyMessage;
+    session_.clear();
+    return stopped;
+  }
+  bool plug_in_again() {
+    error_.clear();
+    plug_in_mouse_and_keyboard();
+    return error_.empty();
+  }
+
+  // The start of a command line that runs a program as the Shell's user.
+  std::vector<std::string> as_shell_user() const {
+    std::string error;
+    return test::compositor_command(shell_user, " for GNOME Shell", dir_.string(), error);
   }
 
   // How long the user's input has rested, by mutter's own idle monitor.
@@ -190,6 +263,26 @@ public:
   }
 
 private:
+  // The extension serves the program it was installed with alone; here that
+  // is the build's program, this test program (which holds the program's
+  // own client of the extension) and the stand-in's path.
+  bool serve_the_tests_programs(const fs::path& metadata) {
+    std::string text = slurp(metadata);
+    const std::string key = "\"tumblewick-programs\": [";
+    const auto from = text.find(key);
+    const auto to = from == std::string::npos ? from : text.find(']', from);
+    if (to == std::string::npos) {
+      error_ = "the extension's metadata names no program: " + text;
+      return false;
+    }
+    const std::string programs = "\"" + std::string(TUMBLEWICK_BINARY_DIR "/tumblewick") +
+                                 "\", \"" + fs::read_symlink("/proc/self/exe").string() + "\", \"" +
+                                 stand_in().string() + "\"";
+    text.replace(from + key.size(), to - from - key.size(), programs);
+    std::ofstream(metadata) << text;
+    return true;
+  }
+
   // Everything in the scratch folder belongs to the Shell's user.
   void hand_over(const fs::path& top) {
     const passwd* user = getpwnam(shell_user);

@@ -109,9 +109,13 @@ TEST_F(ProgramOnShell, RecordTakesDownEachClickWithItsPointModifiersAndGapStoppe
   ASSERT_TRUE(native->ready()) << native->output() << shell_->log();
   std::vector<UserClick> clicks = twenty_clicks();
   clicks.resize(10);  // left, right, Shift, Ctrl, Alt, a double click and more
+  EXPECT_EQ(shell_->indicator_shown(), std::optional(false));
   auto recorder = tumblewick({"record", "recorded.json"});
   // The program's own connection, then the F6 hotkey's and the presses'.
   ASSERT_TRUE(eventually([&] { return shell_->bus_connections_of(recorder->pid()) >= 3; }, 20s))
+      << program_output();
+  // The top bar shows that clicks are taken down, for as long as they are.
+  EXPECT_TRUE(eventually([&] { return shell_->indicator_shown() == std::optional(true); }, 5s))
       << program_output();
   ShellHand hand(*shell_);
   const std::size_t before = native->presses().size();
@@ -121,6 +125,7 @@ TEST_F(ProgramOnShell, RecordTakesDownEachClickWithItsPointModifiersAndGapStoppe
   shell_->key(key_f6, true);
   shell_->key(key_f6, false);
   EXPECT_EQ(recorder->wait_exit(20s), 0) << program_output();
+  EXPECT_TRUE(eventually([&] { return shell_->indicator_shown() == std::optional(false); }, 5s));
   const std::vector<Press> got = native->presses();
   EXPECT_EQ(std::vector<Press>(got.begin() + static_cast<std::ptrdiff_t>(before), got.end()),
             expected_presses(clicks));

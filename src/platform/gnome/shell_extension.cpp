@@ -65,8 +65,46 @@ bool installed_on_disk() {
   return false;
 }
 
-// GNOME Shell's ExtensionState: 1 enabled, 2 disabled, 3 error, 4 out of
-// date, 6 initialized (loaded, never enabled).
+// The major version of the running GNOME Shell ("50" of "50.5"); empty when
+// it does not say.
+std::string shell_major_version(QDBusConnection bus) {
+  QDBusMessage call = QDBusMessage::createMethodCall("org.gnome.Shell", "/org/gnome/Shell",
+                                                     "org.freedesktop.DBus.Properties", "Get");
+  call.setArguments({QStringLiteral("org.gnome.Shell"), QStringLiteral("ShellVersion")});
+  const QDBusMessage reply = bus.call(call, QDBus::Block, call_timeout_ms);
+  if (reply.type() != QDBusMessage::ReplyMessage) return {};
+  const std::string version =
+      reply.arguments().value(0).value<QDBusVariant>().variant().toString().toStdString();
+  const std::string major = version.substr(0, version.find('.'));
+  if (major.empty() || major.size() > 4 ||
+      major.find_first_not_of("0123456789") != std::string::npos)
+    return {};
+  return major;
+}
+
+// Which build of Tumblewick carries the extension form that GNOME Shell
+// `major` loads: before 45 extensions are loaded through the old imports,
+// from 45 on as ES modules.
+std::string build_for(const std::string& major) {
+  if (major.empty()) return "the Tumblewick built for this GNOME release";
+  return std::stoi(major) >= 45 ? "the Tumblewick built for GNOME 45 and later"
+                                : "the Tumblewick built for GNOME 43 and 44";
+}
+
+// GNOME Shell's ExtensionState, the same numbers from GNOME 43 to 51 (46
+// renamed ENABLED and DISABLED to ACTIVE and INACTIVE).
+enum ExtensionState {
+  enabled = 1,
+  disabled = 2,
+  error = 3,
+  out_of_date = 4,
+  downloading = 5,
+  initialized = 6,
+  disabling = 7,
+  enabling = 8,
+  uninstalled = 99,
+};
+
 std::string shell_says_why_not(QDBusConnection bus) {
   QDBusMessage call = QDBusMessage::createMethodCall(
       "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions", "GetExtensionInfo");
@@ -76,19 +114,56 @@ std::string shell_says_why_not(QDBusConnection bus) {
   if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == "a{sv}")
     info = qdbus_cast<QVariantMap>(reply.arguments().value(0));
   const std::string name = "Tumblewick's GNOME Shell extension";
-  if (info.isEmpty())
+  bool is_number = false;
+  const int state = info.value("state").toInt(&is_number);
+  if (info.isEmpty() || (is_number && state == uninstalled))
     return installed_on_disk() ? name +
                                      " is installed, but GNOME Shell has not loaded it yet: on "
                                      "Wayland that takes a new login. Then enable it with "
                                      "\"gnome-extensions enable " +
                                      shell_extension_uuid + "\" or in the Extensions app."
                                : std::string();
-  const int state = info.value("state").toInt();
-  if (state == 3 || state == 4)
-    return name + " is installed, but GNOME Shell could not start it (" +
-           info.value("error").toString().toStdString() + ").";
-  if (state == 1) return name + " is enabled but does not answer on the session bus.";
-  return name + " is installed but not enabled. " + enable_hint();
+  const std::string major = shell_major_version(bus);
+  const std::string shell = major.empty() ? "GNOME Shell" : "GNOME Shell " + major;
+  if (!is_number)
+    return name + " is installed, but " + shell + " tells its state in a form Tumblewick " +
+           "does not know.";
+  switch (state) {
+    case out_of_date: {
+      // The extension names the releases it was made for; a Shell newer than
+      // the newest of the right form needs a newer Tumblewick, not the other
+      // build.
+      const QStringList made_for = info.value("shell-version").toStringList();
+      bool newer = !major.empty() && !made_for.isEmpty();
+      for (const QString& version : made_for) {
+        const int made = version.section('.', 0, 0).toInt();
+        if (major.empty() || made >= std::stoi(major) || (made < 45) != (std::stoi(major) < 45))
+          newer = false;
+      }
+      if (newer)
+        return shell + " refuses the extension as out of date: it was made for GNOME " +
+               made_for.first().toStdString() + " to " + made_for.last().toStdString() +
+               "; install a newer Tumblewick.";
+      return shell + " refuses the extension as out of date: install " + build_for(major) + ".";
+    }
+    case error: {
+      const std::string why = info.value("error").toString().toStdString();
+      return shell + " could not start Tumblewick's extension" +
+             (why.empty() ? " and gave no reason; the Shell's log says more "
+                            "(journalctl --user -b)."
+                          : ": " + why + ".");
+    }
+    case enabled: return name + " is enabled but does not answer on the session bus.";
+    case enabling:
+    case downloading:
+      return shell + " is still starting Tumblewick's extension: try again in a moment.";
+    case disabled:
+    case disabling:
+    case initialized: return name + " is installed but not enabled. " + enable_hint();
+    default:
+      return name + " is installed, but " + shell + " reports it in state " +
+             std::to_string(state) + ", which Tumblewick does not know.";
+  }
 }
 
 double steady_seconds() {
@@ -255,7 +330,16 @@ ShellExtensionState probe_shell_extension() {
   bool is_number = false;
   const unsigned version = reply.arguments().value(0).value<QDBusVariant>().variant().toUInt(
       &is_number);
-  if (is_number && version == shell_interface_version) return {true, {}};
+  if (is_number && version == shell_interface_version) {
+    // The extension serves only the program it was installed with; another
+    // (a build of the sources beside an installed package) does as it would
+    // without the extension.
+    const QDBusMessage asked = shell_call(bus, "PointerPosition");
+    if (asked.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied"))
+      return {false, "Tumblewick's GNOME Shell extension does not serve this program: " +
+                         error_text(asked) + "."};
+    return {true, {}};
+  }
   return {false, "Tumblewick's GNOME Shell extension speaks interface version " +
                      (is_number ? std::to_string(version) : std::string("(unreadable)")) +
                      ", which this Tumblewick does not know (it speaks version " +
@@ -318,15 +402,36 @@ std::optional<ScreenPoint> shell_pointer_position() {
   return ScreenPoint{reply.arguments()[0].toInt(), reply.arguments()[1].toInt()};
 }
 
-void shell_move_pointer(int x, int y) {
-  const QDBusMessage reply = shell_call(QDBusConnection::sessionBus(), "MovePointer", {x, y});
+namespace {
+
+QDBusMessage move_call(int x, int y) {
+  return shell_call(QDBusConnection::sessionBus(), "MovePointer", {x, y});
+}
+
+void expect_placed(const QDBusMessage& reply, int x, int y) {
   if (reply.type() != QDBusMessage::ReplyMessage)
     throw InputError("GNOME Shell did not place the pointer at " + std::to_string(x) + "," +
                      std::to_string(y) + ": " + error_text(reply));
 }
 
+}  // namespace
+
+void shell_move_pointer(int x, int y) { expect_placed(move_call(x, y), x, y); }
+
+void ShellPlacingInjector::place(int x, int y) {
+  QDBusMessage reply = move_call(x, y);
+  // The extension places the pointer only while a remote desktop session
+  // runs; the inner injector's starts with its first event, which may as
+  // well take the pointer near the point.
+  if (reply.errorName() == QLatin1String("io.github.tumblewick.Shell.Error.NoSession")) {
+    inner_->move_pointer(x, y);
+    reply = move_call(x, y);
+  }
+  expect_placed(reply, x, y);
+}
+
 void ShellPlacingInjector::click(int x, int y, MouseButton button) {
-  shell_move_pointer(x, y);
+  place(x, y);
   inner_->click_at_pointer(button);
 }
 

@@ -18,7 +18,7 @@ inline constexpr const char* shell_service = "io.github.tumblewick.Shell";
 inline constexpr const char* shell_path = "/io/github/tumblewick/Shell";
 inline constexpr const char* shell_interface = "io.github.tumblewick.Shell";
 // The interface version this program speaks; it refuses any other.
-inline constexpr unsigned shell_interface_version = 1;
+inline constexpr unsigned shell_interface_version = 2;
 // The extension's uuid, its folder's name under gnome-shell/extensions.
 extern const char* const shell_extension_uuid;
 
@@ -50,16 +50,18 @@ std::string shell_accelerator(const KeyCombination& key);
 std::optional<ScreenPoint> shell_pointer_position();
 
 // Places the pointer exactly at (x, y); throws InputError when the Shell
-// could not.
+// could not, or would not: it places the pointer only while a remote desktop
+// session runs.
 void shell_move_pointer(int x, int y);
 
 // An injector that places the pointer through the extension and leaves the
-// buttons and keys to `inner` (mutter's remote desktop or the portal).
+// buttons and keys to `inner` (mutter's remote desktop or the portal), whose
+// session, started by the first placing, lets the extension place it.
 class ShellPlacingInjector final : public Injector {
 public:
   explicit ShellPlacingInjector(std::unique_ptr<Injector> inner) : inner_(std::move(inner)) {}
   void click(int x, int y, MouseButton button) override;
-  void move_pointer(int x, int y) override { shell_move_pointer(x, y); }
+  void move_pointer(int x, int y) override { place(x, y); }
   void click_at_pointer(MouseButton button) override { inner_->click_at_pointer(button); }
   void button_down(MouseButton button) override { inner_->button_down(button); }
   void button_up(MouseButton button) override { inner_->button_up(button); }
@@ -76,6 +78,8 @@ public:
   Injector& inner() { return *inner_; }
 
 private:
+  void place(int x, int y);
+
   std::unique_ptr<Injector> inner_;
 };
 
