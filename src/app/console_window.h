@@ -36,8 +36,6 @@ public:
   bool random_breaks_var() override { return settings_.random_breaks; }
   bool record_keys_var() override { return settings_.record_keys; }
   std::string repeat_entry_text() override { return settings_.repeat_text; }
-  void remove_all_rows() override {}
-  void append_rows(const std::vector<std::string>&) override {}
   int row_count() override { return 0; }
   double scroll_fraction() override { return 0.0; }
   void scroll_to_fraction(double) override {}

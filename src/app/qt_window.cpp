@@ -144,18 +144,6 @@ std::string QtWindow::pause_entry_text() {
   return ui_.read([this] { return window_.widgets_.pause_entry->text().toStdString(); });
 }
 
-void QtWindow::remove_all_rows() {
-  ui_.call([this] { window_.widgets_.step_list->remove_all_rows(); });
-}
-
-void QtWindow::append_rows(const std::vector<std::string>& rows) {
-  if (ui_.on_ui_thread()) {
-    window_.widgets_.step_list->append_rows(rows);
-    return;
-  }
-  ui_.call([this, rows] { window_.widgets_.step_list->append_rows(rows); });
-}
-
 int QtWindow::row_count() {
   return ui_.read([this] { return window_.widgets_.step_list->row_count(); });
 }
