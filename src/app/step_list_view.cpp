@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QTimer>
+
 #include "app/palette.h"
+#include "playback/player.h"
+#include "steps/activity.h"
 #include "steps/step_editing.h"
 
 namespace app {
@@ -83,6 +87,34 @@ StepListView::StepListView(QWidget* parent)
   setMinimumHeight(row_height_ * least_rows);
   setMaximumHeight(row_height_ * designed_rows);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  follow_playback();
+}
+
+// The playback's row shows at the view's own pace, at most once a frame: the
+// run only notes the row and goes on, however busy the UI thread is.
+void StepListView::follow_playback() {
+  constexpr int frame_ms = 16;
+  connect(
+      &playback::Player::instance(), &playback::Player::stepStarted, this,
+      [this](int row) {
+        playing_row_ = row;
+        if (highlight_due_.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              QTimer::singleShot(frame_ms, this, [this] {
+                highlight_due_ = false;
+                // The playback's end clears the selection after it clears
+                // is_playing: a frame due after that shows nothing.
+                if (!steps::is_playing) return;
+                clearSelection();
+                select_row(playing_row_);
+                see_row(playing_row_);
+              });
+            },
+            Qt::QueuedConnection);
+      },
+      Qt::DirectConnection);
 }
 
 QSize StepListView::sizeHint() const { return {width(), row_height_ * designed_rows}; }

@@ -5,6 +5,7 @@
 // keeps the scroll fraction.
 
 #include <QListView>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -47,12 +48,16 @@ protected:
 
 private:
   void select_nearest(QPoint position);
+  void follow_playback();
   void lay_out_now() const;
 
   static constexpr int focus_outline_width = 2;
   StepListModel* model_;
   int row_height_;
   double fraction_before_reset_ = 0.0;
+  // The row the playback started last, and whether a frame is due to show it.
+  std::atomic<int> playing_row_{-1};
+  std::atomic<bool> highlight_due_{false};
 };
 
 }  // namespace app

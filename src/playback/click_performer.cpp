@@ -176,6 +176,10 @@ std::optional<double> parse_pause(std::string_view text) {
 }
 
 void perform_click(const steps::StepPtr& step) {
+  perform_click(step, platform::window().deviation_var());
+}
+
+void perform_click(const steps::StepPtr& step, bool deviation) {
   const StepCopy copy = copy_step(step);
   const bool here = at_pointer_of(copy);
   const steps::Action* action = copy.row;
@@ -192,7 +196,7 @@ void perform_click(const steps::StepPtr& step) {
   }
 
   std::int64_t dx = 0, dy = 0;
-  if (pointed && !here && platform::window().deviation_var()) {
+  if (pointed && !here && deviation) {
     dx = with_deviation(x) - x;
     dy = with_deviation(y) - y;
     x += dx;

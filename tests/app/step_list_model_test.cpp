@@ -127,7 +127,9 @@ TEST_P(EveryModelChange, TellsItsRowsAndUndoesWithTheSameSteps) {
   EXPECT_EQ(log->take(), c.heard);
   EXPECT_EQ(history->stack().count(), 1);
   EXPECT_EQ(rows().size(), std::string(c.after).size());
-  if (!rows().empty()) EXPECT_EQ(rows().back().substr(0, 3), std::to_string(rows().size()) + ". ");
+  if (!rows().empty()) {
+    EXPECT_EQ(rows().back().substr(0, 3), std::to_string(rows().size()) + ". ");
+  }
 
   history->undo();
   EXPECT_EQ(letters(), "ABCD");
