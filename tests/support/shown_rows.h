@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "platform/fake/fake_window.h"
 #include "steps/shown_list.h"
@@ -16,15 +17,15 @@ namespace test {
 
 class ShownRows {
 public:
-  explicit ShownRows(platform::fake::FakeWindow& window)
-      : window_(window), shown_([this] {
-          auto [id, state] = steps::watch_list_from(
-              [this](const steps::ListEdit& edit) { follow(edit); });
-          id_ = id;
-          return state;
-        }()) {
+  // Starts watching on the UI thread, where every edit is then taken: an
+  // edit from another thread waits there until the rows have been made.
+  explicit ShownRows(platform::fake::FakeWindow& window) : window_(window) {
     window_.update([this](platform::fake::FakeWindow::State& state) {
-      apply({steps::RowChange::Kind::reset, 0, shown_.count(), 0}, state.rows);
+      auto [id,
+            start] = steps::watch_list_from([this](const steps::ListEdit& edit) { follow(edit); });
+      id_ = id;
+      shown_.emplace(start);
+      apply({steps::RowChange::Kind::reset, 0, shown_->count(), 0}, state.rows);
     });
   }
   ~ShownRows() { steps::unwatch_list(id_); }
@@ -38,9 +39,9 @@ private:
   void follow(const steps::ListEdit& edit) {
     window_.update([&](platform::fake::FakeWindow::State& state) {
       using Kind = steps::RowChange::Kind;
-      for (const steps::ListEdit& due : shown_.due(edit))
-        for (const steps::RowChange& change : shown_.plan(due)) {
-          shown_.commit(change, change.kind == Kind::reset ? due.list : shown_.list());
+      for (const steps::ListEdit& due : shown_->due(edit))
+        for (const steps::RowChange& change : shown_->plan(due)) {
+          shown_->commit(change, change.kind == Kind::reset ? due.list : shown_->list());
           apply(change, state.rows);
           if (change.kind == Kind::reset) {
             // Shown anew at the scroll fraction it had, as far as the rows go.
@@ -63,7 +64,7 @@ private:
       case Kind::reset:
         rows.clear();
         steps::with_list([&](steps::StepList&) {
-          if (shown_.list()) rows = steps::step_rows(*shown_.list());
+          if (shown_->list()) rows = steps::step_rows(*shown_->list());
         });
         rows.resize(change.count);
         return;
@@ -87,14 +88,14 @@ private:
   // Rows from `first` on, as they read now: the view makes the numbers when
   // it draws a row.
   void renumber(std::vector<std::string>& rows, std::size_t first, std::size_t count = SIZE_MAX) {
-    const steps::StepListPtr list = shown_.list();
+    const steps::StepListPtr list = shown_->list();
     for (std::size_t row = first; row < rows.size() && row - first < count; ++row)
       rows[row] = steps::row_text(list, row).value_or("");
   }
 
   platform::fake::FakeWindow& window_;
   int id_ = 0;
-  steps::ShownList shown_;  // the UI thread's
+  std::optional<steps::ShownList> shown_;  // the UI thread's
 };
 
 }  // namespace test
