@@ -19,6 +19,7 @@
 #include "platform/services.h"
 #include "playback/playback.h"
 #include "steps/click_step.h"
+#include "steps/list_edits.h"
 #include "steps/step_list.h"
 
 namespace app {
@@ -225,7 +226,7 @@ void TrayIcon::record_clicked() {
         dropped = true;
       }
     });
-    if (dropped) steps::refresh_step_list();
+    if (dropped) steps::note_list_job(steps::ListEdit::Kind::tail);
   }
   capture::record_button_clicked(false);
 }

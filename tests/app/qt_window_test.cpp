@@ -24,10 +24,15 @@
 
 namespace {
 
-std::vector<std::string> numbered_rows(int count) {
-  std::vector<std::string> rows;
-  for (int i = 0; i < count; ++i) rows.push_back("row " + std::to_string(i));
-  return rows;
+// Steps added at the end of the current list, a row each in the view.
+void append_steps(int count) {
+  for (int i = 0; i < count; ++i) {
+    auto step = std::make_shared<steps::ClickStep>();
+    step->set("x", i);
+    step->set("y", i);
+    step->set("delay_before_this_click", 0.5);
+    steps::append_step(step);
+  }
 }
 
 class QtWindowTest : public testing::Test {
@@ -46,7 +51,7 @@ private:
 };
 
 TEST_F(QtWindowTest, ScrollFractionRoundTripsThroughTheTopRow) {
-  ops.append_rows(numbered_rows(100));
+  append_steps(100);
   ASSERT_EQ(ops.row_count(), 100);
   // 12 rows fit: the last page starts at row 88.
   const std::pair<double, double> cases[] = {{0.0, 0.0},   {0.25, 0.25}, {0.5, 0.5}, {0.88, 0.88},
@@ -57,7 +62,7 @@ TEST_F(QtWindowTest, ScrollFractionRoundTripsThroughTheTopRow) {
     ops.scroll_to_fraction(ops.scroll_fraction());
     EXPECT_DOUBLE_EQ(ops.scroll_fraction(), got) << "again " << asked;
   }
-  ops.remove_all_rows();
+  steps::replace_list(std::make_shared<steps::StepList>());
   EXPECT_EQ(ops.row_count(), 0);
   EXPECT_DOUBLE_EQ(ops.scroll_fraction(), 0.0);
 }
@@ -89,12 +94,12 @@ TEST_F(QtWindowTest, RefreshKeepsTheScrollFractionAndClearsTheSelection) {
 TEST_F(QtWindowTest, NearestRowIsTheBandUnderTheHeightClampedToTheRowsInView) {
   EXPECT_EQ(ops.nearest_row(10), std::nullopt);
   const int h = widgets(window).step_list->row_height();
-  ops.append_rows(numbered_rows(5));
+  append_steps(5);
   const std::pair<int, int> few[] = {{-40, 0},       {0, 0},      {h - 1, 0}, {h, 1},
                                      {4 * h + 1, 4}, {11 * h, 4}, {1000, 4}};
   for (const auto& [y, row] : few) EXPECT_EQ(ops.nearest_row(y), row) << y;
 
-  ops.append_rows(numbered_rows(45));  // 50 rows, scrolled to the middle
+  append_steps(45);  // 50 rows, scrolled to the middle
   ops.scroll_to_fraction(0.4);
   const std::pair<int, int> scrolled[] = {
       {-5, 20}, {0, 20}, {h + 1, 21}, {12 * h - 1, 31}, {12 * h + 30, 31}};
@@ -102,7 +107,7 @@ TEST_F(QtWindowTest, NearestRowIsTheBandUnderTheHeightClampedToTheRowsInView) {
 }
 
 TEST_F(QtWindowTest, SelectAndSeeIgnoreRowsTheViewLacks) {
-  ops.append_rows(numbered_rows(30));
+  append_steps(30);
   for (int row : {-1, 30, 1000}) {
     ops.select_row(row);
     ops.see_row(row);
@@ -126,7 +131,7 @@ TEST_F(QtWindowTest, OperationsFromAWorkerReachTheWidgets) {
     ops.set_status("Recording...");
     ops.set_record_button_text("Stop Recording");
     ops.set_pick_area_button_enabled(false);
-    ops.append_rows({"a", "b"});
+    append_steps(2);
     status = ops.status_text();
     deviation = ops.deviation_var();
     done = true;
