@@ -9,19 +9,19 @@ namespace {
 
 bool is_set(const char* name) { return !qEnvironmentVariableIsEmpty(name); }
 
+}  // namespace
+
 // Looked for as files: the toolkit that could say which plugins it has does
-// not exist yet, and starting it on a missing one is what aborts.
-bool wayland_plugin_installed() {
-  QStringList folders = qEnvironmentVariable("QT_PLUGIN_PATH").split(':', Qt::SkipEmptyParts);
-  folders << QLibraryInfo::path(QLibraryInfo::PluginsPath);
-  for (const QString& folder : folders) {
-    if (!QDir(folder + "/platforms").entryList({"libqwayland-generic*"}, QDir::Files).isEmpty())
+// not exist yet, and starting it on a missing one is what aborts. Qt has
+// shipped the plugin as libqwayland-generic and libqwayland-egl (up to 6.10)
+// and as libqwayland alone (6.11 on).
+bool wayland_plugin_in(const QStringList& plugin_folders) {
+  for (const QString& folder : plugin_folders) {
+    if (!QDir(folder + "/platforms").entryList({"libqwayland*.so*"}, QDir::Files).isEmpty())
       return true;
   }
   return false;
 }
-
-}  // namespace
 
 DisplayChoice choose_display(const DisplayFacts& facts) {
   if (facts.platform_forced) return {};
@@ -52,7 +52,9 @@ DisplayChoice choose_display(const DisplayFacts& facts) {
 }
 
 DisplayFacts display_facts(bool wayland_native) {
-  return {is_set("QT_QPA_PLATFORM"), wayland_native, wayland_plugin_installed(), is_set("DISPLAY"),
+  QStringList folders = qEnvironmentVariable("QT_PLUGIN_PATH").split(':', Qt::SkipEmptyParts);
+  folders << QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  return {is_set("QT_QPA_PLATFORM"), wayland_native, wayland_plugin_in(folders), is_set("DISPLAY"),
           is_set("WAYLAND_DISPLAY")};
 }
 

@@ -3,6 +3,7 @@
 // before the toolkit starts: Qt ends the process with an abort when the
 // platform it was given cannot be opened.
 
+#include <QStringList>
 #include <string>
 
 namespace app {
@@ -23,6 +24,9 @@ struct DisplayChoice {
 };
 
 DisplayChoice choose_display(const DisplayFacts& facts);
+
+// Whether Qt's Wayland platform plugin is in one of these plugin folders.
+bool wayland_plugin_in(const QStringList& plugin_folders);
 
 // The session as this process finds it.
 DisplayFacts display_facts(bool wayland_native);

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "support/work_folder.h"
+
 namespace {
 
 using app::DisplayFacts;
@@ -66,5 +72,44 @@ TEST(DisplayChoiceText, TheFallbackNoticeSaysWhatToInstallAndWhatItLimits) {
             "tumblewick: no display to open the window on: set DISPLAY or WAYLAND_DISPLAY, or use "
             "a command such as `tumblewick play`");
 }
+
+// The files of a plugin folder, as each Qt release has laid them out, and
+// whether the Wayland platform is among them.
+struct PluginFolderCase {
+  const char* name;
+  std::vector<const char*> files;  // relative to the plugin folder
+  bool wayland;
+};
+
+const PluginFolderCase plugin_folders[] = {
+    {"Qt64",
+     {"platforms/libqwayland-generic.so", "platforms/libqwayland-egl.so",
+      "platforms/libqwayland-xcomposite-egl.so", "platforms/libqxcb.so"},
+     true},
+    {"EglOnly", {"platforms/libqwayland-egl.so", "platforms/libqxcb.so"}, true},
+    {"Qt611", {"platforms/libqwayland.so", "platforms/libqxcb.so"}, true},
+    {"X11Only", {"platforms/libqxcb.so", "platforms/libqoffscreen.so"}, false},
+    // The shell integrations come with qt6-wayland but are no platform.
+    {"ShellIntegrationOutsidePlatforms", {"wayland-shell-integration/libxdg-shell.so"}, false},
+    {"Empty", {}, false},
+};
+
+class WaylandPluginLookup : public testing::TestWithParam<PluginFolderCase> {};
+
+TEST_P(WaylandPluginLookup, FindsThePluginUnderEveryNameQtGaveIt) {
+  const PluginFolderCase& c = GetParam();
+  test::WorkFolder folder("tumblewick-plugins", test::WorkFolder::Enter::no);
+  for (const char* file : c.files) {
+    std::filesystem::create_directories((folder.path() / file).parent_path());
+    std::ofstream(folder.path() / file) << "";
+  }
+  const QString path = QString::fromStdString(folder.path().string());
+  EXPECT_EQ(app::wayland_plugin_in({path}), c.wayland);
+  // Where it is found in a later folder of the path, it is found all the same.
+  EXPECT_EQ(app::wayland_plugin_in({"/nonexistent", path}), c.wayland);
+}
+
+INSTANTIATE_TEST_SUITE_P(QtReleases, WaylandPluginLookup, testing::ValuesIn(plugin_folders),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

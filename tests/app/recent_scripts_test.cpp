@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/main_window.h"
 #include "app/recent_scripts.h"
@@ -21,6 +20,7 @@
 #include "qt_environment.h"
 #include "steps/script_file.h"
 #include "steps/step_list.h"
+#include "support/file_text.h"
 #include "support/scoped_services.h"
 #include "support/work_folder.h"
 
@@ -32,13 +32,6 @@ constexpr const char* two_step_script =
     R"([{"x": 1, "y": 2, "button": "Button.left", "action_type": "Left Click",)"
     R"( "delay_before_this_click": 0.5}, {"x": 3, "y": 4, "button": "Button.left",)"
     R"( "action_type": "Left Click", "delay_before_this_click": 0.5}])";
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // What a later run of the program reads back from the file.
 std::vector<std::string> kept_in(const fs::path& file) {
@@ -172,7 +165,7 @@ TEST(RecentScriptsWithABadSettingsFile, TheListLastsTheRunAndTheFileStaysAsItWas
   ASSERT_FALSE(settings.problem().empty());
   app::RecentScriptsMenu recent{window, settings};
   ASSERT_EQ(steps::load_script_file("six.json"), steps::LoadEnd::loaded);
-  EXPECT_EQ(slurp(file), bytes);
+  EXPECT_EQ(test::slurp(file), bytes);
   emit recent.menu()->aboutToShow();
   EXPECT_EQ(recent.menu()->actions().front()->toolTip().toStdString(),
             (fs::canonical(scratch.path()) / "six.json").string());
@@ -238,7 +231,7 @@ TEST_F(RecentScripts, ClearEmptiesTheListAndTheFile) {
   EXPECT_TRUE(entries().empty());
   EXPECT_TRUE(kept_in(settings_file).empty());
   // The rest of the file stays as it was.
-  EXPECT_NE(slurp(settings_file).find("[recent]"), std::string::npos);
+  EXPECT_NE(test::slurp(settings_file).find("[recent]"), std::string::npos);
 }
 
 TEST_F(RecentScripts, TheKeyboardOpensTheMenuAndChoosesAnEntry) {

@@ -16,11 +16,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "app/settings.h"
+#include "support/file_text.h"
 #include "support/poll.h"
 
 namespace {
@@ -29,13 +29,6 @@ namespace fs = std::filesystem;
 using app::Settings;
 using app::SettingsStore;
 using platform::KeyCombination;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class SettingsFile : public testing::Test {
 protected:
@@ -125,7 +118,7 @@ TEST_F(SettingsFile, ReadsWhatItCanAndNamesTheRestInOneNotice) {
     for (const auto& text : c.notice)
       EXPECT_NE(store.problem().find(text), std::string::npos) << store.problem();
     // Reading never writes, whatever the file held.
-    EXPECT_EQ(slurp(file), c.bytes);
+    EXPECT_EQ(test::slurp(file), c.bytes);
   }
 }
 
@@ -235,7 +228,7 @@ TEST_F(SettingsFile, AChangeKeepsCommentsUnknownKeysAndOrder) {
     SettingsStore store(file.string());
     EXPECT_EQ(store.problem(), "");
     EXPECT_EQ(store.set(&Settings::play_hotkey, KeyCombination("F7")), "");
-    EXPECT_EQ(slurp(file), c.after);
+    EXPECT_EQ(test::slurp(file), c.after);
     const SettingsStore again(file.string());
     EXPECT_EQ(again.problem(), "");
     EXPECT_EQ(again.values().play_hotkey, KeyCombination("F7"));
@@ -250,7 +243,7 @@ TEST_F(SettingsFile, AChangeKeepsWhatWasWrittenSinceStartUp) {
   std::ofstream(file, std::ios::app) << "record=F2\n# added by hand\n";
   EXPECT_EQ(store.set(&Settings::stop_on_mouse_move, true), "");
   EXPECT_EQ(
-      slurp(file),
+      test::slurp(file),
       "[hotkeys]\nplay=F8\nrecord=F2\n# added by hand\n\n[playback]\nstop_on_mouse_move=true\n");
 }
 
@@ -276,7 +269,7 @@ TEST_F(SettingsFile, AChangeIsWrittenAtOnceKeepingWhatTheProgramDoesNotKnow) {
         store.set(&Settings::record_hotkey, KeyCombination("Keypad +", platform::modifier::ctrl)),
         "");
   }
-  const std::string text = slurp(file);
+  const std::string text = test::slurp(file);
   for (const char* kept : {"[window]", "x=1", "future=yes", "play=F7", "record=Ctrl+Keypad +"})
     EXPECT_NE(text.find(kept), std::string::npos) << kept << " in\n" << text;
   SettingsStore again(file.string());
@@ -319,7 +312,7 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileAndSaysWhy) {
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, previous);
   EXPECT_EQ(failure.rfind("Could not save " + file.string() + ": ", 0), 0u) << failure;
-  EXPECT_EQ(slurp(file), old_text);
+  EXPECT_EQ(test::slurp(file), old_text);
   std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(file.parent_path())) left.push_back(entry.path());
   EXPECT_EQ(left, std::vector<fs::path>{file}) << "a stray file is left";
@@ -340,8 +333,8 @@ TEST_F(SettingsFile, APlaybackSwitchIsReadAndWrittenLikeTheHotkeys) {
   }
   const fs::path file = path();
   EXPECT_EQ(SettingsStore(file.string()).set(&Settings::stop_on_mouse_move, true), "");
-  EXPECT_NE(slurp(file).find("[playback]\nstop_on_mouse_move=true"), std::string::npos)
-      << slurp(file);
+  EXPECT_NE(test::slurp(file).find("[playback]\nstop_on_mouse_move=true"), std::string::npos)
+      << test::slurp(file);
   EXPECT_TRUE(SettingsStore(file.string()).values().stop_on_mouse_move);
 }
 
@@ -359,7 +352,7 @@ TEST_F(SettingsFile, ThePauseIsSecondsFromZeroToOne) {
   }
   const fs::path file = path();
   EXPECT_EQ(SettingsStore(file.string()).set(&Settings::pause, app::PauseSetting{0.05}), "");
-  EXPECT_NE(slurp(file).find("pause=0.05"), std::string::npos) << slurp(file);
+  EXPECT_NE(test::slurp(file).find("pause=0.05"), std::string::npos) << test::slurp(file);
   EXPECT_EQ(SettingsStore(file.string()).values().pause.seconds, 0.05);
 }
 

@@ -163,10 +163,11 @@ TEST(KGlobalAccelKeyCode, IsTheQtKeyWithItsModifiers) {
   const std::pair<KeyCombination, int> cases[] = {
       {{"F6"}, Qt::Key_F6},
       {{"F24"}, Qt::Key_F24},
-      {{"R", modifier::ctrl | modifier::alt}, Qt::Key_R | Qt::ControlModifier | Qt::AltModifier},
-      {{"F9", modifier::super}, Qt::Key_F9 | Qt::MetaModifier},
-      {{"Keypad 5"}, Qt::Key_5 | Qt::KeypadModifier},
-      {{"Page Down", modifier::shift}, Qt::Key_PageDown | Qt::ShiftModifier},
+      {{"R", modifier::ctrl | modifier::alt},
+       QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_R).toCombined()},
+      {{"F9", modifier::super}, (Qt::Key_F9 | Qt::MetaModifier).toCombined()},
+      {{"Keypad 5"}, (Qt::Key_5 | Qt::KeypadModifier).toCombined()},
+      {{"Page Down", modifier::shift}, (Qt::Key_PageDown | Qt::ShiftModifier).toCombined()},
       {{"R", modifier::ctrl | modifier::alt_gr}, 0},
       {{""}, 0},
   };

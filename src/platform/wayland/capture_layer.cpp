@@ -370,6 +370,10 @@ const wl_pointer_listener Capture::pointer_listener = {
     // axis_value120: not sent below version 8
     ignore<wl_pointer*, uint32_t, int32_t>,
 #endif
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+    // axis_relative_direction (wayland 1.23): not sent below version 9
+    ignore<wl_pointer*, uint32_t, uint32_t>,
+#endif
 };
 
 const wl_keyboard_listener Capture::keyboard_listener = {
