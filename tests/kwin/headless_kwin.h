@@ -52,6 +52,15 @@ public:
     if (geteuid() == 0 && !become_unprivileged()) return;
     if (!copy_programs()) return;
     fs::create_directories(home() / ".local/share/applications");
+    // KWin 6 grants fake input only to a program KService indexes, and KF6
+    // indexes no application without an applications menu: a Plasma session
+    // has plasma-workspace's, these systems have none of their own.
+    fs::create_directories(home() / ".config/menus");
+    std::ofstream(home() / ".config/menus/applications.menu")
+        << "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+           "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/>"
+           "<Include><All/></Include></Menu>\n";
     if (!layout.empty()) {
       fs::create_directories(home() / ".config");
       std::ofstream(home() / ".config/kxkbrc")
