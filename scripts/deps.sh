@@ -7,7 +7,8 @@
 #   run    the libraries the program loads, Qt's Wayland plugin and the
 #          translations of Qt's standard dialogs
 #   test   the compositors (GNOME Shell too), PipeWire, the portals, GoogleTest, Google
-#          Benchmark, Xvfb, xdotool, ImageMagick, clang and its sanitizers
+#          Benchmark, Xvfb, xdotool, a tray host, ImageMagick, clang and its
+#          sanitizers, debootstrap (scripts/test-on.sh)
 # With no purpose named, all three. Idempotent: installs only what is
 # missing, and runs apt-get update only when something is.
 #
@@ -64,7 +65,7 @@ test=(
   xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool "$(tray_host)"
-  fonts-liberation2 imagemagick desktop-file-utils bash-completion file
+  fonts-liberation2 imagemagick desktop-file-utils bash-completion file debootstrap
   clang "$(clang_runtime)"
 )
 
