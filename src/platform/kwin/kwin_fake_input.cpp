@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 #include <thread>
 
@@ -237,16 +238,55 @@ std::vector<ScreenRect> OutputLayout::rects() {
   return layout_of(*connection_);
 }
 
+namespace {
+
+// The applications menu as the XDG menu rules find it: menus/ under the
+// user's configuration, then each system one, named with the session's
+// menu prefix ("plasma-" in a Plasma session).
+bool applications_menu_found() {
+  const char* home = std::getenv("HOME");
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  const char* config_dirs = std::getenv("XDG_CONFIG_DIRS");
+  const char* prefix = std::getenv("XDG_MENU_PREFIX");
+  std::vector<std::string> folders;
+  if (config_home && *config_home)
+    folders.emplace_back(config_home);
+  else if (home && *home)
+    folders.push_back(std::string(home) + "/.config");
+  std::string dirs = config_dirs && *config_dirs ? config_dirs : "/etc/xdg";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    if (end > start) folders.push_back(dirs.substr(start, end - start));
+    start = end + 1;
+  }
+  const std::string name = std::string("/menus/") + (prefix ? prefix : "") + "applications.menu";
+  return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+    return ::access((folder + name).c_str(), R_OK) == 0;
+  });
+}
+
+}  // namespace
+
+std::string fake_input_refused_reason() {
+  std::string why =
+      "KWin does not offer Tumblewick its fake input (org_kde_kwin_fake_input): it does so only "
+      "for a program installed with its desktop entry";
+  if (!applications_menu_found())
+    why +=
+        ", and KDE Plasma 6 reads no desktop entry in a session without an applications menu "
+        "(menus/applications.menu, or plasma-applications.menu of plasma-workspace), which this "
+        "session lacks";
+  return why + ".";
+}
+
 std::unique_ptr<FakeInputInjector> FakeInputInjector::connect(
     std::string& why_not, std::unique_ptr<OutputLayout>& kwin_layout) {
   kwin_layout.reset();
   auto c = std::make_unique<Connection>();
   if (!c->open(Connection::registry_listener, c.get(), why_not)) return nullptr;
   if (!c->fake_input) {
-    why_not = c->is_kwin
-                  ? "KWin does not offer Tumblewick its fake input (org_kde_kwin_fake_input): "
-                    "it does so only for a program installed with its desktop entry."
-                  : "This Wayland desktop offers no fake input (org_kde_kwin_fake_input).";
+    why_not = c->is_kwin ? fake_input_refused_reason()
+                         : "This Wayland desktop offers no fake input (org_kde_kwin_fake_input).";
     if (c->is_kwin) kwin_layout = std::make_unique<OutputLayout>(std::move(c));
     return nullptr;
   }
