@@ -12,6 +12,9 @@
 // binary from starting in a container.
 
 #include <grp.h>
+#include <sys/mount.h>
+
+#include <cerrno>
 
 #include "wayland/headless_sway.h"
 
@@ -110,6 +113,14 @@ public:
   }
   ~HeadlessKwin() {
     kwin_.reset();
+    if (dir_.empty()) return;
+    // The document portal that the session's bus starts mounts its files
+    // under the runtime folder, and ended with the session it leaves the
+    // mount behind.
+    const fs::path documents = runtime() / "doc";
+    if (umount2(documents.c_str(), MNT_DETACH) != 0 && errno == EPERM) [[maybe_unused]]
+      const int status = std::system(
+          ("fusermount3 -u -z '" + documents.string() + "' 2>/dev/null").c_str());
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
