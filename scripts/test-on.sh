@@ -176,6 +176,11 @@ fi
 
 # The committed state, as a fresh clone would have it.
 git clone -q --no-local "$checkout" "$root/src/tumblewick"
+# The third-party test data that the suite finds beside the checkout, as CI has it.
+if [[ -d $checkout/../shared/third_party ]]; then
+  mkdir -p "$root/src/shared"
+  cp -a "$checkout/../shared/third_party" "$root/src/shared/"
+fi
 mount_system "$root"
 t=$SECONDS
 cores=${TUMBLEWICK_TEST_ON_CORES:-$(nproc)}
