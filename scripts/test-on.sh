@@ -188,7 +188,10 @@ echo "test-on.sh: running ${command[*]} on $suite ($cores cores)" >&2
 status=0
 # nproc in the system counts the cores it may use, and the scripts build and
 # test with that many.
+# In the background, so that a signal to this script ends the run at once
+# (bash runs a trap only once the command in the foreground is over).
 in_system "$root" taskset -c "0-$((cores - 1))" nice -n 10 \
-  bash -c 'cd /src/tumblewick && "$@"' test-on "${command[@]}" || status=$?
+  bash -c 'cd /src/tumblewick && "$@"' test-on "${command[@]}" &
+wait $! || status=$?
 echo "test-on.sh: ${command[*]} on $suite took $((SECONDS - t)) s (exit $status)" >&2
 exit "$status"
