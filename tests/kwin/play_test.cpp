@@ -40,16 +40,20 @@ protected:
     ASSERT_TRUE(window.ready()) << window.output() << kwin_->log();
     const ActionsPlayed played = every_action_played();
     write("script.json", played.script);
-    // KWin 6 starts the desktop portal itself: there the portal's presence
-    // tells nothing, and a playback sent through it would fail as the
-    // portal's own tests do on KWin 6.3.
-    const bool portal_before = kwin_->bus_has("org.freedesktop.portal.Desktop");
     auto run = tumblewick({"play", "script.json"});
     EXPECT_EQ(run->wait_exit(60s), 0) << program_output();
     ASSERT_TRUE(window.wait_for_presses(played.expected.size()))
         << window.output() << program_output() << kwin_->log();
     EXPECT_EQ(window.presses(), played.expected) << program_output();
-    EXPECT_EQ(kwin_->bus_has("org.freedesktop.portal.Desktop"), portal || portal_before);
+    // KWin 6 starts the desktop portal itself, at a moment of its own: there
+    // the portal's presence tells nothing of the route, and a playback sent
+    // through the portal fails, as the portal's own tests show on KWin 6.3.
+    const bool kwin_starts_the_portal = kwin_
+                                            ->bus_call({"--dest=org.kde.KWin", "/KWin",
+                                                        "org.kde.KWin.supportInformation"})
+                                            .find("KWin version: 6.") != std::string::npos;
+    if (portal || !kwin_starts_the_portal)
+      EXPECT_EQ(kwin_->bus_has("org.freedesktop.portal.Desktop"), portal);
   }
 
   static inline HeadlessKwin* kwin_ = nullptr;
