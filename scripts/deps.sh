@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that a purpose needs:
+# Installs the packages that a purpose needs, on Debian 12 (bookworm), 13
+# (trixie) and testing: where a release renamed a package, the name is picked
+# from what apt would install there.
 #   build  the compiler, CMake, the -dev packages, help2man, rsvg-convert and
 #          Qt Linguist's lupdate and lrelease
 #   run    the libraries the program loads, Qt's Wayland plugin and the
 #          translations of Qt's standard dialogs
 #   test   the compositors (GNOME Shell too), PipeWire, the portals, GoogleTest, Google
-#          Benchmark, Xvfb, xdotool, ImageMagick, clang and its sanitizers
+#          Benchmark, Xvfb, xdotool, a tray host, ImageMagick, clang and its
+#          sanitizers, debootstrap (scripts/test-on.sh)
 # With no purpose named, all three. Idempotent: installs only what is
 # missing, and runs apt-get update only when something is. As root it
 # installs directly, otherwise through sudo (scripts/as-root.sh).
@@ -13,6 +16,37 @@
 #   bash scripts/deps.sh build run
 #   bash scripts/deps.sh --list test     # print the packages, install nothing
 set -euo pipefail
+
+# The version apt would install of a package, empty where the release has none.
+candidate() {
+  apt-cache policy "$1" 2>/dev/null | awk '$1 == "Candidate:" && $2 != "(none)" { print $2 }'
+}
+
+# The sanitizers' runtime is packaged per clang version (libclang-rt-14-dev on
+# Debian 12, -19 on 13): take the one of the clang that `clang` pulls in, and
+# of the installed clang where the package lists are not read yet.
+clang_runtime() {
+  local major
+  major=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n1)
+  if [[ -z $major ]] && command -v clang >/dev/null; then
+    major=$(clang -dumpversion | cut -d. -f1)
+  fi
+  if [[ -z $major ]]; then
+    echo "deps.sh: cannot tell which clang this release installs; run apt-get update first" >&2
+    exit 1
+  fi
+  echo "libclang-rt-$major-dev"
+}
+
+# The tray host of the tray tests: trayer where the release has it (it left
+# Debian after 13), stalonetray elsewhere.
+tray_host() {
+  if [[ -n $(candidate trayer) ]] || dpkg-query -W trayer >/dev/null 2>&1; then
+    echo trayer
+  else
+    echo stalonetray
+  fi
+}
 
 build=(
   build-essential cmake pkg-config
@@ -33,9 +67,9 @@ test=(
   sway dbus xkb-data mutter gnome-shell pipewire kwin-wayland
   xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-xserver-utils xdotool trayer
-  fonts-liberation2 imagemagick desktop-file-utils bash-completion file
-  clang libclang-rt-14-dev
+  xvfb xauth x11-utils x11-xserver-utils xdotool "$(tray_host)"
+  fonts-liberation2 imagemagick desktop-file-utils bash-completion file debootstrap
+  clang "$(clang_runtime)"
 )
 
 list_only=0

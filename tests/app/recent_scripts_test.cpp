@@ -257,8 +257,10 @@ TEST_F(RecentScripts, TheKeyboardOpensTheMenuAndChoosesAnEntry) {
   QApplication::sendEvent(button, &space);
   QKeyEvent space_up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
   QApplication::sendEvent(button, &space_up);
-  EXPECT_TRUE(shown);
+  // Qt 6.8 on opens the menu from the event loop rather than inside the
+  // key's handling: it has been shown by the time the entry is loaded.
   ASSERT_TRUE(app_test::process_until([&] { return steps::step_count() == 2; }));
+  EXPECT_TRUE(shown);
   // Down twice from the menu's top is the second entry, the older script.
   EXPECT_EQ(fake.state().status, "Loaded 2 clicks from " + six);
   window.hide();

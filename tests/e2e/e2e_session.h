@@ -314,6 +314,22 @@ inline constexpr Offset RANDOM_DELAY_SWITCH{180, 489};
 inline constexpr int FIRST_ROW[4] = {42, 172, 230, 12};
 inline constexpr int RECORD_FACE[4] = {170, 66, 140, 18};
 
+// The middle of a named button as the window reports its place ("place NAME
+// X Y WIDTH HEIGHT"), or `fixed` where the report has none: Qt 6.11 lays the
+// window out a little lower than 6.4 does.
+inline Offset centre_in_report(const Program& program, const std::string& name, Offset fixed) {
+  std::istringstream report(program.report());
+  std::optional<Offset> centre;
+  for (std::string line; std::getline(report, line);) {
+    std::istringstream words(line);
+    std::string kind, which;
+    int x = 0, y = 0, width = 0, height = 0;
+    if (words >> kind >> which >> x >> y >> width >> height && kind == "place" && which == name)
+      centre = Offset{x + width / 2, y + height / 2};
+  }
+  return centre.value_or(fixed);
+}
+
 inline std::vector<unsigned long> pixels_of(const X11Client& client, const MainWindowPlace& window,
                                             const int (&rect)[4]) {
   return client.pixels(window.x + rect[0], window.y + rect[1], rect[2], rect[3]);
@@ -332,7 +348,8 @@ inline void load_script_through_dialog(X11Client& client, const std::string& dis
   const auto row = [&] { return pixels_of(client, window, FIRST_ROW); };
   const auto empty_row = row();
   const std::size_t reported = program.report().size();
-  client.click(window.x + LOAD_BUTTON.x, window.y + LOAD_BUTTON.y);
+  const Offset load = centre_in_report(program, "load_button", LOAD_BUTTON);
+  client.click(window.x + load.x, window.y + load.y);
   Window dialog = 0;
   if (!eventually([&] { return (dialog = client.find_window("Load script")) != 0; }, 15s))
     throw std::runtime_error("the Load script dialog did not open");

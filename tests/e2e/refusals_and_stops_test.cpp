@@ -16,7 +16,7 @@ using namespace e2e;
 // whether it came, and dismisses it.
 bool load_is_refused(Session& session, const std::string& path) {
   X11Client& client = session.client;
-  const auto [lx, ly] = session.at(LOAD_BUTTON);
+  const auto [lx, ly] = session.at(centre_in_report(session.program, "load_button", LOAD_BUTTON));
   client.click(lx, ly);
   Window dialog = 0;
   if (!eventually([&] { return (dialog = client.find_window("Load script")) != 0; }, 15s))

@@ -8,18 +8,18 @@
 #include <fstream>
 
 #include "e2e_session.h"
+#include "support/tray_host.h"
 
 namespace {
 
 using namespace e2e;
 
-// trayer, a tray host of the tests' own, on the private server. It owns the
+// A tray host of the tests' own (trayer or stalonetray), on the private server. It owns the
 // tray selection once it is up, before the program looks for a tray.
 class TrayHost {
 public:
   explicit TrayHost(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
-    pid_ = test::spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request"},
-                       test::environment_with({"DISPLAY=" + display}));
+    pid_ = test::spawn(test::tray_host_command(), test::environment_with({"DISPLAY=" + display}));
   }
   ~TrayHost() {
     kill(pid_, SIGTERM);
@@ -78,7 +78,7 @@ class TrayClose : public testing::TestWithParam<CloseCase> {};
 TEST_P(TrayClose, ClosingTheWindowDuringAPlayback) {
   test::PrivateXvfb xvfb;
   TrayHost tray(xvfb.display());
-  ASSERT_TRUE(tray.up()) << "trayer did not start (bash scripts/deps.sh test installs it)";
+  ASSERT_TRUE(tray.up()) << "the tray host did not start (bash scripts/deps.sh test installs it)";
   X11Client client(xvfb.display());
   Observer observer(xvfb.display());
   Program program(xvfb.display(), GetParam().settings);

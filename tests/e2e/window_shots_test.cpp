@@ -58,7 +58,8 @@ TEST(WindowShots, FreshWindowAreaPickMidDragAndTooltip) {
   // The area pick: its overlay covers the whole screen until the release,
   // and the pick's own listener hears the drag once it is live.
   const int listening = client.live_record_contexts(session.program.pid());
-  auto [bx, by] = session.at(PICK_AREA_BUTTON);
+  auto [bx,
+        by] = session.at(centre_in_report(session.program, "pick_area_button", PICK_AREA_BUTTON));
   client.click(bx, by);
   std::optional<X11Client::TopLevel> overlay;
   ASSERT_TRUE(eventually(

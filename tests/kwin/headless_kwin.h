@@ -12,6 +12,9 @@
 // binary from starting in a container.
 
 #include <grp.h>
+#include <sys/mount.h>
+
+#include <cerrno>
 
 #include "wayland/headless_sway.h"
 
@@ -52,6 +55,15 @@ public:
     if (geteuid() == 0 && !become_unprivileged()) return;
     if (!copy_programs()) return;
     fs::create_directories(home() / ".local/share/applications");
+    // KWin 6 grants fake input only to a program KService indexes, and KF6
+    // indexes no application without an applications menu: a Plasma session
+    // has plasma-workspace's, these systems have none of their own.
+    fs::create_directories(home() / ".config/menus");
+    std::ofstream(home() / ".config/menus/applications.menu")
+        << "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+           "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/>"
+           "<Include><All/></Include></Menu>\n";
     if (!layout.empty()) {
       fs::create_directories(home() / ".config");
       std::ofstream(home() / ".config/kxkbrc")
@@ -101,6 +113,14 @@ public:
   }
   ~HeadlessKwin() {
     kwin_.reset();
+    if (dir_.empty()) return;
+    // The document portal that the session's bus starts mounts its files
+    // under the runtime folder, and ended with the session it leaves the
+    // mount behind.
+    const fs::path documents = runtime() / "doc";
+    if (umount2(documents.c_str(), MNT_DETACH) != 0 && errno == EPERM) [[maybe_unused]]
+      const int status = std::system(
+          ("fusermount3 -u -z '" + documents.string() + "' 2>/dev/null").c_str());
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

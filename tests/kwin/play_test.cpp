@@ -45,7 +45,15 @@ protected:
     ASSERT_TRUE(window.wait_for_presses(played.expected.size()))
         << window.output() << program_output() << kwin_->log();
     EXPECT_EQ(window.presses(), played.expected) << program_output();
-    EXPECT_EQ(kwin_->bus_has("org.freedesktop.portal.Desktop"), portal);
+    // KWin 6 starts the desktop portal itself, at a moment of its own: there
+    // the portal's presence tells nothing of the route, and a playback sent
+    // through the portal fails, as the portal's own tests show on KWin 6.3.
+    const bool kwin_starts_the_portal = kwin_
+                                            ->bus_call({"--dest=org.kde.KWin", "/KWin",
+                                                        "org.kde.KWin.supportInformation"})
+                                            .find("KWin version: 6.") != std::string::npos;
+    if (portal || !kwin_starts_the_portal)
+      EXPECT_EQ(kwin_->bus_has("org.freedesktop.portal.Desktop"), portal);
   }
 
   static inline HeadlessKwin* kwin_ = nullptr;

@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <future>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -236,12 +238,22 @@ TEST_F(X11Input, KeysAreToldApartByTheirFirstKeysym) {
                         {XK_F5, "other"},
                         {XK_space, "other"}};
   test::X11Client client;
+  // The keyboard data of Debian 13 on gives the server's US layout no
+  // Mode_switch key: it goes on a spare keycode, as a layout with it has it,
+  // before the listener reads the keymap.
+  std::map<KeySym, std::unique_ptr<test::SpareKey>> added;
+  for (const Case& c : cases)
+    if (client.keycode(c.sym) == 0) added[c.sym] = std::make_unique<test::SpareKey>(client, c.sym);
   EventLog log;
   auto listener = backend().listen_keys(log.key_handlers());
   for (const Case& c : cases) {
     SCOPED_TRACE(XKeysymToString(c.sym));
-    ASSERT_NE(client.keycode(c.sym), 0) << "no such key on the test server";
-    client.tap(c.sym);
+    if (const auto spare = added.find(c.sym); spare != added.end()) {
+      ASSERT_NE(spare->second->code(), 0) << "no spare keycode on the test server";
+      spare->second->tap();
+    } else {
+      client.tap(c.sym);
+    }
     EXPECT_EQ(log.wait_for(2), (std::vector<std::string>{std::string("down ") + c.seen_as,
                                                          std::string("up ") + c.seen_as}));
     log.take();

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "support/child_process.h"
 #include "support/private_xvfb.h"
+#include "support/tray_host.h"
 
 namespace tray_test {
 namespace {
@@ -19,8 +20,7 @@ class TrayEnvironment final : public testing::Environment {
 public:
   void SetUp() override {
     xvfb_ = std::make_unique<test::PrivateXvfb>();  // DISPLAY is now its
-    trayer_ = test::spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                           "--SetDockType", "false"},
+    trayer_ = test::spawn(test::tray_host_command({"--SetDockType", "false"}),
                           test::environment_with({"DISPLAY=" + xvfb_->display()}));
     qputenv("QT_QPA_PLATFORM", "xcb");
     application_ = std::make_unique<QApplication>(argc_, argv_);
@@ -28,7 +28,7 @@ public:
     ui_ = std::make_unique<platform::QtUi>();
     ui_->set_ready();
     ASSERT_TRUE(process_until([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
-        << "no tray: trayer is missing or did not start (bash scripts/deps.sh test installs it)";
+        << "no tray: the tray host (trayer or stalonetray) is missing or did not start (bash scripts/deps.sh test installs it)";
   }
   void TearDown() override {
     ui_.reset();

@@ -1,6 +1,6 @@
 #pragma once
 // One QApplication for the whole test program, on an X server of its own
-// with a tray host (trayer) on it: each run of the program, ctest's one per
+// with a tray host (trayer or stalonetray) on it: each run of the program, ctest's one per
 // test included, has its own tray, so that no other test's host can come and
 // go under it.
 

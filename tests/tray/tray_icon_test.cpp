@@ -1,4 +1,4 @@
-// The tray icon on a desktop with a tray (trayer, on the suite's X server):
+// The tray icon on a desktop with a tray (trayer or stalonetray, on the suite's X server):
 // what it shows for each activity, its menu, and when closing the window
 // leaves a playback running in it.
 

@@ -146,26 +146,32 @@ TEST_F(CaptureOnSway, AnOutputPluggedInOrEnabledDuringTheCaptureGetsItsLayer) {
   const std::string create = "swaymsg -s '" + sway_.swaysock() + "' create_output >/dev/null 2>&1";
   ASSERT_EQ(std::system(create.c_str()), 0);
   TestPointer pointer(sway_.wayland_display(), 2560, 1024);
+  // The virtual pointer's positions span the desktop's box: while the second
+  // output is off, sway 1.10 on shrinks it to the first, 1.7 keeps both.
+  TestPointer one_output(sway_.wayland_display(), 1280, 1024);
   // Until its layer is there, a click on the new output reaches the bare
   // desktop and nothing reports it.
-  auto reported_at = [&](platform::ScreenPoint at) {
+  auto reported_at = [&](platform::ScreenPoint at, std::vector<TestPointer*> pointers) {
     const std::size_t before = reported.press_count();
     return eventually(
         [&] {
-          pointer.move({at.x, at.y});
-          pointer.press();
-          pointer.release();
-          std::lock_guard lock(reported.mutex);
-          return reported.presses.size() > before && reported.presses.back() == at;
+          for (TestPointer* pointer : pointers) {
+            pointer->move({at.x, at.y});
+            pointer->press();
+            pointer->release();
+            std::lock_guard lock(reported.mutex);
+            if (reported.presses.size() > before && reported.presses.back() == at) return true;
+          }
+          return false;
         },
         20s);
   };
-  EXPECT_TRUE(reported_at({1280 + 200, 300})) << sway_.log();
+  EXPECT_TRUE(reported_at({1280 + 200, 300}, {&pointer})) << sway_.log();
   const std::string output = "swaymsg -s '" + sway_.swaysock() + "' output HEADLESS-2 ";
   ASSERT_EQ(std::system((output + "disable >/dev/null").c_str()), 0);
-  EXPECT_TRUE(reported_at({100, 100}));
+  EXPECT_TRUE(reported_at({100, 100}, {&pointer, &one_output}));
   ASSERT_EQ(std::system((output + "enable >/dev/null").c_str()), 0);
-  EXPECT_TRUE(reported_at({1280 + 300, 400})) << sway_.log();
+  EXPECT_TRUE(reported_at({1280 + 300, 400}, {&pointer})) << sway_.log();
 }
 
 // The recording stops with the clicks it had, saved, and says why.

@@ -1,10 +1,18 @@
 #include "platform/kwin/kwin_fake_input.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "fake-input-client-protocol.h"
 #include "platform/typed_text.h"
@@ -60,16 +68,40 @@ std::atomic<bool> code_is_held[256];
 std::atomic<bool> button_is_held[32];
 
 // The release of last resort, for signal handlers and exit paths, where
-// libwayland may not be called: a second connection with a fake input of its
-// own is set up beforehand, and the release writes keyboard_key(code,
-// released) for each held key straight to its socket, then a sync whose
-// answer it waits for: a compositor that sees the connection hang up drops
-// what it has not read yet.
+// libwayland may not be called. KWin 6 lets go of a key or button only for
+// the fake input that pressed it, so the release first wakes a thread that
+// lets go through the injector's own connection, and waits a second for it.
+// Where that connection stays busy (the signal came in the middle of a
+// request), a second connection with a fake input of its own, set up
+// beforehand, takes keyboard_key(code, released) for each key still held,
+// written straight to its socket, then a sync whose answer it waits for: a
+// compositor that sees the connection hang up drops what it has not read
+// yet. KWin 5 honours that one too.
 struct Emergency {
   int fd = -1;
   std::uint32_t fake_input_id = 0;
   std::uint32_t free_id = 0;  // the next object id the compositor expects
+  int wake_fd = -1;           // a byte here asks the releasing thread to let go
+  int done_fd = -1;           // and it answers with one here
 };
+
+// Asks the releasing thread to let go through the connection that pressed,
+// and waits up to a second for its answer.
+void release_through_own_connection(const Emergency& e) noexcept {
+  if (e.wake_fd < 0) return;
+  const char release = 'r';
+  if (::write(e.wake_fd, &release, 1) != 1) return;
+  for (int waits = 0; waits < 100; ++waits) {
+    pollfd answered{e.done_fd, POLLIN, 0};
+    const int ready = ::poll(&answered, 1, 10);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready > 0) {
+      char done;
+      [[maybe_unused]] const ssize_t n = ::read(e.done_fd, &done, 1);
+      return;
+    }
+  }
+}
 std::atomic<Emergency*> emergency{nullptr};
 
 // org_kde_kwin_fake_input's requests in the order of the protocol.
@@ -78,6 +110,8 @@ constexpr std::uint32_t button_opcode = 2, keyboard_key_opcode = 10;
 void emergency_release() noexcept {
   Emergency* e = emergency.exchange(nullptr);
   if (!e) return;
+  // What the thread let go of is no longer marked held below.
+  release_through_own_connection(*e);
   std::uint32_t message[4 * 4 + 3];
   std::size_t words = 0;
   bool any = false, sent = true;
@@ -115,10 +149,47 @@ struct EmergencyConnection : wayland::WireConnection {
   org_kde_kwin_fake_input* fake_input = nullptr;
   Emergency state;
 
+  int wake[2] = {-1, -1};
+  int done[2] = {-1, -1};
+  std::thread releaser;
+
   ~EmergencyConnection() {
     Emergency* mine = &state;
     emergency.compare_exchange_strong(mine, nullptr);
+    if (releaser.joinable()) {
+      const char quit = 'q';
+      if (::write(wake[1], &quit, 1) == 1)
+        releaser.join();
+      else
+        releaser.detach();
+    }
+    for (int fd : {wake[0], wake[1], done[0], done[1]})
+      if (fd >= 0) ::close(fd);
     if (fake_input) org_kde_kwin_fake_input_destroy(fake_input);
+  }
+
+  // The thread that lets go of what `injector` holds when the release of
+  // last resort asks. It takes no signal: the handler that asks waits for it.
+  void start_releaser(FakeInputInjector* injector) {
+    if (::pipe2(wake, O_CLOEXEC) != 0) return;
+    if (::pipe2(done, O_CLOEXEC) != 0) return;
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    releaser = std::thread([this, injector] {
+      for (;;) {
+        char asked;
+        const ssize_t n = ::read(wake[0], &asked, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || asked == 'q') return;
+        injector->release_held_keys();
+        const char released = 'd';
+        [[maybe_unused]] const ssize_t written = ::write(done[1], &released, 1);
+      }
+    });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    state.wake_fd = wake[1];
+    state.done_fd = done[0];
   }
   bool open(const std::string& name) {
     display = wl_display_connect(name.empty() ? nullptr : name.c_str());
@@ -167,16 +238,55 @@ std::vector<ScreenRect> OutputLayout::rects() {
   return layout_of(*connection_);
 }
 
+namespace {
+
+// The applications menu as the XDG menu rules find it: menus/ under the
+// user's configuration, then each system one, named with the session's
+// menu prefix ("plasma-" in a Plasma session).
+bool applications_menu_found() {
+  const char* home = std::getenv("HOME");
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  const char* config_dirs = std::getenv("XDG_CONFIG_DIRS");
+  const char* prefix = std::getenv("XDG_MENU_PREFIX");
+  std::vector<std::string> folders;
+  if (config_home && *config_home)
+    folders.emplace_back(config_home);
+  else if (home && *home)
+    folders.push_back(std::string(home) + "/.config");
+  std::string dirs = config_dirs && *config_dirs ? config_dirs : "/etc/xdg";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    if (end > start) folders.push_back(dirs.substr(start, end - start));
+    start = end + 1;
+  }
+  const std::string name = std::string("/menus/") + (prefix ? prefix : "") + "applications.menu";
+  return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+    return ::access((folder + name).c_str(), R_OK) == 0;
+  });
+}
+
+}  // namespace
+
+std::string fake_input_refused_reason() {
+  std::string why =
+      "KWin does not offer Tumblewick its fake input (org_kde_kwin_fake_input): it does so only "
+      "for a program installed with its desktop entry";
+  if (!applications_menu_found())
+    why +=
+        ", and KDE Plasma 6 reads no desktop entry in a session without an applications menu "
+        "(menus/applications.menu, or plasma-applications.menu of plasma-workspace), which this "
+        "session lacks";
+  return why + ".";
+}
+
 std::unique_ptr<FakeInputInjector> FakeInputInjector::connect(
     std::string& why_not, std::unique_ptr<OutputLayout>& kwin_layout) {
   kwin_layout.reset();
   auto c = std::make_unique<Connection>();
   if (!c->open(Connection::registry_listener, c.get(), why_not)) return nullptr;
   if (!c->fake_input) {
-    why_not = c->is_kwin
-                  ? "KWin does not offer Tumblewick its fake input (org_kde_kwin_fake_input): "
-                    "it does so only for a program installed with its desktop entry."
-                  : "This Wayland desktop offers no fake input (org_kde_kwin_fake_input).";
+    why_not = c->is_kwin ? fake_input_refused_reason()
+                         : "This Wayland desktop offers no fake input (org_kde_kwin_fake_input).";
     if (c->is_kwin) kwin_layout = std::make_unique<OutputLayout>(std::move(c));
     return nullptr;
   }
@@ -216,6 +326,7 @@ void FakeInputInjector::ensure_emergency() {
     throw InputError(
         "Cannot hold a key or button: KWin refused a second fake input, which "
         "releases them if Tumblewick is killed.");
+  prepared->start_releaser(this);
   emergency_ = std::move(prepared);
   emergency = &emergency_->state;
   set_injected_key_releaser(emergency_release);

@@ -17,6 +17,12 @@ namespace platform::kwin {
 struct Connection;
 struct EmergencyConnection;
 
+// Why KWin gave no fake input to this program, as far as the session shows:
+// KWin grants it only to a program installed with its desktop entry, and
+// KDE Plasma 6 finds no desktop entry at all in a session without an
+// applications menu (the XDG menu file that Plasma's session brings).
+std::string fake_input_refused_reason();
+
 // A Wayland connection that tells the output layout, for an injector that
 // cannot see it itself.
 class OutputLayout {
