@@ -32,6 +32,11 @@ clang_runtime() {
     major=$(clang -dumpversion | cut -d. -f1)
   fi
   if [[ -z $major ]]; then
+    # A fresh system may have no package lists yet.
+    bash "$(dirname "$0")/as-root.sh" deps.sh apt-get update -qq >&2
+    major=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n1)
+  fi
+  if [[ -z $major ]]; then
     echo "deps.sh: cannot tell which clang this release installs; run apt-get update first" >&2
     exit 1
   fi
@@ -62,15 +67,20 @@ run=(
   qt6-wayland qt6-translations-l10n
   libsecret-1-0
 )
-test=(
-  libxres-dev
-  sway dbus xkb-data mutter gnome-shell pipewire kwin-wayland
-  xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-xserver-utils xdotool "$(tray_host)"
-  fonts-liberation2 imagemagick desktop-file-utils bash-completion file debootstrap
-  clang "$(clang_runtime)"
-)
+# Read only when the tests' packages are asked for: the runtime and the tray
+# host are looked up in the release's package lists.
+test_packages() {
+  test=(
+    libxres-dev
+    sway dbus xkb-data mutter gnome-shell pipewire kwin-wayland
+    xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth x11-utils x11-xserver-utils xdotool "$(tray_host)"
+    fonts-liberation2 imagemagick desktop-file-utils bash-completion file debootstrap
+    shared-mime-info libglib2.0-bin
+    clang "$(clang_runtime)"
+  )
+}
 
 list_only=0
 if [[ ${1:-} == --list ]]; then
@@ -83,7 +93,10 @@ for purpose in "$@"; do
   case $purpose in
     build) packages+=("${build[@]}") ;;
     run) packages+=("${run[@]}") ;;
-    test) packages+=("${test[@]}") ;;
+    test)
+      test_packages
+      packages+=("${test[@]}")
+      ;;
     *)
       echo "deps.sh: no purpose '$purpose'; the purposes are build, run and test" >&2
       exit 2
