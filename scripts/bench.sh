@@ -10,7 +10,7 @@
 # the exit status stays 0. Only a failed build exits non-zero.
 #
 # A benchmark program reports each figure on a line of its own:
-#   BENCH|<figure>|<value>|<unit>|<op>|<target>     (op is <, <= or >=)
+#   BENCH|<figure>|<value>|<unit>|<op>|<target>     (op is < or <=)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh || exit 1
@@ -52,7 +52,6 @@ awk -F'|' '
     if ($3 !~ /^-?[0-9.]+([eE][-+]?[0-9]+)?$/) met[n] = "NO"
     else if ($5 == "<") met[n] = ($3 + 0 < $6 + 0) ? "yes" : "NO"
     else if ($5 == "<=") met[n] = ($3 + 0 <= $6 + 0) ? "yes" : "NO"
-    else if ($5 == ">=") met[n] = ($3 + 0 >= $6 + 0) ? "yes" : "NO"
     else met[n] = "NO"
   }
   $1 == "BENCH-EXIT" { failed = failed "  " $2 " ended with status " $3 "\n" }

@@ -26,15 +26,15 @@ constexpr ButtonHint button_hints[] = {
 
 }  // namespace
 
-ConsoleWindow::ConsoleWindow(ConsoleSettings settings) : settings_(std::move(settings)) {
-  report_rows_when_asked();
-}
-
 void ConsoleWindow::print_line(const std::string& line) {
   // One write per line, so lines from two threads never interleave.
   const std::string text = line + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+}
+
+void ConsoleWindow::append_rows(const std::vector<std::string>& rows) {
+  report_rows_if_asked(rows.size());
 }
 
 void ConsoleWindow::set_status(const std::string& text) {

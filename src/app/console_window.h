@@ -23,7 +23,7 @@ struct ConsoleSettings {
 
 class ConsoleWindow final : public platform::WindowOps {
 public:
-  explicit ConsoleWindow(ConsoleSettings settings);
+  explicit ConsoleWindow(ConsoleSettings settings) : settings_(std::move(settings)) {}
 
   void set_status(const std::string& text) override;
   std::string status_text() override;
@@ -36,6 +36,9 @@ public:
   bool random_breaks_var() override { return settings_.random_breaks; }
   bool record_keys_var() override { return settings_.record_keys; }
   std::string repeat_entry_text() override { return settings_.repeat_text; }
+  void remove_all_rows() override {}
+  // The list is shown whole after each change: its rows are these.
+  void append_rows(const std::vector<std::string>& rows) override;
   int row_count() override { return 0; }
   double scroll_fraction() override { return 0.0; }
   void scroll_to_fraction(double) override {}

@@ -155,10 +155,9 @@ void report_status_if_asked(const QString& text);
 // With TUMBLEWICK_REPORT_WINDOW set, prints "warning TITLE: MESSAGE" (the
 // message on one line) for each warning box.
 void report_warning_if_asked(const QString& title, const QString& message);
-// With TUMBLEWICK_REPORT_WINDOW set, prints "rows N", the length of the step
-// list after each change, so that a test knows when a recording has its
-// clicks. Once is enough; later calls change nothing.
-void report_rows_when_asked();
+// With TUMBLEWICK_REPORT_WINDOW set, prints "rows N", the rows of the step list
+// after each append, so that a test knows when a recording has its clicks.
+void report_rows_if_asked(std::size_t rows);
 
 // Registers the hotkeys, builds the window, runs the event loop, and ends the
 // process when the window closes.

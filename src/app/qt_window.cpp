@@ -148,6 +148,22 @@ std::string QtWindow::speed_entry_text() {
   return ui_.read([this] { return window_.widgets_.speed_entry->text().toStdString(); });
 }
 
+void QtWindow::remove_all_rows() {
+  ui_.call([this] { window_.widgets_.step_list->remove_all_rows(); });
+}
+
+void QtWindow::append_rows(const std::vector<std::string>& rows) {
+  const auto append = [this](const std::vector<std::string>& added) {
+    window_.widgets_.step_list->append_rows(added);
+    report_rows_if_asked(static_cast<std::size_t>(window_.widgets_.step_list->row_count()));
+  };
+  if (ui_.on_ui_thread()) {
+    append(rows);
+    return;
+  }
+  ui_.call([append, rows] { append(rows); });
+}
+
 int QtWindow::row_count() {
   return ui_.read([this] { return window_.widgets_.step_list->row_count(); });
 }

@@ -36,6 +36,8 @@ public:
   std::string repeat_entry_text() override;
   std::string pause_entry_text() override;
   std::string speed_entry_text() override;
+  void remove_all_rows() override;
+  void append_rows(const std::vector<std::string>& rows) override;
   int row_count() override;
   double scroll_fraction() override;
   void scroll_to_fraction(double fraction) override;

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
-#include <mutex>
 
 #include "app/clicker_page.h"
 #include "app/hotkey_label.h"
@@ -34,7 +33,6 @@
 #include "platform/services.h"
 #include "platform/stop_signals.h"
 #include "playback/click_performer.h"
-#include "steps/list_edits.h"
 #include "steps/number_text.h"
 #include "steps/script_file.h"
 #include "steps/texts.h"
@@ -159,7 +157,6 @@ public:
 
 void report_first_paint_if_asked(QWidget& widget) {
   if (!shown_report_asked() && !window_report_asked()) return;
-  report_rows_when_asked();
   auto* report = new FirstPaintReport;
   report->setParent(&widget);
   widget.installEventFilter(report);
@@ -184,15 +181,10 @@ void report_status_if_asked(const QString& text) {
   std::fflush(stdout);
 }
 
-void report_rows_when_asked() {
+void report_rows_if_asked(std::size_t rows) {
   if (!window_report_asked()) return;
-  static std::once_flag watching;
-  std::call_once(watching, [] {
-    steps::watch_list([](const steps::ListEdit& edit) {
-      std::printf("rows %zu\n", edit.length);
-      std::fflush(stdout);
-    });
-  });
+  std::printf("rows %zu\n", rows);
+  std::fflush(stdout);
 }
 
 void report_warning_if_asked(const QString& title, const QString& message) {

@@ -1,9 +1,7 @@
 #include "app/step_history.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThread>
 #include <QUndoCommand>
 
 #include "platform/services.h"
@@ -15,6 +13,24 @@ namespace app {
 
 namespace {
 
+// A copy of every step: an edit changes a step of the current list in place,
+// so a list that shares its steps would change with it.
+steps::StepListPtr copy_of_current() {
+  auto copy = std::make_shared<steps::StepList>();
+  steps::with_list([&](steps::StepList& list) {
+    copy->reserve(list.size());
+    for (const auto& step : list) copy->push_back(std::make_shared<steps::ClickStep>(*step));
+  });
+  return copy;
+}
+
+bool same_steps(const steps::StepList& a, const steps::StepList& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!(*a[i] == *b[i])) return false;
+  return true;
+}
+
 bool refused_as_busy() {
   if (!steps::is_recording && !steps::is_playing) return false;
   platform::window().show_warning(StepHistory::tr("Busy").toStdString(),
@@ -22,127 +38,66 @@ bool refused_as_busy() {
   return true;
 }
 
-// One edit, undone and done again through the list's own operations, whose
-// edits the history then leaves alone. A command whose list is no longer the
-// current one (a later change the history never saw, the end of the
-// program) does nothing and leaves the stack.
-class ListEditCommand final : public QUndoCommand {
+class ListChange final : public QUndoCommand {
 public:
-  explicit ListEditCommand(steps::ListEdit edit) : edit_(std::move(edit)) {}
-
+  ListChange(StepHistory& history, steps::StepListPtr before, steps::StepListPtr after)
+      : history_(history), before_(std::move(before)), after_(std::move(after)) {}
   // The change has already happened when it is pushed.
   void redo() override {
-    if (!done_) {
-      done_ = true;
-      return;
-    }
-    act(false);
+    if (done_) history_.apply(after_);
+    done_ = true;
   }
-  void undo() override { act(true); }
-
-  // A recording's list that is as empty as the one it replaced: the
-  // recording recorded nothing, and there is nothing to undo.
-  bool changes_nothing() const {
-    return edit_.kind == steps::ListEdit::Kind::replaced && steps::list_length(edit_.list) == 0 &&
-           steps::list_length(edit_.old_list) == 0;
-  }
+  void undo() override { history_.apply(before_); }
 
 private:
-  void act(bool back) {
-    using Kind = steps::ListEdit::Kind;
-    const steps::ListEdit& e = edit_;
-    if (changes_nothing()) {
-      setObsolete(true);
-      return;
-    }
-    const steps::StepListPtr now = steps::current_list();
-    const bool replaced = e.kind == Kind::replaced;
-    if (now != (replaced && !back ? e.old_list : e.list)) {
-      setObsolete(true);
-      return;
-    }
-    bool applied = true;
-    steps::without_history([&] {
-      switch (e.kind) {
-        case Kind::replaced: steps::replace_list(back ? e.old_list : e.list); break;
-        case Kind::inserted:
-        case Kind::removed:
-          if (back == (e.kind == Kind::inserted))
-            applied = steps::remove_step_at(e.position).has_value();
-          else
-            applied = steps::insert_step_at(e.position, e.step);
-          break;
-        case Kind::swapped: applied = steps::swap_steps(e.position, e.other); break;
-        case Kind::moved:
-          applied = back ? steps::move_step(e.other, e.position)
-                         : steps::move_step(e.position, e.other);
-          break;
-        case Kind::changed:
-          applied = steps::change_step(e.step, back ? *e.before : *e.after);
-          break;
-        case Kind::tail:
-        case Kind::shown: break;
-      }
-    });
-    if (!applied) {
-      setObsolete(true);
-      return;
-    }
-    steps::save_working_script();
-  }
-
-  steps::ListEdit edit_;
+  StepHistory& history_;
+  steps::StepListPtr before_;
+  steps::StepListPtr after_;
   bool done_ = false;
 };
 
 }  // namespace
 
-StepHistory::StepHistory(QObject* parent) : QObject(parent) {
+StepHistory::StepHistory(QObject* parent) : QObject(parent), seen_(copy_of_current()) {
+  // The change may come from any thread; the look is posted to this object's
+  // thread and dropped with the object.
   QPointer<StepHistory> self(this);
-  QThread* home = thread();
-  watch_id_ = steps::watch_list([self, home](const steps::ListEdit& edit) {
-    if (!edit.undoable) return;
-    if (QThread::currentThread() == home) {
-      if (self) self->take(edit);
-      return;
-    }
+  steps::set_list_change_hook([self] {
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, edit] {
-          if (self) self->take(edit);
+        self.data(),
+        [self] {
+          if (self) self->look();
         },
         Qt::QueuedConnection);
   });
 }
 
-StepHistory::~StepHistory() { steps::unwatch_list(watch_id_); }
+StepHistory::~StepHistory() { steps::set_list_change_hook(nullptr); }
 
-void StepHistory::take(const steps::ListEdit& edit) {
-  using Kind = steps::ListEdit::Kind;
-  if (!edit.undoable || edit.kind == Kind::tail || edit.kind == Kind::shown) return;
-  if (edit.kind == Kind::replaced) {
-    // Putting an empty list in place of an empty one (a recording that
-    // recorded nothing) changes nothing the user could undo.
-    if (edit.list == edit.old_list) return;
-  }
-  // An empty step left behind by a recording that recorded nothing goes first.
-  drop_empty_top();
-  stack_.push(new ListEditCommand(edit));
+void StepHistory::look() {
+  // A recording's steps come one by one; they become one change when it stops.
+  if (steps::is_recording) return;
+  steps::StepListPtr now = copy_of_current();
+  if (same_steps(*now, *seen_)) return;
+  steps::StepListPtr before = std::move(seen_);
+  seen_ = now;
+  stack_.push(new ListChange(*this, std::move(before), std::move(now)));
 }
 
-void StepHistory::drop_empty_top() {
-  while (stack_.canUndo()) {
-    const auto* top = dynamic_cast<const ListEditCommand*>(stack_.command(stack_.index() - 1));
-    if (!top || !top->changes_nothing()) return;
-    stack_.undo();  // obsolete: it leaves the stack and changes nothing
-  }
+void StepHistory::apply(const steps::StepListPtr& list) {
+  // The history keeps its copy; the list in use gets steps of its own.
+  auto copy = std::make_shared<steps::StepList>();
+  copy->reserve(list->size());
+  for (const auto& step : *list) copy->push_back(std::make_shared<steps::ClickStep>(*step));
+  steps::replace_list(std::move(copy));
+  seen_ = list;
+  steps::refresh_step_list();
+  steps::save_working_script();
 }
 
 void StepHistory::undo() {
   if (refused_as_busy()) return;
-  // Edits from other threads whose post is still on its way come first.
-  QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
-  drop_empty_top();
+  look();  // a change whose look is still on its way comes first
   if (!stack_.canUndo()) {
     platform::window().set_status(tr("Nothing to undo.").toStdString());
     return;
@@ -153,7 +108,7 @@ void StepHistory::undo() {
 
 void StepHistory::redo() {
   if (refused_as_busy()) return;
-  QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+  look();
   if (!stack_.canRedo()) {
     platform::window().set_status(tr("Nothing to redo.").toStdString());
     return;

@@ -1,13 +1,12 @@
 #pragma once
-// Undo and redo of the step list. Each edit of the list (steps/list_edits.h)
-// becomes one command that holds what changed: the steps themselves, shared
-// with the list, never a copy of the list. A recording is one command, the
-// list it put in place at its start.
+// Undo and redo of the step list. Every change to the list ends in a rebuild
+// of its view (or a recording's stop); the history then compares the list
+// with the one it last saw and keeps the pair as one step back.
 
 #include <QObject>
 #include <QUndoStack>
 
-#include "steps/list_edits.h"
+#include "steps/click_step.h"
 
 namespace app {
 
@@ -23,15 +22,16 @@ public:
   void redo();
   QUndoStack& stack() { return stack_; }
 
-  // Takes an edit as a step of the history. This object's thread; edits from
-  // other threads are posted here.
-  void take(const steps::ListEdit& edit);
+  // Looks at the list now; a list that differs from the one last seen
+  // becomes a step of the history. UI thread.
+  void look();
+  // Puts `list` in place as the current list, its view and the working
+  // script file, as after any other change.
+  void apply(const steps::StepListPtr& list);
 
 private:
-  void drop_empty_top();
-
   QUndoStack stack_;
-  int watch_id_ = 0;
+  steps::StepListPtr seen_;  // a copy of its own, untouched by later edits
 };
 
 }  // namespace app

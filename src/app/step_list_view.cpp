@@ -8,14 +8,37 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QTimer>
-
 #include "app/palette.h"
-#include "playback/player.h"
-#include "steps/activity.h"
 #include "steps/step_editing.h"
 
 namespace app {
+
+int StepRowModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant StepRowModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+  if (role == Qt::DisplayRole) return rows_[static_cast<std::size_t>(index.row())];
+  if (role == Qt::SizeHintRole) return QSize(1, row_height_);
+  return {};
+}
+
+void StepRowModel::clear() {
+  if (rows_.empty()) return;
+  beginResetModel();
+  rows_.clear();
+  endResetModel();
+}
+
+void StepRowModel::append(const std::vector<std::string>& rows) {
+  if (rows.empty()) return;
+  const int first = static_cast<int>(rows_.size());
+  beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+  rows_.reserve(rows_.size() + rows.size());
+  for (const auto& row : rows) rows_.push_back(QString::fromStdString(row));
+  endInsertRows();
+}
 
 namespace {
 
@@ -47,17 +70,9 @@ private:
 }  // namespace
 
 StepListView::StepListView(QWidget* parent)
-    : QListView(parent), model_(new StepListModel(this)), row_height_(fontMetrics().height() + 2) {
+    : QListView(parent), model_(new StepRowModel(this)), row_height_(fontMetrics().height() + 2) {
   model_->set_row_height(row_height_);
   setModel(model_);
-  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
-          [this] { fraction_before_reset_ = scroll_fraction(); });
-  connect(model_, &QAbstractItemModel::modelReset, this,
-          [this] { scroll_to_fraction(fraction_before_reset_); });
-  for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-    connect(model_, changed, this, [this] { clearSelection(); });
-  connect(model_, &QAbstractItemModel::rowsMoved, this, [this] { clearSelection(); });
-  connect(model_, &QAbstractItemModel::dataChanged, this, [this] { clearSelection(); });
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -87,55 +102,29 @@ StepListView::StepListView(QWidget* parent)
   setMinimumHeight(row_height_ * least_rows);
   setMaximumHeight(row_height_ * designed_rows);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  follow_playback();
-}
-
-// The playback's row shows at the view's own pace, at most once a frame: the
-// run only notes the row and goes on, however busy the UI thread is.
-void StepListView::follow_playback() {
-  constexpr int frame_ms = 16;
-  connect(
-      &playback::Player::instance(), &playback::Player::stepStarted, this,
-      [this](int row) {
-        playing_row_ = row;
-        if (highlight_due_.exchange(true)) return;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-              QTimer::singleShot(frame_ms, this, [this] {
-                highlight_due_ = false;
-                // The playback's end clears the selection after it clears
-                // is_playing: a frame due after that shows nothing.
-                if (!steps::is_playing) return;
-                clearSelection();
-                select_row(playing_row_);
-                see_row(playing_row_);
-              });
-            },
-            Qt::QueuedConnection);
-      },
-      Qt::DirectConnection);
 }
 
 QSize StepListView::sizeHint() const { return {width(), row_height_ * designed_rows}; }
 
 QSize StepListView::minimumSizeHint() const { return {width(), row_height_ * least_rows}; }
 
-// The view lays its rows out lazily, after the changes of an event loop's
-// turn; the scroll range is needed at once by a read or a scroll that
-// follows a change.
-void StepListView::lay_out_now() const {
-  const_cast<StepListView*>(this)->executeDelayedItemsLayout();
-}
-
-int StepListView::top_row() const {
-  lay_out_now();
-  return verticalScrollBar()->value();
-}
+int StepListView::top_row() const { return verticalScrollBar()->value(); }
 
 int StepListView::visible_row_count() const {
   const int fit = std::max(1, viewport()->height() / row_height_);
   return std::max(0, std::min(fit, row_count() - top_row()));
+}
+
+void StepListView::remove_all_rows() {
+  clearSelection();
+  model_->clear();
+}
+
+void StepListView::append_rows(const std::vector<std::string>& rows) {
+  model_->append(rows);
+  // The view lays its rows out lazily; the scroll range is needed now, by a
+  // scroll that follows at once.
+  doItemsLayout();
 }
 
 double StepListView::scroll_fraction() const {
@@ -144,7 +133,6 @@ double StepListView::scroll_fraction() const {
 }
 
 void StepListView::scroll_to_fraction(double fraction) {
-  lay_out_now();
   const int count = row_count();
   if (!std::isfinite(fraction)) fraction = 0.0;
   const double top = std::clamp(fraction, 0.0, 1.0) * count + 0.5;
@@ -159,7 +147,6 @@ void StepListView::select_row(int row) {
 
 void StepListView::see_row(int row) {
   if (row < 0 || row >= row_count()) return;
-  lay_out_now();
   scrollTo(model_->index(row), QAbstractItemView::EnsureVisible);
 }
 

@@ -1,17 +1,30 @@
 #pragma once
 // The list box of steps: one row of text per step, one row selectable, no
-// scroll bars, rows of one fixed height so that a long list lays out at once.
-// Every change of the rows leaves no row selected, and showing the list anew
-// keeps the scroll fraction.
+// scroll bars, rows of one fixed height so that thousands rebuild at once.
 
+#include <QAbstractListModel>
 #include <QListView>
-#include <atomic>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "app/step_list_model.h"
-
 namespace app {
+
+class StepRowModel final : public QAbstractListModel {
+  Q_OBJECT
+public:
+  explicit StepRowModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  void clear();
+  void append(const std::vector<std::string>& rows);
+  void set_row_height(int height) { row_height_ = height; }
+
+private:
+  std::vector<QString> rows_;
+  int row_height_ = 16;
+};
 
 class StepListView final : public QListView {
   Q_OBJECT
@@ -28,7 +41,8 @@ public:
   int top_row() const;
   int visible_row_count() const;
 
-  StepListModel& step_model() { return *model_; }
+  void remove_all_rows();
+  void append_rows(const std::vector<std::string>& rows);
   double scroll_fraction() const;
   void scroll_to_fraction(double fraction);
   void select_row(int row);
@@ -48,16 +62,10 @@ protected:
 
 private:
   void select_nearest(QPoint position);
-  void follow_playback();
-  void lay_out_now() const;
 
   static constexpr int focus_outline_width = 2;
-  StepListModel* model_;
+  StepRowModel* model_;
   int row_height_;
-  double fraction_before_reset_ = 0.0;
-  // The row the playback started last, and whether a frame is due to show it.
-  std::atomic<int> playing_row_{-1};
-  std::atomic<bool> highlight_due_{false};
 };
 
 }  // namespace app

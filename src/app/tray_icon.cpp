@@ -19,7 +19,6 @@
 #include "platform/services.h"
 #include "playback/playback.h"
 #include "steps/click_step.h"
-#include "steps/list_edits.h"
 #include "steps/step_list.h"
 
 namespace app {
@@ -226,7 +225,7 @@ void TrayIcon::record_clicked() {
         dropped = true;
       }
     });
-    if (dropped) steps::note_list_job(steps::ListEdit::Kind::tail);
+    if (dropped) steps::refresh_step_list();
   }
   capture::record_button_clicked(false);
 }

@@ -129,6 +129,7 @@ void show_hint(const std::string& text, const std::shared_ptr<PickCancel>& cance
 
 void add_step(steps::StepPtr step) {
   steps::append_step(std::move(step));
+  platform::ui().call(steps::refresh_step_list);
   steps::save_working_script();
 }
 
@@ -144,6 +145,7 @@ void add_click_at_pointer_clicked() {
   step->set("delay_before_this_click", 0.1);
   step->set("at_pointer", true);
   steps::append_step(std::move(step));
+  steps::refresh_step_list();
   steps::save_working_script();
   platform::window().set_status(steps::translated("Picking", "Added click at the pointer."));
 }

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,7 +16,6 @@
 #include "capture/step_recorder.h"
 #include "platform/services.h"
 #include "steps/activity.h"
-#include "steps/list_edits.h"
 #include "steps/number_text.h"
 #include "steps/script_file.h"
 #include "steps/step_list.h"
@@ -115,16 +113,9 @@ bool is_key_step(const steps::ClickStep& step, const std::string& keys) {
 
 bool still_current(const Recording& recording) { return recording.active && steps::is_recording; }
 
-// The last step a recording changed, or the ones it added or dropped at the
-// end, told to the list's views. The listener's thread goes on at once.
-// `from` is the first step that may have changed; by default the last.
-void note_tail(std::size_t from = SIZE_MAX) {
-  steps::note_list_job(steps::ListEdit::Kind::tail, from);
-}
-
 // Every callback ends here: a step added or changed shows in the list view.
-Listen shown(bool changed, std::size_t from = SIZE_MAX) {
-  if (changed) note_tail(from);
+Listen shown(bool changed) {
+  if (changed) platform::ui().call(steps::refresh_step_list);
   return Listen::go_on;
 }
 
@@ -134,9 +125,7 @@ Listen on_click(Recording& recording, int x, int y, MouseButton button, bool pre
   // Through a capture layer the application got a short click where the
   // button went down, whatever the hand did after: so is it recorded.
   if (!recording.sees_drags) return Listen::go_on;
-  std::size_t row = SIZE_MAX;
-  const bool changed = recording.recorder->on_release(x, y, button, time, &row);
-  return shown(changed, row);
+  return shown(recording.recorder->on_release(x, y, button, time));
 }
 
 void recording_worker(std::shared_ptr<Recording> recording) {
@@ -304,7 +293,10 @@ void start_recording() {
   // The new list and the emptied view go together on the UI thread: from F6,
   // a load carried out between the two would stay in the list but vanish
   // from the view.
-  platform::ui().call([] { steps::replace_list(std::make_shared<steps::StepList>()); });
+  platform::ui().call([] {
+    steps::replace_list(std::make_shared<steps::StepList>());
+    platform::window().remove_all_rows();
+  });
   auto& window = platform::window();
   if (reach == platform::RecordingReach::clicks) {
     static std::atomic<bool> limits_told{false};
@@ -350,7 +342,8 @@ RecordingOutcome stop_recording(bool triggered_by_mouse_click,
   const std::size_t count = steps::step_count();
   const bool saved = steps::write_working_script();
   writing.unlock();
-  if (dropped) note_tail();
+  if (dropped) platform::ui().call(steps::refresh_step_list);
+  steps::note_list_change();
   window.set_record_button_text(steps::translated("Recording", "Record"));
   //: The status keeps the word for "Stopped" that the playback's end looks for.
   window.set_status(steps::filled(steps::translated("Recording", "Stopped. %1 clicks recorded."),

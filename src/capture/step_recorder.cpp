@@ -127,8 +127,7 @@ void StepRecorder::on_move(int x, int y, double time) {
     if (!press.moved_at && far_apart(press.x, press.y, x, y)) press.moved_at = time;
 }
 
-bool StepRecorder::on_release(int x, int y, MouseButton button, double time,
-                              std::size_t* changed_row) {
+bool StepRecorder::on_release(int x, int y, MouseButton button, double time) {
   std::lock_guard lock(mutex_);
   pointer_ = {x, y};
   const auto found = presses_.find(button.number);
@@ -165,9 +164,6 @@ bool StepRecorder::on_release(int x, int y, MouseButton button, double time,
       step.set("to", std::move(to));
     }
     changed = true;
-    if (changed_row)
-      *changed_row = static_cast<std::size_t>(std::find(list.begin(), list.end(), press.step) -
-                                              list.begin());
   });
   return changed;
 }

@@ -45,10 +45,7 @@ public:
   // Each returns whether it changed the step list. Called from the listeners'
   // threads; they may run at once.
   bool on_press(int x, int y, platform::MouseButton button, double time);
-  // A release may change the press's step, which later steps (a scroll, a
-  // key) may have followed: `changed_row` gets its position.
-  bool on_release(int x, int y, platform::MouseButton button, double time,
-                  std::size_t* changed_row = nullptr);
+  bool on_release(int x, int y, platform::MouseButton button, double time);
   void on_move(int x, int y, double time);
   bool on_scroll(int x, int y, platform::ScrollDirection direction, double time);
   bool on_typed(const platform::TypedKey& key);

@@ -103,8 +103,9 @@ public:
   // The Speed field's text; empty where there is none (the command line).
   virtual std::string speed_entry_text() { return {}; }
 
-  // step_list, rows counted from 0. The rows follow the step list's edits
-  // (steps/list_edits.h) by themselves.
+  // step_list, rows counted from 0
+  virtual void remove_all_rows() = 0;  // also clears the selection
+  virtual void append_rows(const std::vector<std::string>& rows) = 0;
   virtual int row_count() = 0;
   virtual double scroll_fraction() = 0;  // share of all rows above the top visible row
   virtual void scroll_to_fraction(double fraction) = 0;

@@ -197,10 +197,6 @@ std::string speed_text(double factor) {
 }
 
 void perform_click(const steps::StepPtr& step) {
-  perform_click(step, platform::window().deviation_var());
-}
-
-void perform_click(const steps::StepPtr& step, bool deviation) {
   const StepCopy copy = copy_step(step);
   const bool here = at_pointer_of(copy);
   const steps::Action* action = copy.row;
@@ -217,7 +213,7 @@ void perform_click(const steps::StepPtr& step, bool deviation) {
   }
 
   std::int64_t dx = 0, dy = 0;
-  if (pointed && !here && deviation) {
+  if (pointed && !here && platform::window().deviation_var()) {
     dx = with_deviation(x) - x;
     dy = with_deviation(y) - y;
     x += dx;

@@ -80,7 +80,5 @@ int get_deviation();
 // HandOnMouse, or the injector's InputError; a modifier that the sequence pressed is released
 // before a failure leaves.
 void perform_click(const steps::StepPtr& step);
-// The same with the deviation switch as a playback read it at its start.
-void perform_click(const steps::StepPtr& step, bool deviation);
 
 }  // namespace playback

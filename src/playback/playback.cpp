@@ -13,7 +13,6 @@
 
 #include "platform/services.h"
 #include "playback/click_performer.h"
-#include "playback/player.h"
 #include "steps/activity.h"
 #include "steps/step_list.h"
 #include "steps/texts.h"
@@ -29,6 +28,32 @@ constexpr double BREAK_LONGEST = 30.0;
 std::string error_status(const char* reason) {
   return steps::filled(steps::translated("Playback", "Playback stopped due to an error: %1"),
                        {reason});
+}
+
+// Held from the press that starts a playback until its worker's last act.
+// is_playing alone cannot say this: a stop request clears it while the worker
+// is still in a tick or a click.
+std::atomic<bool> active{false};
+
+struct IdleSignal {
+  std::mutex mutex;
+  std::condition_variable changed;
+  PlaybackOutcome outcome;  // of the latest playback, under `mutex`
+  std::string stop_shown;   // of the stop request to the playback under way, under `mutex`
+};
+// Never destroyed: the detached worker may still be signalling it while the
+// process runs its exit handlers.
+IdleSignal& idle_signal() {
+  static auto* signal = new IdleSignal;
+  return *signal;
+}
+
+void mark_idle(PlaybackOutcome outcome) {
+  auto& signal = idle_signal();
+  std::lock_guard lock(signal.mutex);
+  signal.outcome = std::move(outcome);
+  active = false;
+  signal.changed.notify_all();
 }
 
 bool plays_forever(const steps::WholeNumber& count) {
@@ -62,6 +87,13 @@ double step_delay(const steps::StepPtr& step, std::size_t position) {
   }
 }
 
+void highlight(int row) {
+  auto& window = platform::window();
+  window.clear_selection();
+  window.select_row(row);
+  window.see_row(row);
+}
+
 void close_playback(const PlaybackOutcome& outcome) {
   steps::is_playing = false;
   platform::input().injector().release_held_keys();
@@ -89,9 +121,19 @@ void close_playback(const PlaybackOutcome& outcome) {
 
 }  // namespace
 
-void request_stop() { Player::instance().request_stop(); }
+void request_stop() {
+  steps::is_playing = false;
+  platform::clock().wake();
+}
 
-void request_stop(const std::string& shown) { Player::instance().request_stop(shown); }
+void request_stop(const std::string& shown) {
+  {
+    auto& signal = idle_signal();
+    std::lock_guard lock(signal.mutex);
+    if (active && signal.stop_shown.empty()) signal.stop_shown = shown;
+  }
+  request_stop();
+}
 
 bool exact_wait(double seconds) {
   if (!(seconds > 0.0)) return steps::is_playing;  // also ends a NaN wait before it starts
@@ -109,11 +151,8 @@ bool exact_wait(double seconds) {
   return !clock.wait_until(deadline, stopped);
 }
 
-void playback_worker(std::stop_token stop, PlaybackOptions options) {
+void playback_worker(steps::WholeNumber repeat_count) {
   auto& window = platform::window();
-  auto& player = Player::instance();
-  const steps::WholeNumber& repeat_count = options.repeat_count;
-  const auto playing = [&stop] { return steps::is_playing && !stop.stop_requested(); };
   forget_pointer();
   PlaybackOutcome outcome;
   try {
@@ -123,7 +162,7 @@ void playback_worker(std::stop_token stop, PlaybackOptions options) {
     // Fixed for the whole playback, as the repeat count is.
     const double speed = speed_factor();
     std::int64_t run_number = 0;
-    while (playing()) {
+    while (steps::is_playing) {
       ++run_number;
       const std::string status = run_status(repeat_count, run_number, speed);
       window.set_status(status);
@@ -131,30 +170,34 @@ void playback_worker(std::stop_token stop, PlaybackOptions options) {
       for (std::size_t p = 0; p < steps::list_length(list); ++p) {
         const steps::StepPtr step = steps::step_at(list, p);
         if (!step) break;  // the list shrank since its length was read
-        if (!playing()) break;
-        emit player.stepStarted(static_cast<int>(p));
+        if (!steps::is_playing) break;
+        highlight(static_cast<int>(p));
 
-        if (options.random_breaks && platform::random().uniform01() < BREAK_CHANCE) {
+        if (window.random_breaks_var() && platform::random().uniform01() < BREAK_CHANCE) {
           window.set_status(steps::translated("Playback", "Taking a short random break..."));
           if (!exact_wait(platform::random().uniform(BREAK_SHORTEST, BREAK_LONGEST))) break;
           window.set_status(status);
         }
 
         double delay = step_delay(step, p);
-        if (options.random_delay) delay += platform::random().uniform01();
+        if (window.random_delay_var()) delay += platform::random().uniform01();
         if (!exact_wait(delay / speed)) break;
 
         try {
-          perform_click(step, options.deviation);
+          perform_click(step);
         } catch (const StepError& e) {
           throw StepError(at_step(p, e.what()));
         }
       }
       if (runs_done(repeat_count, run_number)) break;
     }
-    if (!playing()) {
+    if (!steps::is_playing) {
       outcome.end = PlaybackEnd::stopped;
-      outcome.reason = player.stop_shown();
+      {
+        auto& signal = idle_signal();
+        std::lock_guard lock(signal.mutex);
+        outcome.reason = signal.stop_shown;
+      }
       if (!outcome.reason.empty()) window.set_status(outcome.reason);
     }
   } catch (const HandOnMouse& e) {
@@ -171,19 +214,17 @@ void playback_worker(std::stop_token stop, PlaybackOptions options) {
     // The window failed in the closing steps; the playback must still end.
     steps::is_playing = false;
   }
-  emit player.finished(outcome);
-  player.mark_idle(std::move(outcome));  // the last act: from here on a press may start anew
+  mark_idle(std::move(outcome));  // the last act: from here on a press may start a new playback
 }
 
 void play_button_clicked() {
-  auto& player = Player::instance();
-  if (steps::is_playing) {  // a stop request
-    player.request_stop();
+  if (steps::is_playing.exchange(false)) {  // a stop request
+    platform::clock().wake();
     return;
   }
   // A stop has been asked for but the worker has not reached its next check:
   // the button still reads "Stop", and this press asks nothing new.
-  if (player.active()) return;
+  if (active) return;
 
   auto& window = platform::window();
   if (steps::step_count() == 0) {
@@ -216,26 +257,46 @@ void play_button_clicked() {
     set_speed(*speed);
   }
 
-  // The window's switches are read here, once: the worker never reads a
-  // widget back.
-  PlaybackOptions options;
-  options.repeat_count = *count;
-  options.deviation = window.deviation_var();
-  options.random_delay = window.random_delay_var();
-  options.random_breaks = window.random_breaks_var();
-  std::string failure;
-  if (!player.start(options, &failure) && !failure.empty())
-    window.set_status(error_status(failure.c_str()));
+  // The button and F9 may both get here at once; only one claims the playback.
+  bool idle = false;
+  if (!active.compare_exchange_strong(idle, true)) return;
+  {
+    auto& signal = idle_signal();
+    std::lock_guard lock(signal.mutex);
+    signal.stop_shown.clear();
+  }
+  steps::is_playing = true;
+  window.set_play_button_text(steps::translated("Playback", "Stop"));
+  try {
+    std::thread(playback_worker, *count).detach();
+  } catch (const std::system_error& e) {
+    steps::is_playing = false;
+    window.set_play_button_text(steps::translated("Playback", "Play"));
+    window.set_status(error_status(e.what()));
+    mark_idle({PlaybackEnd::failed, e.what()});
+  }
 }
 
-bool playback_active() { return Player::instance().active(); }
+bool playback_active() { return active; }
 
-bool claim_playback() { return Player::instance().claim(); }
+bool claim_playback() {
+  bool idle = false;
+  return active.compare_exchange_strong(idle, true);
+}
 
-void end_claim(PlaybackOutcome outcome) { Player::instance().mark_idle(std::move(outcome)); }
+void end_claim(PlaybackOutcome outcome) { mark_idle(std::move(outcome)); }
 
-PlaybackOutcome last_outcome() { return Player::instance().last_outcome(); }
+PlaybackOutcome last_outcome() {
+  auto& signal = idle_signal();
+  std::lock_guard lock(signal.mutex);
+  return signal.outcome;
+}
 
-bool wait_until_idle(double timeout) { return Player::instance().wait_until_idle(timeout); }
+bool wait_until_idle(double timeout) {
+  auto& signal = idle_signal();
+  std::unique_lock lock(signal.mutex);
+  return signal.changed.wait_for(lock, std::chrono::duration<double>(timeout),
+                                 [] { return !active; });
+}
 
 }  // namespace playback

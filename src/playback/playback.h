@@ -1,7 +1,6 @@
 #pragma once
 // The Play toggle and the playback worker.
 
-#include <stop_token>
 #include <string>
 
 #include "steps/number_text.h"
@@ -17,14 +16,6 @@ struct PlaybackOutcome {
   std::string reason;  // the failure, or the reason a stop was shown with
 };
 
-// What a playback is started with, read from the window once, at Play.
-struct PlaybackOptions {
-  steps::WholeNumber repeat_count;  // 0 plays until stopped
-  bool deviation = false;           // a few pixels beside each point
-  bool random_delay = false;        // up to a second more before each step
-  bool random_breaks = false;       // now and then a break of 10-30 s
-};
-
 // The Play button, and F9. While a playback is under way a press is a stop
 // request; otherwise it checks the list and the repeat count and starts the
 // worker. A press that comes after a stop request but before the old worker
@@ -32,10 +23,9 @@ struct PlaybackOptions {
 void play_button_clicked();
 
 // The body of the playback thread, started by play_button_clicked once it has
-// claimed the playback (the Player, playback/player.h). A count of 0 plays
-// until stopped; a count beyond the 64-bit range (fits false) as well, unless
-// it is negative.
-void playback_worker(std::stop_token stop, PlaybackOptions options);
+// claimed the playback. A count of 0 plays until stopped; a count beyond the
+// 64-bit range (fits false) as well, unless it is negative.
+void playback_worker(steps::WholeNumber repeat_count);
 
 // A stop request from anywhere: clears is_playing and ends a wait under way
 // at once. Safe from any thread.

@@ -132,8 +132,15 @@ bool is_area_step(const ClickStep& step);
 // job.
 std::string format_click_text(const ClickStep& step);
 
-// Tells the list's views to show the current list anew, for a change made
-// inside a with_list job that no edit describes. Any thread.
+// Rebuilds the list view from the current step list, keeping the scroll
+// fraction; no row is selected afterwards. Runs on the UI thread: other
+// threads call it through platform::ui().call.
 void refresh_step_list();
+
+// Told after each rebuild of the list view and when a recording stops, on
+// the thread of the change: the undo history looks at the list then. The hook
+// never waits for another thread.
+void set_list_change_hook(std::function<void()> hook);
+void note_list_change();
 
 }  // namespace steps

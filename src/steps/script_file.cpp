@@ -16,6 +16,7 @@
 #include "steps/json_write.h"
 #include "steps/number_text.h"
 #include "steps/step_list.h"
+#include "steps/step_rows.h"
 #include "steps/texts.h"
 
 namespace steps {
@@ -255,6 +256,7 @@ struct LoadJob {
   std::string path;
   LoadProgress progress;
   ScriptRead read;
+  std::vector<std::string> rows;  // the list view's, made beside the reading
 };
 
 // The latest load; an earlier one still running gives up. UI thread only.
@@ -272,7 +274,16 @@ LoadEnd load_script_file(const std::string& path) {
   const std::string status_before = window.status_text();
   bool counted = false;
   const bool finished = platform::ui().run_aside(
-      [job] { job->read = read_script_file(job->path, &job->progress); },
+      [job] {
+        job->read = read_script_file(job->path, &job->progress);
+        // The new list is this job's alone until it replaces the current one.
+        try {
+          if (job->read.ok() && !job->progress.cancelled.load())
+            job->rows = step_rows(*job->read.steps);
+        } catch (const std::bad_alloc&) {
+          job->read = {nullptr, "not enough memory to load it"};
+        }
+      },
       [job, &window, &counted] {
         counted = true;
         window.set_status(filled(
@@ -291,8 +302,9 @@ LoadEnd load_script_file(const std::string& path) {
     return LoadEnd::failed;
   }
   const std::size_t count = read.steps->size();
-  // The view counts the new list's rows; it makes each one as it shows it.
   replace_list(std::move(read.steps));
+  show_step_rows(job->rows);
+  job->rows = {};
   window.set_status(filled(translated("ScriptFile", "Loaded %1 clicks from %2"),
                            {whole_number_text(static_cast<std::int64_t>(count)), path}));
   tell_used(path);

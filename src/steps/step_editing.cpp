@@ -169,6 +169,7 @@ void delete_selected_click() {
     return;
   }
   const std::optional<std::size_t> remaining = remove_step_at(*position);
+  refresh_step_list();
   // A row past the end of the list can only be left from a view that a
   // concurrent change has not rebuilt yet; there is nothing to delete then.
   if (!remaining) return;
@@ -239,23 +240,18 @@ platform::EditSaveResult save_edit(const StepPtr& step, bool is_area,
       return platform::EditSaveResult{false, refusal->field};
     }
   }
-  ClickStep edited;
-  with_list([&](StepList&) { edited = *step; });
-  if (!is_area && pointed) {
-    edited.set("x", *x);
-    edited.set("y", *y);
-  }
-  edited.set("delay_before_this_click", *delay);
-  edited.set("action_type", values.action_text);
-  // A step that never had the member keeps its old shape unless the box is ticked.
-  if (values.at_pointer || edited.find("at_pointer")) edited.set("at_pointer", values.at_pointer);
-  set_entries(edited, entries);
-  // A step that has left the list meanwhile (an undo, a load) still takes
-  // the values: the dialog said Save.
-  if (!change_step(step, edited)) {
-    with_list([&](StepList&) { *step = std::move(edited); });
-    refresh_step_list();
-  }
+  with_list([&](StepList&) {
+    if (!is_area && pointed) {
+      step->set("x", *x);
+      step->set("y", *y);
+    }
+    step->set("delay_before_this_click", *delay);
+    step->set("action_type", values.action_text);
+    // A step that never had the member keeps its old shape unless the box is ticked.
+    if (values.at_pointer || step->find("at_pointer")) step->set("at_pointer", values.at_pointer);
+    set_entries(*step, entries);
+  });
+  refresh_step_list();
   save_working_script();
   return {true, platform::EditField::none};
 }
@@ -266,6 +262,7 @@ void on_drag_motion(int y) {
   const std::optional<int> row = platform::window().nearest_row(y);
   if (!row || !drag_index || *row == *drag_index || *row < 0 || *drag_index < 0) return;
   if (!swap_steps(static_cast<std::size_t>(*drag_index), static_cast<std::size_t>(*row))) return;
+  refresh_step_list();
   platform::window().select_row(*row);
   drag_index = row;
   save_working_script();

@@ -1,11 +1,11 @@
 // The text view of the step list.
 
 #include <array>
+#include <mutex>
 #include <vector>
 
-#include "steps/list_edits.h"
+#include "platform/services.h"
 #include "steps/number_text.h"
-#include "steps/shown_list.h"
 #include "steps/step_list.h"
 #include "steps/step_rows.h"
 #include "steps/texts.h"
@@ -169,19 +169,38 @@ std::vector<std::string> step_rows(const StepList& list) {
   return rows;
 }
 
-std::optional<std::string> row_text(const StepListPtr& list, std::size_t row) {
-  // The templates are looked up before the lock is taken: a lookup takes the
-  // translators' lock.
-  const RowTexts texts;
-  std::optional<std::string> text;
-  with_list([&](StepList&) {
-    if (!list || row >= list->size()) return;
-    text = whole_number_text(static_cast<std::int64_t>(row) + 1) + ". " +
-           click_text(*(*list)[row], texts);
-  });
-  return text;
+void show_step_rows(const std::vector<std::string>& rows) {
+  auto& view = platform::window();
+  const double fraction = view.scroll_fraction();
+  view.remove_all_rows();
+  view.append_rows(rows);
+  view.scroll_to_fraction(fraction);
+  note_list_change();
 }
 
-void refresh_step_list() { note_list_job(ListEdit::Kind::shown); }
+namespace {
+std::mutex hook_mutex;
+std::function<void()> list_change_hook;
+}  // namespace
+
+void set_list_change_hook(std::function<void()> hook) {
+  std::lock_guard lock(hook_mutex);
+  list_change_hook = std::move(hook);
+}
+
+void note_list_change() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(hook_mutex);
+    hook = list_change_hook;
+  }
+  if (hook) hook();
+}
+
+void refresh_step_list() {
+  std::vector<std::string> rows;
+  with_list([&](StepList& list) { rows = step_rows(list); });
+  show_step_rows(rows);
+}
 
 }  // namespace steps

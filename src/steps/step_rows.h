@@ -1,6 +1,6 @@
 #pragma once
-// The list's rows as text, all at once (the view makes each row when it
-// shows it: steps/shown_list.h).
+// The list view's rows, made apart from showing them, so that a large list's
+// rows can be made off the UI thread.
 
 #include <string>
 #include <vector>
@@ -13,5 +13,9 @@ namespace steps {
 // steps unguarded: call inside a with_list job, or on a list that no other
 // thread can reach yet.
 std::vector<std::string> step_rows(const StepList& list);
+
+// Shows `rows` in place of the list view's rows, keeping the scroll fraction;
+// no row is selected afterwards. UI thread.
+void show_step_rows(const std::vector<std::string>& rows);
 
 }  // namespace steps

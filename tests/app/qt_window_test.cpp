@@ -24,15 +24,10 @@
 
 namespace {
 
-// Steps added at the end of the current list, a row each in the view.
-void append_steps(int count) {
-  for (int i = 0; i < count; ++i) {
-    auto step = std::make_shared<steps::ClickStep>();
-    step->set("x", i);
-    step->set("y", i);
-    step->set("delay_before_this_click", 0.5);
-    steps::append_step(step);
-  }
+std::vector<std::string> numbered_rows(int count) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < count; ++i) rows.push_back("row " + std::to_string(i));
+  return rows;
 }
 
 class QtWindowTest : public testing::Test {
@@ -51,7 +46,7 @@ private:
 };
 
 TEST_F(QtWindowTest, ScrollFractionRoundTripsThroughTheTopRow) {
-  append_steps(100);
+  ops.append_rows(numbered_rows(100));
   ASSERT_EQ(ops.row_count(), 100);
   // 12 rows fit: the last page starts at row 88.
   const std::pair<double, double> cases[] = {{0.0, 0.0},   {0.25, 0.25}, {0.5, 0.5}, {0.88, 0.88},
@@ -62,7 +57,7 @@ TEST_F(QtWindowTest, ScrollFractionRoundTripsThroughTheTopRow) {
     ops.scroll_to_fraction(ops.scroll_fraction());
     EXPECT_DOUBLE_EQ(ops.scroll_fraction(), got) << "again " << asked;
   }
-  steps::replace_list(std::make_shared<steps::StepList>());
+  ops.remove_all_rows();
   EXPECT_EQ(ops.row_count(), 0);
   EXPECT_DOUBLE_EQ(ops.scroll_fraction(), 0.0);
 }
@@ -94,12 +89,12 @@ TEST_F(QtWindowTest, RefreshKeepsTheScrollFractionAndClearsTheSelection) {
 TEST_F(QtWindowTest, NearestRowIsTheBandUnderTheHeightClampedToTheRowsInView) {
   EXPECT_EQ(ops.nearest_row(10), std::nullopt);
   const int h = widgets(window).step_list->row_height();
-  append_steps(5);
+  ops.append_rows(numbered_rows(5));
   const std::pair<int, int> few[] = {{-40, 0},       {0, 0},      {h - 1, 0}, {h, 1},
                                      {4 * h + 1, 4}, {11 * h, 4}, {1000, 4}};
   for (const auto& [y, row] : few) EXPECT_EQ(ops.nearest_row(y), row) << y;
 
-  append_steps(45);  // 50 rows, scrolled to the middle
+  ops.append_rows(numbered_rows(45));  // 50 rows, scrolled to the middle
   ops.scroll_to_fraction(0.4);
   const std::pair<int, int> scrolled[] = {
       {-5, 20}, {0, 20}, {h + 1, 21}, {12 * h - 1, 31}, {12 * h + 30, 31}};
@@ -107,7 +102,7 @@ TEST_F(QtWindowTest, NearestRowIsTheBandUnderTheHeightClampedToTheRowsInView) {
 }
 
 TEST_F(QtWindowTest, SelectAndSeeIgnoreRowsTheViewLacks) {
-  append_steps(30);
+  ops.append_rows(numbered_rows(30));
   for (int row : {-1, 30, 1000}) {
     ops.select_row(row);
     ops.see_row(row);
@@ -131,7 +126,7 @@ TEST_F(QtWindowTest, OperationsFromAWorkerReachTheWidgets) {
     ops.set_status("Recording...");
     ops.set_record_button_text("Stop Recording");
     ops.set_pick_area_button_enabled(false);
-    append_steps(2);
+    ops.append_rows({"a", "b"});
     status = ops.status_text();
     deviation = ops.deviation_var();
     done = true;

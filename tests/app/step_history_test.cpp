@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  steps::append_step(point(2));
                                  steps::refresh_step_list();
                                  steps::is_recording = false;
+                                 steps::note_list_change();
                                },
                                {1, 2}}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });

@@ -369,30 +369,6 @@ inline void load_script_through_dialog(X11Client& client, const std::string& dis
     throw std::runtime_error("the loaded steps never showed in the list");
 }
 
-// Opens `script` in the running window as a second `tumblewick FILE` does
-// (it hands the file over and ends); returns once the window says it loaded.
-inline void open_in_window(const std::string& display, const Program& window,
-                           const std::filesystem::path& script) {
-  const auto loaded = [&] {
-    const std::string report = window.report();
-    std::size_t n = 0;
-    for (auto at = report.find("status Loaded "); at != std::string::npos;
-         at = report.find("status Loaded ", at + 1))
-      ++n;
-    return n;
-  };
-  const std::size_t before = loaded();
-  const pid_t pid = test::spawn(
-      {std::string(TUMBLEWICK_BINARY_DIR) + "/tumblewick", script.string()},
-      test::environment_with({"DISPLAY=" + display,
-                              "XDG_CONFIG_HOME=" + (window.cwd() / "config").string(),
-                              "XDG_RUNTIME_DIR=" + (window.cwd() / "runtime").string()}),
-      window.cwd().string());
-  waitpid(pid, nullptr, 0);
-  if (!eventually([&] { return loaded() > before; }, std::chrono::seconds(120)))
-    throw std::runtime_error("the window never loaded " + script.string());
-}
-
 // Everything one test needs, made in order: the server, the test's client and
 // observer, then the program and its painted window.
 struct Session {

@@ -20,7 +20,6 @@
 #include "platform/thread_ui.h"
 #include "playback/click_performer.h"
 #include "playback/playback.h"
-#include "playback/player.h"
 #include "steps/activity.h"
 #include "steps/step_list.h"
 #include "support/scoped_services.h"
@@ -98,13 +97,6 @@ protected:
     steps::is_recording = false;
     playback::set_pause(playback::DEFAULT_PAUSE);
     playback::set_speed(playback::DEFAULT_SPEED);
-    // The fake window shows every row the run starts, on the run's thread.
-    highlight_ = QObject::connect(&playback::Player::instance(), &playback::Player::stepStarted,
-                                  [this](int row) {
-                                    window.clear_selection();
-                                    window.select_row(row);
-                                    window.see_row(row);
-                                  });
   }
 
   void TearDown() override {
@@ -115,7 +107,6 @@ protected:
       std::_Exit(1);
     }
     ui.drain();
-    QObject::disconnect(highlight_);
   }
 
   static steps::StepPtr point_step(int x, int y, steps::Value delay = 0,
@@ -161,7 +152,6 @@ protected:
     });
   }
 
-  QMetaObject::Connection highlight_;
   platform::ThreadUi ui;
   platform::fake::FakeClock clock;
   platform::fake::FakeWindow window{ui};

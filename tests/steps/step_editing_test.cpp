@@ -257,14 +257,11 @@ TEST_F(StepEditing, DragOnAnEmptyListOrAStaleRowDoesNothing) {
   EXPECT_FALSE(steps::drag_index);
   on_ui([] { steps::on_drag_motion(25); });
 
-  // The view still shows four rows while the list has shrunk to two: the
-  // removals' edits have not reached it yet.
+  // The view still shows four rows while the list has shrunk to two.
   show_letters("ABCD");
   on_ui([] { steps::on_drag_start(row_y(0)); });
-  const auto four_rows = window_.state().rows;
   steps::remove_last_step();
   steps::remove_last_step();
-  window_.update([&](auto& s) { s.rows = four_rows; });
   on_ui([] { steps::on_drag_motion(row_y(3)); });
   EXPECT_EQ(order(), "AB");
   EXPECT_EQ(writes.load(), 0);

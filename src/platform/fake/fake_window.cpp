@@ -49,6 +49,15 @@ std::string FakeWindow::speed_entry_text() {
   return on_ui([&] { return state_.speed_text; });
 }
 
+void FakeWindow::remove_all_rows() {
+  on_ui([&] {
+    state_.rows.clear();
+    state_.selected.reset();
+  });
+}
+void FakeWindow::append_rows(const std::vector<std::string>& rows) {
+  on_ui([&] { state_.rows.insert(state_.rows.end(), rows.begin(), rows.end()); });
+}
 int FakeWindow::row_count() {
   return on_ui([&] { return static_cast<int>(state_.rows.size()); });
 }

@@ -32,6 +32,8 @@ public:
   bool record_keys_var() override;
   std::string repeat_entry_text() override;
   std::string speed_entry_text() override;
+  void remove_all_rows() override;
+  void append_rows(const std::vector<std::string>& rows) override;
   int row_count() override;
   double scroll_fraction() override;
   void scroll_to_fraction(double fraction) override;
@@ -69,8 +71,8 @@ public:
     bool random_breaks = false;
     bool record_keys = false;
     std::string repeat_text = "1";
-    std::string speed_text;         // empty: the speed stays as it was set
-    std::vector<std::string> rows;  // kept by the tests' test::ShownRows
+    std::string speed_text;  // empty: the speed stays as it was set
+    std::vector<std::string> rows;
     std::optional<int> selected;
     std::vector<int> selection_history;  // every row selected, in order
     double fraction = 0.0;
