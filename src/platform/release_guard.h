@@ -38,10 +38,6 @@ struct GuardHeld {
 struct GuardLine {
   int fd = -1;
   std::uint32_t ids[3] = {};  // what the release needs to address the server
-  // Whether the guard reads and drops what the server sends meanwhile (X11,
-  // whose MappingNotify reaches every client); otherwise it is left for the
-  // release to read from the start, as Wayland's messages must be.
-  bool drop_events = true;
   // Runs in the guard: lets go of `held` on the line and waits until the
   // server has it. Async-signal-safe: the guard is forked from a program with
   // threads and never exec'd.
