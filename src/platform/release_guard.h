@@ -1,7 +1,6 @@
 #pragma once
 // What XTEST holds down stays down after its client has gone, and so does a
-// keycode lent to a character; sway keeps a killed client's virtual keys and
-// modifiers down too. After SIGKILL no handler of the program runs to let go
+// keycode lent to a character. After SIGKILL no handler of the program runs to let go
 // of them. So the injector tells a guard, a process of its own
 // forked at its first press with a connection of its own to the display
 // server, of each press before it goes out, of each release once the server

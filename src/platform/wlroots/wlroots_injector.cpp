@@ -577,6 +577,7 @@ void WlrootsInjector::type_text(const std::string& text) {
     if (!send_keymap(wire, wayland::typing_keymap(keysyms)))
       throw InputError("Cannot type: the Wayland compositor did not take the keymap.");
     for (std::size_t i = 0; i < codes.size(); i += TYPED_PER_ROUND) {
+      if (typing_stopped()) return;  // a stop request ends the typing, as it ends a wait
       std::vector<std::uint32_t> words;
       const std::size_t last = std::min(codes.size(), i + TYPED_PER_ROUND);
       for (std::size_t k = i; k < last; ++k) code_is_held[codes[k]] = true;  // before they go down
