@@ -460,6 +460,7 @@ void MutterInjector::type_text(const std::string& text) {
   std::lock_guard lock(mutex_);
   ensure_session();
   for (char32_t c : characters) {
+    if (typing_stopped()) return;  // a stop request ends the typing, as it ends a wait
     const xkb_keysym_t sym = wayland::keysym_of_character(c);
     send_keysym(sym, true, "typing");
     send_keysym(sym, false, "typing");

@@ -154,7 +154,10 @@ void PortalRouteInjector::type_text(const std::string& text) {
   wayland::refuse_untypable(characters, "GNOME");
   const std::vector<std::uint32_t> syms = wayland::keysyms_of_characters(characters);
   std::lock_guard lock(mutex_);
-  send([&] { portal::tap_keysyms(*session_, syms, held_keysyms_); });
+  // A stop request ends the typing, as it ends a wait.
+  send([&] {
+    portal::tap_keysyms(*session_, syms, held_keysyms_, [this] { return typing_stopped(); });
+  });
 }
 
 void PortalRouteInjector::release_held_keys() noexcept {

@@ -134,7 +134,8 @@ void PortalInjector::type_text(const std::string& text) {
   wayland::refuse_untypable(characters, "The desktop");
   const std::vector<std::uint32_t> syms = wayland::keysyms_of_characters(characters);
   std::lock_guard lock(mutex_);
-  tap_keysyms(*session_, syms, held_keysyms_);
+  // A stop request ends the typing, as it ends a wait.
+  tap_keysyms(*session_, syms, held_keysyms_, [this] { return typing_stopped(); });
 }
 
 void PortalInjector::release_held_keys() noexcept {

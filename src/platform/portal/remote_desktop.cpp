@@ -201,8 +201,9 @@ void press_keysyms(RemoteDesktopSession& session, const std::vector<std::uint32_
 }
 
 void tap_keysyms(RemoteDesktopSession& session, const std::vector<std::uint32_t>& syms,
-                 std::vector<std::uint32_t>& held) {
+                 std::vector<std::uint32_t>& held, const std::function<bool()>& stopped) {
   for (std::uint32_t sym : syms) {
+    if (stopped && stopped()) return;
     held.push_back(sym);
     session.keyboard_keysym(sym, true);
     session.keyboard_keysym(sym, false);

@@ -8,6 +8,7 @@
 // taken on the bus's own thread. Every call blocks until the portal answers.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,8 +70,8 @@ private:
 // A combination: down in order, up in reverse.
 void press_keysyms(RemoteDesktopSession& session, const std::vector<std::uint32_t>& syms,
                    std::vector<std::uint32_t>& held);
-// Text: each pressed and let go in turn.
+// Text: each pressed and let go in turn, until `stopped` (when given) says so.
 void tap_keysyms(RemoteDesktopSession& session, const std::vector<std::uint32_t>& syms,
-                 std::vector<std::uint32_t>& held);
+                 std::vector<std::uint32_t>& held, const std::function<bool()>& stopped = {});
 
 }  // namespace platform::portal
