@@ -165,16 +165,27 @@ TEST(ClickerPage, StartsAndStopsByItsButtonAndByTheHotkey) {
   EXPECT_GE(by_button, 3);
 
   observer.clear();
+  // What the server did after the hotkey went down: the user's click on Stop
+  // moved the pointer while the clicker still clicked, and under load the
+  // observer may tell the last of that after the clear.
+  const unsigned f9 = session.client.keycode(XK_F9);
+  const auto after_hotkey = [f9](const std::vector<SeenEvent>& events) {
+    const auto tapped = std::find_if(events.begin(), events.end(), [f9](const SeenEvent& e) {
+      return e.type == KeyPress && e.detail == f9;
+    });
+    return tapped == events.end() ? std::vector<SeenEvent>{}
+                                  : std::vector<SeenEvent>(std::next(tapped), events.end());
+  };
   session.client.tap(XK_F9);
-  ASSERT_TRUE(
-      observer.wait_for([](const auto& events) { return presses_of(events).size() >= 3; }, 10s))
+  ASSERT_TRUE(observer.wait_for(
+      [&](const auto& events) { return presses_of(after_hotkey(events)).size() >= 3; }, 10s))
       << "the play hotkey started no clicking on the Clicker page";
   session.client.tap(XK_F9);
   const long by_hotkey = user.wait_for_end(2);
   EXPECT_GE(by_hotkey, 3);
 
   ASSERT_TRUE(eventually([&] { return pointer_buttons(session.client) == 0; }, 5s));
-  const auto events = observer.events();
+  const auto events = after_hotkey(observer.events());
   for (const auto& press : presses_of(events)) {
     EXPECT_EQ(press.x, 700);
     EXPECT_EQ(press.y, 300);

@@ -52,12 +52,17 @@ void end_release_guard() {
   waitpid(guard, nullptr, 0);
 }
 
+// The holder's backend stays reachable from here, so that the leak checker
+// does not count it when the holder ends without letting go of it, as it
+// means to; volatile, since a store that nothing reads would be dropped.
+platform::InputBackend* volatile held_backend = nullptr;
+
 [[noreturn]] void hold_shift_then(const std::string& how) {
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
   // A program's own handler, there before the backend, still runs after the release.
   if (how == "chained") std::signal(SIGTERM, [](int) { _exit(7); });
-  auto backend = platform::make_input_backend().release();
+  auto* backend = held_backend = platform::make_input_backend().release();
   if (how == "unguarded") platform::uninstall_key_release_on_signals();
   backend->injector().key_down(platform::ModifierKey::shift);
   // The injector's guard process, which outlives the holder to let go of the
