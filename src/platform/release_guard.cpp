@@ -59,11 +59,14 @@ void close_from(unsigned first) noexcept {
   unsigned char note[sizeof(ReleaseGuard::Note)];
   std::size_t note_have = 0;
   for (;;) {
-    pollfd fds[2] = {{NOTES_FD, POLLIN, 0}, {LINE_FD, POLLIN, 0}};
+    // Without POLLIN the line still wakes the guard when the server hangs up.
+    pollfd fds[2] = {{NOTES_FD, POLLIN, 0},
+                     {LINE_FD, static_cast<short>(line.drop_events ? POLLIN : 0), 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (fds[1].revents & (POLLHUP | POLLERR)) ::_exit(0);  // the server is gone, and what it held
     if (fds[1].revents) {
       // Nobody reads the line's events (X11's MappingNotify reaches every
       // client): read and dropped, so that they never pile up.

@@ -1,6 +1,7 @@
 #pragma once
 // What XTEST holds down stays down after its client has gone, and so does a
-// keycode lent to a character. After SIGKILL no handler of the program runs to let go
+// keycode lent to a character; sway keeps a killed client's virtual keys and
+// modifiers down too. After SIGKILL no handler of the program runs to let go
 // of them. So the injector tells a guard, a process of its own
 // forked at its first press with a connection of its own to the display
 // server, of each press before it goes out, of each release once the server
@@ -37,6 +38,10 @@ struct GuardHeld {
 struct GuardLine {
   int fd = -1;
   std::uint32_t ids[3] = {};  // what the release needs to address the server
+  // Whether the guard reads and drops what the server sends meanwhile (X11,
+  // whose MappingNotify reaches every client); otherwise it is left for the
+  // release to read from the start, as Wayland's messages must be.
+  bool drop_events = true;
   // Runs in the guard: lets go of `held` on the line and waits until the
   // server has it. Async-signal-safe: the guard is forked from a program with
   // threads and never exec'd.

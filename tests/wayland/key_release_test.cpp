@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <fstream>
 
 #include "headless_sway.h"
 #include "platform/input.h"
@@ -20,6 +23,31 @@ using namespace wayland_test;
 // or abort() on purpose, and a leak checker must see the backend as reachable.
 platform::InputBackend* holder_backend = nullptr;
 
+// The guard that the injector forked at its first key, found by its parent
+// and name (it names itself once it runs), and killed.
+void end_release_guard() {
+  const std::string parent = ") S " + std::to_string(getpid()) + " ";
+  const bool ended = test::eventually(
+      [&] {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+          std::ifstream in(entry.path() / "stat");
+          std::string stat;
+          std::getline(in, stat);
+          const auto close = stat.rfind(')');
+          if (stat.find("(tumblewick-grd)") == std::string::npos || close == std::string::npos ||
+              stat.compare(close, parent.size(), parent) != 0)
+            continue;
+          const pid_t guard = std::stoi(entry.path().filename());
+          kill(guard, SIGKILL);
+          waitpid(guard, nullptr, 0);
+          return true;
+        }
+        return false;
+      },
+      5s);
+  if (!ended) _exit(102);  // no guard: the row would prove nothing about it
+}
+
 [[noreturn]] void hold_shift_then(const std::string& how) {
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
@@ -27,6 +55,7 @@ platform::InputBackend* holder_backend = nullptr;
   auto* backend = holder_backend;
   if (!backend->wayland_native()) _exit(99);
   backend->injector().key_down(platform::ModifierKey::shift);
+  if (how == "unguarded") end_release_guard();
   // A click with Shift held shows the key is down before the process goes.
   backend->injector().click(100, 100, platform::left_button);
   std::printf("held\n");
@@ -74,9 +103,11 @@ TEST(NoStuckKeysOnWayland, ShiftHeldByAProcessIsUpAfterItEnds) {
       {"signal", SIGHUP, 128 + SIGHUP},
       {"abort", 0, 128 + SIGABRT},
       {"exit", 0, 3},
-      // The check can fail: a kill that no handler sees leaves Shift down in
-      // the seat (sway keeps the modifiers of a keyboard that has gone).
+      // No handler sees a kill: the injector's guard lets go.
       {"signal", SIGKILL, 128 + SIGKILL},
+      // The check can fail: without the guard a kill leaves Shift down in the
+      // seat (sway keeps the modifiers of a keyboard that has gone).
+      {"unguarded", SIGKILL, 128 + SIGKILL},
   };
   std::size_t presses = 1;
   for (const Case& c : cases) {
@@ -89,10 +120,20 @@ TEST(NoStuckKeysOnWayland, ShiftHeldByAProcessIsUpAfterItEnds) {
     ASSERT_TRUE(eventually([&] { return slurp(log).find("held") != std::string::npos; }, 20s));
     if (c.signal_sent) holder.signal(c.signal_sent);
     EXPECT_EQ(holder.wait_exit(10s), c.status) << slurp(log);
-    clicker->injector().click(200, 210, platform::left_button);
-    ASSERT_TRUE(window.wait_for_presses(++presses)) << window.output();
-    const bool killed = c.signal_sent == SIGKILL;
-    EXPECT_EQ(window.presses().back(), (Press{200, 210, "left", killed ? "shift" : "none"}));
+    const auto click = [&] {
+      clicker->injector().click(200, 210, platform::left_button);
+      return window.wait_for_presses(++presses);
+    };
+    if (std::string(c.how) == "unguarded") {
+      ASSERT_TRUE(click()) << window.output();
+      EXPECT_EQ(window.presses().back(), (Press{200, 210, "left", "shift"}));
+      continue;
+    }
+    // The guard lets go once it sees the holder's end, in its own time.
+    EXPECT_TRUE(
+        eventually([&] { return click() && window.presses().back().modifiers == "none"; }, 10s))
+        << window.output();
+    EXPECT_EQ(window.presses().back(), (Press{200, 210, "left", "none"}));
   }
   if (::testing::Test::HasFailure()) work.keep();  // for a look
 }

@@ -145,7 +145,13 @@ void emergency_release() noexcept {
   if (!any) return;
   m.add(wire->keyboard_id, modifiers_opcode, {0, 0, 0, 0});
   m.add(1, 0, {wire->next_id++});  // wl_display.sync
-  if (send_all(wire->fd, m)) wayland::wait_for_answer(wire->fd);
+  if (!send_all(wire->fd, m)) return;
+  wayland::wait_for_answer(wire->fd);
+  // The compositor has it all: the guard must not let go of it once more.
+  if (const int guard = release_guard_socket(); guard >= 0) {
+    const ReleaseGuard::Note clear{ReleaseGuard::Word::all_clear, 0};
+    [[maybe_unused]] const ssize_t sent = ::send(guard, &clear, sizeof clear, MSG_NOSIGNAL);
+  }
 }
 
 // Sends `words` with a sync after them and waits for the sync's answer.
@@ -334,6 +340,97 @@ struct KeyConnection : wayland::WireConnection {
   }
 };
 
+namespace {
+
+// In the guard, once the program has gone: every key it was not told is up
+// goes up on a keyboard of its own, the modifiers are cleared, and the guard
+// waits for the sync's answer, reading the connection from its start.
+// Waits for the answer to the wl_display.sync that made `callback`, reading
+// whole events from the connection (each a header of object id, then size <<
+// 16 | opcode); false when the connection fails or stays silent for a second.
+bool wait_for_sync(int fd, std::uint32_t callback) noexcept {
+  std::uint32_t header[2];
+  static unsigned char body[4096];
+  for (int waits = 0; waits < 100;) {
+    pollfd readable{fd, POLLIN, 0};
+    const int ready = ::poll(&readable, 1, 10);
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) {
+      ++waits;
+      continue;
+    }
+    if (::recv(fd, header, sizeof header, MSG_WAITALL) != sizeof header) return false;
+    const std::size_t size = header[1] >> 16;
+    if (size < sizeof header || size - sizeof header > sizeof body) return false;
+    if (size > sizeof header && ::recv(fd, body, size - sizeof header, MSG_WAITALL) !=
+                                    static_cast<ssize_t>(size - sizeof header))
+      return false;
+    if (header[0] == callback && (header[1] & 0xffff) == 0) return true;  // wl_callback.done
+  }
+  return false;
+}
+
+// In the guard, once the program has gone: every key it was not told is up
+// goes up on a keyboard of its own, the modifiers are cleared, and the guard
+// waits for the sync's answer, reading the connection from its start.
+void release_on_guard_line(const GuardLine& line, const GuardHeld& held) noexcept {
+  static std::uint32_t words[256 * 10 + 12 + 3];
+  std::size_t count = 0;
+  const auto add = [&](std::uint32_t object, std::uint32_t opcode,
+                       std::initializer_list<std::uint32_t> args) {
+    words[count++] = object;
+    words[count++] = static_cast<std::uint32_t>((8 + 4 * args.size()) << 16) | opcode;
+    for (std::uint32_t a : args) words[count++] = a;
+  };
+  const std::uint32_t keyboard = line.ids[0], first_callback = line.ids[1];
+  const std::uint32_t callback = first_callback + 1;
+  // The program's end and the guard's wake-up come together: the compositor
+  // may not yet have dropped the dead client and its keyboard, and a release
+  // told before that is lost under what the dead keyboard still holds. The
+  // sync's answer comes only after the compositor has read its clients once
+  // more, by which time it has seen the dead one hang up.
+  add(1, 0, {first_callback});  // wl_display.sync
+  if (!wayland::send_all(line.fd, words, count * sizeof(std::uint32_t))) return;
+  if (!wait_for_sync(line.fd, first_callback)) return;
+  count = 0;
+  // The compositor passes on only what changes this keyboard's own state, and
+  // it has nothing down: each key goes down and up here, and the modifiers on
+  // and off, so that the client hears them end.
+  for (std::uint32_t code = 0; code < 256; ++code)
+    if (held.keys[code]) {
+      add(keyboard, key_opcode, {0, code, WL_KEYBOARD_KEY_STATE_PRESSED});
+      add(keyboard, key_opcode, {0, code, WL_KEYBOARD_KEY_STATE_RELEASED});
+    }
+  add(keyboard, modifiers_opcode, {line.ids[2], 0, 0, 0});
+  add(keyboard, modifiers_opcode, {0, 0, 0, 0});
+  add(1, 0, {callback});  // wl_display.sync
+  if (!wayland::send_all(line.fd, words, count * sizeof(std::uint32_t))) return;
+  wait_for_sync(line.fd, callback);
+}
+
+}  // namespace
+
+std::optional<GuardLine> WlrootsInjector::open_guard_line() {
+  const Keymap compiled = compile_keymap();
+  if (compiled.text.empty()) return std::nullopt;
+  // Never destroyed here, which would speak on it: the guard has it.
+  auto* keys = new KeyConnection;
+  if (!keys->open(connection_->name, compiled.text, compiled.masks)) {
+    delete keys;
+    return std::nullopt;
+  }
+  static auto* given = new std::vector<KeyConnection*>;
+  given->push_back(keys);
+  GuardLine line;
+  line.fd = keys->wire.fd;
+  line.ids[0] = keys->wire.keyboard_id;
+  line.ids[1] = keys->wire.next_id;
+  line.ids[2] = compiled.masks[0] | compiled.masks[1] | compiled.masks[2] | compiled.masks[3];
+  line.release = release_on_guard_line;
+  line.drop_events = false;
+  return line;
+}
+
 std::unique_ptr<WlrootsInjector> WlrootsInjector::connect(std::string& why_not) {
   auto c = std::make_unique<Connection>();
   if (!c->open(Connection::registry_listener, c.get(), why_not)) return nullptr;
@@ -352,7 +449,7 @@ std::unique_ptr<WlrootsInjector> WlrootsInjector::connect(std::string& why_not) 
 }
 
 WlrootsInjector::WlrootsInjector(std::unique_ptr<Connection> connection)
-    : connection_(std::move(connection)) {}
+    : connection_(std::move(connection)), guard_([this] { return open_guard_line(); }) {}
 
 WlrootsInjector::~WlrootsInjector() {
   release_held_keys();
@@ -392,7 +489,11 @@ void WlrootsInjector::ensure_keyboard(const char* what) {
 
 void WlrootsInjector::send_key(ModifierKey key, bool pressed) {
   KeyWire& wire = keys_->wire;
-  if (pressed) key_is_held[static_cast<int>(key)] = true;  // before it goes down
+  const auto code = static_cast<unsigned>(wayland::evdev_key(key));
+  if (pressed) {
+    key_is_held[static_cast<int>(key)] = true;  // before it goes down
+    guard_.tell({ReleaseGuard::Word::key_down, code});
+  }
   Message m;
   m.add(wire.keyboard_id, key_opcode,
         {now_ms(), static_cast<std::uint32_t>(wayland::evdev_key(key)),
@@ -405,6 +506,7 @@ void WlrootsInjector::send_key(ModifierKey key, bool pressed) {
   if (!send_and_wait(wire, m))
     throw InputError(std::string("Cannot inject input: the Wayland compositor did not take the ") +
                      modifier_name(key) + " key.");
+  if (!pressed) guard_.tell({ReleaseGuard::Word::key_up, code});
 }
 
 void WlrootsInjector::click(int x, int y, MouseButton button) {
@@ -518,6 +620,9 @@ void WlrootsInjector::send_codes(const std::vector<std::uint32_t>& codes, const 
   // Each key down in order, then up in the opposite order, each with the
   // modifiers it leaves held.
   std::vector<std::uint32_t> words;
+  std::vector<ReleaseGuard::Note> notes;
+  for (std::uint32_t code : codes) notes.push_back({ReleaseGuard::Word::key_down, code & 0xff});
+  guard_.tell(notes);
   for (std::uint32_t code : codes) {
     code_is_held[code & 0xff] = true;  // before it goes down
     add_request(words, wire.keyboard_id, key_opcode,
@@ -532,6 +637,8 @@ void WlrootsInjector::send_codes(const std::vector<std::uint32_t>& codes, const 
   }
   if (!send_and_wait(wire, std::move(words)))
     throw InputError(std::string(what) + ": the Wayland compositor did not take the keys.");
+  for (auto& note : notes) note.word = ReleaseGuard::Word::key_up;
+  guard_.tell(notes);
 }
 
 void WlrootsInjector::press_keys(const KeyCombination& keys) {
@@ -580,6 +687,12 @@ void WlrootsInjector::type_text(const std::string& text) {
       if (typing_stopped()) return;  // a stop request ends the typing, as it ends a wait
       std::vector<std::uint32_t> words;
       const std::size_t last = std::min(codes.size(), i + TYPED_PER_ROUND);
+      std::vector<ReleaseGuard::Note> notes;
+      for (std::size_t k = i; k < last; ++k)
+        if (std::none_of(notes.begin(), notes.end(),
+                         [&](const ReleaseGuard::Note& n) { return n.code == codes[k]; }))
+          notes.push_back({ReleaseGuard::Word::key_down, codes[k]});
+      guard_.tell(notes);
       for (std::size_t k = i; k < last; ++k) code_is_held[codes[k]] = true;  // before they go down
       for (std::size_t k = i; k < last; ++k) {
         add_request(words, wire.keyboard_id, key_opcode,
@@ -590,6 +703,8 @@ void WlrootsInjector::type_text(const std::string& text) {
       const bool taken = send_and_wait(wire, std::move(words));
       for (std::size_t k = i; k < last; ++k) code_is_held[codes[k]] = false;
       if (!taken) throw InputError("Cannot type: the Wayland compositor did not take the keys.");
+      for (auto& note : notes) note.word = ReleaseGuard::Word::key_up;
+      guard_.tell(notes);
     }
     at = end;
   }
@@ -626,6 +741,7 @@ void WlrootsInjector::release_held_keys() noexcept {
           false;  // the connection is gone, and the keyboard with it
     }
   }
+  guard_.tell({ReleaseGuard::Word::all_clear, 0});
 }
 
 std::vector<ScreenRect> WlrootsInjector::screen_layout() {
